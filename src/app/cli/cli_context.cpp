@@ -1,0 +1,37 @@
+#include "app/cli/cli_context.h"
+
+#include <algorithm>
+
+#include "game/game_root.h"
+#include "game/mount_state.h"
+
+namespace korvana {
+
+CliContext::CliContext(std::optional<bool> answer, SettingsFile settingsFile, InstallPathLookup lookup)
+    : notice(answer), settings(std::move(settingsFile)), services{notice, settings, std::move(lookup)} {}
+
+bool CliContext::hasFlag(const std::string& flag) const {
+    return std::find(flags.begin(), flags.end(), flag) != flags.end();
+}
+
+bool CliContext::prepareGameFolder() {
+    if (gameOption) {
+        state.gameFolderEdit.set(*gameOption);
+        state.标签1.set("1");
+        folderSource = "--game";
+    } else {
+        applySavedSettings(state, services).join();
+        folderSource = state.标签2.get() == "1" && !gameRoot(state).empty() ? "保存的设置" : "注册表";
+    }
+    if (gameRoot(state).empty()) {
+        if (gameOption) tell(notice, kNoGameFolderText, NoticeIcon::Error);
+        return false;
+    }
+    // Each command is a run of its own: it takes the folder's mount state as it stands, so that
+    // one mount does not drop what earlier commands mounted.
+    loadMountState(state, true);
+    applyUpdateCheckSetting(state);
+    return true;
+}
+
+}  // namespace korvana

@@ -1,0 +1,42 @@
+#pragma once
+// What a command of the front end works on: a window state of its own, the console notice,
+// the settings file and the parsed arguments.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/cli/console_notice.h"
+#include "game/game_folder.h"
+#include "game/settings_file.h"
+#include "state/window_state.h"
+
+namespace korvana {
+
+struct CliContext {
+    WindowState state;
+    ConsoleNotice notice;
+    SettingsFile settings;
+    GameFolderServices services;
+    std::optional<std::string> gameOption;  // --game DIR
+    std::vector<std::string> arguments;      // after the command name, options taken out
+    std::vector<std::string> flags;          // command flags such as --save
+    std::string folderSource;                // where the game folder came from
+
+    CliContext(std::optional<bool> answer, SettingsFile settingsFile, InstallPathLookup lookup);
+    bool hasFlag(const std::string& flag) const;
+    // Fills gameFolderEdit from --game, the saved setting or the registry, with the mount state
+    // of that folder. False (after a notice) when no game folder is known.
+    bool prepareGameFolder();
+    // The exit status of a command: non-zero when an error notice was shown.
+    int exitStatus() const { return notice.sawError() ? 1 : 0; }
+};
+
+struct CliCommand {
+    std::string name;
+    std::string usage;  // arguments and a short Chinese description
+    std::vector<std::string> flags;  // the command's own flags
+    std::function<int(CliContext&)> run;
+};
+
+}  // namespace korvana

@@ -1,0 +1,47 @@
+#include "app/cli/console_notice.h"
+
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+
+#include "platform/text.h"
+
+namespace korvana {
+namespace {
+
+bool askOnTerminal() {
+    std::cout << "(y/n) " << std::flush;
+    std::string reply;
+    if (!std::getline(std::cin, reply)) return false;
+    reply = std::string(trimBlanks(reply));
+    return reply == "y" || reply == "Y" || reply == "yes" || reply == "是";
+}
+
+}  // namespace
+
+int ConsoleNotice::showNotice(const std::string& text, NoticeIcon icon, NoticeButtons buttons,
+                              const std::optional<std::string>& title) {
+    std::lock_guard lock(mutex_);
+    std::ostream& out = icon == NoticeIcon::Error ? std::cerr : std::cout;
+    out << "[" << noticeTitle(title) << "] " << replaceAll(text, "\r\n", "\n") << std::endl;
+    if (icon == NoticeIcon::Error) sawError_ = true;
+    if (buttons != NoticeButtons::YesNo && buttons != NoticeButtons::YesNoCancel) return kResultOk;
+    bool yes = false;
+    if (answer_) {
+        yes = *answer_;
+        std::cout << (yes ? "--yes：是" : "--no：否") << std::endl;
+    } else if (::isatty(STDIN_FILENO)) {
+        yes = askOnTerminal();
+    } else {
+        std::cout << "（无终端输入，按“否”处理）" << std::endl;
+    }
+    return yes ? kResultYes : kResultNo;
+}
+
+bool ConsoleNotice::sawError() const {
+    std::lock_guard lock(mutex_);
+    return sawError_;
+}
+
+}  // namespace korvana

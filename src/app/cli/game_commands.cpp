@@ -1,0 +1,101 @@
+#include "app/cli/game_commands.h"
+
+#include <iostream>
+
+#include "game/game_folder.h"
+#include "game/game_root.h"
+#include "game/mount_state.h"
+#include "game/resource_list.h"
+#include "platform/text.h"
+
+namespace korvana {
+namespace {
+
+// The browser's answer is the folder given on the command line.
+class GivenFolder : public FolderBrowser {
+public:
+    explicit GivenFolder(std::string folder) : folder_(std::move(folder)) {}
+    std::string chooseFolder(const std::string&) override { return folder_; }
+
+private:
+    std::string folder_;
+};
+
+void printIntoIni(const WindowState& state) {
+    struct Key {
+        const char* section;
+        const char* key;
+    };
+    static const Key keys[] = {
+        {"挂载", "界面UI"},   {"挂载", "载入边框"},   {"挂载", "大龙皮肤"},   {"挂载", "技能边框"},
+        {"挂载", "载入背景"}, {"挂载", "守卫皮肤"},   {"检测更新", "是否"},   {"美化包", "当前版本号"},
+        {"美化包", "安装事件时间"}, {"更新", "更新"}, {"更新", "修复环境"},
+    };
+    std::cout << "into.ini：" << (mountStateFileExists(state) ? "" : "（不存在）") << "\n";
+    for (const Key& k : keys)
+        std::cout << "  [" << k.section << "] " << k.key << " = " << readMountStateKey(state, k.section, k.key)
+                  << "\n";
+}
+
+void printProgramLines(WindowState& state) {
+    std::cout << "资源列表中本程序的行：\n";
+    if (!gameFileExists(state, kResourceListPath)) {
+        std::cout << "  （资源列表不存在）\n";
+        return;
+    }
+    loadResourceList(state);
+    const std::string text = state.ClientZips配置.get();
+    size_t start = 0;
+    int shown = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (startsWithIgnoringCase(line, "Korvana\\")) {
+            std::cout << "  " << line << "\n";
+            ++shown;
+        }
+        start = end + 1;
+    }
+    if (shown == 0) std::cout << "  （无）\n";
+}
+
+int status(CliContext& ctx) {
+    if (!ctx.prepareGameFolder()) return 1;
+    WindowState& state = ctx.state;
+    std::cout << "游戏路径：" << gameRoot(state) << "（来源：" << ctx.folderSource << "）\n";
+    std::cout << "分类挂载：\n";
+    for (const auto& [name, field] : state.categoryEntries()) {
+        const std::string entry = field->get();
+        std::cout << "  " << name << "：" << (entry.empty() ? "（未挂载）" : entry) << "\n";
+    }
+    printIntoIni(state);
+    printProgramLines(state);
+    return ctx.exitStatus();
+}
+
+int gameFolder(CliContext& ctx) {
+    if (ctx.arguments.size() != 1) {
+        std::cerr << "用法：korvana game-folder 文件夹 [--save]\n";
+        return 2;
+    }
+    ctx.state.savePathCheck.setTicked(ctx.hasFlag("--save"));
+    GivenFolder browser(ctx.arguments[0]);
+    chooseGameFolder(ctx.state, ctx.services, browser);
+    if (ctx.exitStatus() == 0)
+        std::cout << "游戏路径：" << gameRoot(ctx.state) << (ctx.hasFlag("--save") ? "（已保存）" : "（未保存）")
+                  << "\n";
+    return ctx.exitStatus();
+}
+
+}  // namespace
+
+std::vector<CliCommand> gameFolderCommands() {
+    return {
+        {"status", "显示游戏路径及其来源、分类挂载、into.ini 和资源列表中本程序的行", {}, status},
+        {"game-folder", "文件夹 [--save]  检查并设置游戏路径（--save：保存到 config.ini）", {"--save"}, gameFolder},
+    };
+}
+
+}  // namespace korvana

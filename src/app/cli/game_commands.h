@@ -1,0 +1,11 @@
+#pragma once
+#include <vector>
+
+#include "app/cli/cli_context.h"
+
+namespace korvana {
+
+// status, game-folder
+std::vector<CliCommand> gameFolderCommands();
+
+}  // namespace korvana

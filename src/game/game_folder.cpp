@@ -1,0 +1,94 @@
+#include "game/game_folder.h"
+
+#include "game/game_root.h"
+#include "game/mount_state.h"
+
+namespace korvana {
+namespace {
+
+constexpr const char* kPathKey = "游戏路径";
+constexpr const char* kHasSavedPathKey = "是否保存有路径";
+constexpr const char* kLoadSavedPathKey = "是否保存路径";
+constexpr const char* kUpdateSection = "检测更新";
+constexpr const char* kUpdateKey = "是否";
+
+constexpr const char* kDetectedText =
+    "系统检测你未保存游戏路径配置，已自行获取。\r\n"
+    "使用美化功能时如果出现下载不到文件或者始终需要下载的情况，请下载完整美化包\r\n"
+    "详见:工具项-下载完整美化包[按钮]。";
+constexpr const char* kNotFoundText = "未能找到英雄联盟目录，请运行一次游戏后再重试。";
+constexpr const char* kInvalidFolderText = "路径错误，不能识别！";
+
+void reportSettingsWrite(const GameFolderServices& services, IoResult result) {
+    if (!result)
+        tell(services.notice, "保存设置失败：" + ioErrorText(result) + "\r\n" + services.settings.path().string(),
+             NoticeIcon::Error);
+}
+
+// Writes both flags with the same value, and the path first when the box is ticked.
+void writeFolderSetting(WindowState& state, const GameFolderServices& services) {
+    const bool save = state.savePathCheck.ticked();
+    IoResult result;
+    if (save) result = services.settings.write(kConfigSection, kPathKey, state.gameFolderEdit.get());
+    const char* flag = save ? "1" : "0";
+    if (result) result = services.settings.write(kConfigSection, kHasSavedPathKey, flag);
+    if (result) result = services.settings.write(kConfigSection, kLoadSavedPathKey, flag);
+    reportSettingsWrite(services, result);
+}
+
+}  // namespace
+
+std::thread applySavedSettings(WindowState& state, const GameFolderServices& services) {
+    state.标签1.set(services.settings.read(kConfigSection, kHasSavedPathKey));
+    state.标签2.set(services.settings.read(kConfigSection, kLoadSavedPathKey));
+    const bool loadSaved = state.标签2.get() == "1";
+    if (loadSaved) state.gameFolderEdit.set(services.settings.read(kConfigSection, kPathKey));
+    if (loadSaved) state.savePathCheck.setTicked(true);
+    if (state.gameFolderEdit.get().empty()) state.标签1.set("0");
+    loadMountState(state, loadSaved);
+    return std::thread([&state, &services] { detectGameFolder(state, services); });
+}
+
+void detectGameFolder(WindowState& state, const GameFolderServices& services) {
+    if (state.标签1.get() == "1") return;
+    if (auto found = services.findInstallPath ? services.findInstallPath() : std::nullopt) {
+        state.gameFolderEdit.set(found->string());
+        state.标签1.set("1");
+        tell(services.notice, kDetectedText, NoticeIcon::Information);
+        return;
+    }
+    tell(services.notice, kNotFoundText, NoticeIcon::Error);
+    state.标签1.set("1");
+}
+
+void chooseGameFolder(WindowState& state, const GameFolderServices& services, FolderBrowser& browser) {
+    state.gameFolderEdit.set(browser.chooseFolder("请选择游戏目录"));
+    if (!gameFileExists(state, "\\TCLS\\Client.exe") || !gameFileExists(state, "\\Game\\ClientZips.txt")) {
+        tell(services.notice, kInvalidFolderText, NoticeIcon::Error);
+        state.gameFolderEdit.set({});
+        return;
+    }
+    writeFolderSetting(state, services);
+}
+
+void saveGameFolderSetting(WindowState& state, const GameFolderServices& services) {
+    writeFolderSetting(state, services);
+}
+
+void saveUpdateCheckSetting(WindowState& state, const GameFolderServices& services) {
+    if (gameRoot(state).empty()) {
+        tell(services.notice, kNoGameFolderText, NoticeIcon::Warning);
+        return;
+    }
+    const IoResult result =
+        writeMountStateKey(state, kUpdateSection, kUpdateKey, state.autoUpdateCheck.ticked() ? "1" : "0");
+    if (!result) tell(services.notice, "保存设置失败：" + ioErrorText(result), NoticeIcon::Error);
+}
+
+void applyUpdateCheckSetting(WindowState& state) {
+    state.是否检测更新标签.set(readMountStateKey(state, kUpdateSection, kUpdateKey));
+    const std::string value = state.是否检测更新标签.get();
+    state.autoUpdateCheck.setTicked(value == "1" || value.empty());
+}
+
+}  // namespace korvana

@@ -1,0 +1,38 @@
+#pragma once
+// Where the game folder comes from: the saved setting, the registry, or the user's choice.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include "game/settings_file.h"
+#include "platform/shell.h"
+#include "state/notice.h"
+#include "state/window_state.h"
+
+namespace korvana {
+
+// Looks the game's install folder up (the registry in the program; a fake in tests).
+using InstallPathLookup = std::function<std::optional<std::filesystem::path>()>;
+
+struct GameFolderServices {
+    Notice& notice;
+    const SettingsFile& settings;
+    InstallPathLookup findInstallPath;
+};
+
+// Start-up: loads the saved folder and mount state, then starts detectGameFolder on a thread,
+// which the caller joins before it ends.
+std::thread applySavedSettings(WindowState& state, const GameFolderServices& services);
+// Looks the folder up in the registry when none is known yet in this run.
+void detectGameFolder(WindowState& state, const GameFolderServices& services);
+// Click handler of "设置游戏路径".
+void chooseGameFolder(WindowState& state, const GameFolderServices& services, FolderBrowser& browser);
+// Click handler of "是否游戏保存路径", after the box has changed.
+void saveGameFolderSetting(WindowState& state, const GameFolderServices& services);
+// Click handler of "是否自动检测更新", after the box has changed.
+void saveUpdateCheckSetting(WindowState& state, const GameFolderServices& services);
+// Start-up: into.ini [检测更新] 是否 into 是否检测更新标签; ticks autoUpdateCheck for "1" or empty.
+void applyUpdateCheckSetting(WindowState& state);
+
+}  // namespace korvana

@@ -1,0 +1,20 @@
+#pragma once
+// Game paths of the current run: the text of gameFolderEdit, read afresh at every use.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "state/window_state.h"
+
+namespace korvana {
+
+inline constexpr const char* kNoGameFolderText = "请先设置游戏路径！";
+
+// The current gameRoot: the text of gameFolderEdit; may be empty.
+std::string gameRoot(const WindowState& state);
+// gameRoot followed by a relative path such as "\Game\ClientZips.txt"; nullopt without a folder.
+std::optional<std::filesystem::path> gameFile(const WindowState& state, std::string_view relative);
+bool gameFileExists(const WindowState& state, std::string_view relative);
+
+}  // namespace korvana

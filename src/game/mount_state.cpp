@@ -1,0 +1,46 @@
+#include "game/mount_state.h"
+
+#include <cerrno>
+
+#include "game/game_root.h"
+#include "platform/ini.h"
+
+namespace korvana {
+
+std::string categoryEntryText(std::string_view categoryKey) {
+    static const std::pair<const char*, const char*> entries[] = {
+        {"界面UI", "Korvana\\kvui.zip"},   {"载入边框", "Korvana\\zrbk.zip"},
+        {"大龙皮肤", "Korvana\\dlpf.zip"}, {"技能边框", "Korvana\\jnbk.zip"},
+        {"载入背景", "Korvana\\bg.zip"},   {"守卫皮肤", "Korvana\\swpf.zip"},
+    };
+    for (const auto& [key, entry] : entries)
+        if (categoryKey == key) return entry;
+    return {};
+}
+
+std::string readMountStateKey(const WindowState& state, std::string_view section, std::string_view key) {
+    const auto path = gameFile(state, kMountStatePath);
+    return path ? iniRead(*path, section, key) : std::string();
+}
+
+IoResult writeMountStateKey(const WindowState& state, std::string_view section, std::string_view key,
+                            std::string_view value) {
+    const auto path = gameFile(state, kMountStatePath);
+    if (!path) return IoResult::fail(ENOENT);
+    return iniWrite(*path, section, key, value);
+}
+
+bool mountStateFileExists(const WindowState& state) { return gameFileExists(state, kMountStatePath); }
+
+IoResult writeMountState(const WindowState& state, std::string_view key, std::string_view value) {
+    return writeMountStateKey(state, kMountSection, key, value);
+}
+
+void loadMountState(WindowState& state, bool readFile) {
+    for (const auto& [key, field] : state.categoryEntries()) {
+        if (readFile) field->set(readMountStateKey(state, kMountSection, key));
+        field->set(field->get() == "1" ? categoryEntryText(key) : std::string());
+    }
+}
+
+}  // namespace korvana

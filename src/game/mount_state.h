@@ -1,0 +1,32 @@
+#pragma once
+// into.ini below the game folder: which built-in categories the program has mounted, and a
+// few per-game settings.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+#include "state/window_state.h"
+
+namespace korvana {
+
+inline constexpr const char* kMountStatePath = "\\into.ini";
+inline constexpr const char* kMountSection = "挂载";
+
+// The entry text a category field holds while its category is mounted.
+std::string categoryEntryText(std::string_view categoryKey);
+
+std::string readMountStateKey(const WindowState& state, std::string_view section, std::string_view key);
+// Fails without a game folder, when the game folder is missing, or when the write fails.
+IoResult writeMountStateKey(const WindowState& state, std::string_view section, std::string_view key,
+                            std::string_view value);
+bool mountStateFileExists(const WindowState& state);
+
+// [挂载] key = value.
+IoResult writeMountState(const WindowState& state, std::string_view key, std::string_view value);
+
+// At start: when readFile, read [挂载] of each category into its field; then turn every field
+// that holds "1" into its entry text and every other field into the empty text.
+void loadMountState(WindowState& state, bool readFile);
+
+}  // namespace korvana

@@ -1,0 +1,39 @@
+#pragma once
+// Edits of the game's resource list "\Game\ClientZips.txt". Every edit loads the file into the
+// working text (ClientZips配置), changes it and saves it back. The list is bytes: every byte of
+// it is kept, and the program's own lines are ASCII.
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+#include "state/window_state.h"
+
+namespace korvana {
+
+inline constexpr const char* kResourceListPath = "\\Game\\ClientZips.txt";
+
+// The six built-in entries in the order a rebuild removes them.
+inline constexpr const char* kBuiltInEntries[] = {
+    "Korvana\\kvui.zip", "Korvana\\zrbk.zip", "Korvana\\jnbk.zip",
+    "Korvana\\dlpf.zip", "Korvana\\bg.zip",   "Korvana\\swpf.zip",
+};
+
+// Text operations, on any text.
+// Empties every line that is the entry (without regard to case); the line breaks stay.
+std::string removeEntryLines(std::string_view text, std::string_view entry);
+// Collapses every run of CR LF pairs to one.
+std::string squeezeBlankLineText(std::string_view text);
+
+// Working-text operations. A missing file loads as the empty text; no game folder fails.
+IoResult loadResourceList(WindowState& state);
+IoResult saveResourceList(WindowState& state);
+void removeResourceEntry(WindowState& state, std::string_view entry);
+void squeezeBlankLines(WindowState& state);
+// Load, take out the six built-in entries, append the six category entries, squeeze, save.
+IoResult rebuildResourceList(WindowState& state);
+// Load, take out the entry, append it as the last line, squeeze, save.
+IoResult addResourceEntry(WindowState& state, std::string_view entry);
+// Load, take out the entry, squeeze, save.
+IoResult dropResourceEntry(WindowState& state, std::string_view entry);
+
+}  // namespace korvana

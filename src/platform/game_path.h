@@ -1,0 +1,28 @@
+#pragma once
+// Game paths: the game folder's text followed by a relative path written with backslashes
+// ("\Game\ClientZips.txt"). Names compare without regard to letter case, as on the game's own
+// platform, so "Date\img" and "Date\Img" reach one folder.
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace korvana {
+
+namespace fs = std::filesystem;
+
+// root + relative as a POSIX path, each component after root matched against the existing
+// entries of its folder (exact spelling first, then without case); components that do not
+// exist keep their spelling. An empty root gives no path: there is no game folder.
+std::optional<fs::path> resolveGamePath(std::string_view root, std::string_view relative);
+
+// Like resolveGamePath for a relative path that comes from outside input (an archive entry, a
+// name from an index file): refused when it is absolute, names a drive, or has a ".." component.
+std::optional<fs::path> resolveUntrustedGamePath(std::string_view root, std::string_view relative);
+
+// A single file name from outside input: no separator, not "." or "..", not empty.
+bool isPlainFileName(std::string_view name);
+
+// Resolves each component of relative below an existing folder, as resolveGamePath does.
+fs::path resolveBelow(const fs::path& base, std::string_view relative);
+
+}  // namespace korvana

@@ -1,0 +1,166 @@
+#include "platform/ini.h"
+
+#include <cerrno>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/text.h"
+
+namespace korvana {
+namespace {
+
+// One lock for every INI file of the process: a write reads, edits and replaces the whole
+// file, and two writers of different keys must not lose either key.
+std::mutex& iniMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+struct Line {
+    std::string raw;   // the GBK bytes as they stand in the file, without the line break
+    std::string text;  // the line in UTF-8; empty when the bytes are not valid GBK
+    bool decoded = false;
+};
+
+std::vector<Line> splitLines(const std::string& bytes) {
+    std::vector<Line> lines;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string raw = bytes.substr(start, end - start);
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        Line line{raw, {}, false};
+        if (auto text = gbkToUtf8Strict(raw)) {
+            line.text = std::move(*text);
+            line.decoded = true;
+        }
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The section a line opens, if it is a section header.
+std::optional<std::string_view> sectionName(const Line& line) {
+    if (!line.decoded) return std::nullopt;
+    std::string_view text = trimBlanks(line.text);
+    if (text.empty() || text.front() != '[') return std::nullopt;
+    const size_t close = text.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    return trimBlanks(text.substr(1, close - 1));
+}
+
+bool isComment(std::string_view text) {
+    text = trimBlanks(text);
+    return !text.empty() && (text.front() == ';' || text.front() == '#');
+}
+
+// The key and value of a "key=value" line, trimmed.
+std::optional<std::pair<std::string_view, std::string_view>> keyValue(const Line& line) {
+    if (!line.decoded || isComment(line.text)) return std::nullopt;
+    const size_t eq = line.text.find('=');
+    if (eq == std::string::npos) return std::nullopt;
+    std::string_view text = line.text;
+    return std::make_pair(trimBlanks(text.substr(0, eq)), trimBlanks(text.substr(eq + 1)));
+}
+
+std::string_view unquote(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// Cuts a UTF-8 value to at most limit bytes of its GBK form, never inside a character.
+std::string capValue(std::string_view value) {
+    auto gbk = utf8ToGbkStrict(value);
+    if (!gbk || gbk->size() <= kIniValueLimit) return std::string(value);
+    size_t cut = 0;
+    while (cut < kIniValueLimit) {
+        const size_t width = (static_cast<unsigned char>((*gbk)[cut]) >= 0x81) ? 2 : 1;
+        if (cut + width > kIniValueLimit) break;
+        cut += width;
+    }
+    return gbkToUtf8Strict(std::string_view(*gbk).substr(0, cut)).value_or(std::string());
+}
+
+struct Located {
+    std::optional<size_t> header;   // the section's header line
+    std::optional<size_t> keyLine;  // the key's line inside the section
+    size_t lastInSection = 0;       // last non-blank line of the section (header when empty)
+};
+
+Located locate(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+    Located found;
+    bool inside = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (auto name = sectionName(lines[i])) {
+            if (found.header) break;  // the first matching section is the one used
+            inside = equalsIgnoringCase(*name, section);
+            if (inside) {
+                found.header = i;
+                found.lastInSection = i;
+            }
+            continue;
+        }
+        if (!inside) continue;
+        if (!trimBlanks(lines[i].raw).empty()) found.lastInSection = i;
+        if (auto kv = keyValue(lines[i]); kv && !found.keyLine && equalsIgnoringCase(kv->first, key))
+            found.keyLine = i;
+    }
+    return found;
+}
+
+}  // namespace
+
+std::string iniRead(const std::filesystem::path& file, std::string_view section, std::string_view key) {
+    if (file.empty()) return {};
+    std::lock_guard lock(iniMutex());
+    auto bytes = readFile(file);
+    if (!bytes) return {};
+    const auto lines = splitLines(*bytes);
+    const Located found = locate(lines, section, key);
+    if (!found.keyLine) return {};
+    return capValue(unquote(keyValue(lines[*found.keyLine])->second));
+}
+
+IoResult iniWrite(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                  std::string_view value) {
+    if (file.empty()) return IoResult::fail(EINVAL);
+    auto gbkLine = utf8ToGbkStrict(std::string(key) + "=" + std::string(value));
+    auto gbkHeader = utf8ToGbkStrict("[" + std::string(section) + "]");
+    if (!gbkLine || !gbkHeader) return IoResult::fail(EILSEQ);
+    // A line break would split the line and corrupt the file.
+    const std::string_view breaks = "\r\n";
+    if (key.empty() || section.empty() || key.find_first_of(breaks) != std::string_view::npos ||
+        value.find_first_of(breaks) != std::string_view::npos ||
+        section.find_first_of(breaks) != std::string_view::npos)
+        return IoResult::fail(EINVAL);
+
+    std::lock_guard lock(iniMutex());
+    IoResult readResult;
+    auto bytes = readFile(file, &readResult);
+    if (!bytes) {
+        if (readResult.error != ENOENT) return readResult;
+        bytes.emplace();
+    }
+    const std::string eol = (bytes->empty() || bytes->find("\r\n") != std::string::npos) ? "\r\n" : "\n";
+    auto lines = splitLines(*bytes);
+    const Located found = locate(lines, section, key);
+    const Line newLine{*gbkLine, {}, false};
+    if (found.keyLine) {
+        lines[*found.keyLine] = newLine;
+    } else if (found.header) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(found.lastInSection + 1), newLine);
+    } else {
+        lines.push_back(Line{*gbkHeader, {}, false});
+        lines.push_back(newLine);
+    }
+    std::string out;
+    for (const Line& line : lines) out += line.raw + eol;
+    return writeFileAtomic(file, out);
+}
+
+}  // namespace korvana

@@ -1,0 +1,21 @@
+#pragma once
+// Starting other programs, without a shell in between: arguments are passed as they are.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvana {
+
+struct ProcessOutput {
+    int exitStatus = -1;  // -1 when the program could not be started or did not exit normally
+    std::string standardOutput;
+};
+
+// Runs argv[0] (looked up in PATH), waits for it and collects its standard output.
+ProcessOutput runAndCapture(const std::vector<std::string>& argv);
+// Starts argv[0] (looked up in PATH) and does not wait. Returns whether it started.
+bool startDetached(const std::vector<std::string>& argv);
+// Whether a program of that name is found in PATH.
+bool programInPath(const std::string& name);
+
+}  // namespace korvana

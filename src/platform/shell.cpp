@@ -1,0 +1,27 @@
+#include "platform/shell.h"
+
+#include "platform/process.h"
+
+namespace korvana {
+namespace {
+
+class ZenityFolderBrowser : public FolderBrowser {
+public:
+    std::string chooseFolder(const std::string& title) override {
+        const ProcessOutput out =
+            runAndCapture({"zenity", "--file-selection", "--directory", "--title=" + title});
+        if (out.exitStatus != 0) return {};
+        std::string folder = out.standardOutput;
+        while (!folder.empty() && (folder.back() == '\n' || folder.back() == '\r')) folder.pop_back();
+        return folder;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<FolderBrowser> makeZenityFolderBrowser() {
+    if (!programInPath("zenity")) return nullptr;
+    return std::make_unique<ZenityFolderBrowser>();
+}
+
+}  // namespace korvana

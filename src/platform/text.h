@@ -1,0 +1,21 @@
+#pragma once
+// Small text helpers shared by every layer. Letter case is folded for ASCII only: the game's
+// names are ASCII or Chinese, and Chinese has no case.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvana {
+
+char asciiLower(char c);
+std::string asciiLowerCopy(std::string_view text);
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
+bool endsWithIgnoringCase(std::string_view text, std::string_view suffix);
+std::string_view trimBlanks(std::string_view text);  // spaces and tabs at both ends
+// Replaces every occurrence of from (non-empty) by to, scanning left to right once.
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
+bool isValidUtf8(std::string_view text);
+void appendUtf8(std::string& out, char32_t code);
+
+}  // namespace korvana

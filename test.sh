@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Korvana and runs every test: once in build/ (warnings are
+# errors), once more with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/.
+set -euo pipefail
+cd "$(dirname "$0")"
+. tools/deps.sh
+korvana_install_missing test
+
+run_suite() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja -DKORVANA_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j2
+  ctest --test-dir "$dir" -j2 --output-on-failure --timeout 600
+}
+
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVANA_SANITIZE=ON
+echo "所有测试通过"
