@@ -52,6 +52,16 @@ struct WindowState {
     VisibleCommand manualDownloadButton{"手动下载"};
     VisibleCommand packagePatchButton;
     TextField packageVersionLabel;
+    TextField latestVersionText;  // the latest version read by the last update check
+
+    // Network state: the remote switch, read once at start.
+    Flag downloadsAllowed;
+
+    // Tools page: the player query.
+    OptionList regionCombo;
+    TextField regionComboText;
+    TextField roleNameEdit;
+    TextField selectedServerCode;
 
     // The open category view ("英雄皮肤" for the library); empty until a tile is clicked.
     TextField currentCategory;
