@@ -58,10 +58,9 @@ struct WindowState {
     Flag downloadsAllowed;
 
     // Tools page: the player query.
-    OptionList regionCombo;
     TextField regionComboText;
     TextField roleNameEdit;
-    TextField selectedServerCode;
+    TextField selectedServerCode{"暂未选择大区"};
 
     // The open category view ("英雄皮肤" for the library); empty until a tile is clicked.
     TextField currentCategory;
