@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "platform/text.h"
@@ -197,7 +198,14 @@ HttpResult HttpClient::stream(const HttpCall& call, const HttpBodySink& sink, bo
         transfer.sink = &sink;
     }
 
-    curl_easy_setopt(curl, CURLOPT_URL, call.url.c_str());
+    // Blanks in an address (a player's name) travel as %20.
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> address(curl_url(), curl_url_cleanup);
+    const std::string url = replaceAll(call.url, " ", "%20");
+    if (!address || curl_url_set(address.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+        result.error = errorText(CURLE_URL_MALFORMAT);
+        return result;
+    }
+    curl_easy_setopt(curl, CURLOPT_CURLU, address.get());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, call.followRedirects ? 1L : 0L);
