@@ -57,14 +57,19 @@ std::string noticeField(std::string_view page, NoticeMarkers markers) {
 
 bool switchPageAllows(std::string_view page) { return textBetween(page, "限制：", "-", true, 0) == "0"; }
 
+SwitchReading fetchRemoteSwitch(const NetSettings& settings) {
+    if (settings.switchPage.empty()) return {false, "没有设置下载开关页面的地址（config.ini [网络] 下载开关）"};
+    HttpRequestSpec spec;
+    spec.url = settings.switchPage;
+    const std::string page = httpRequest(HttpProfile::Full, spec).body;
+    if (page.empty()) return {false, "无法读取下载开关页面"};
+    if (switchPageAllows(page)) return {true, "开关页面的值为“0”"};
+    if (page.find("限制：") == std::string::npos) return {false, "开关页面上没有“限制：”字段"};
+    return {false, "开关页面的值为“" + textBetween(page, "限制：", "-", true, 0) + "”，只有“0”允许下载"};
+}
+
 void readRemoteSwitch(WindowState& state, const NetSettings& settings) {
-    bool allowed = false;
-    if (!settings.switchPage.empty()) {
-        HttpRequestSpec spec;
-        spec.url = settings.switchPage;
-        allowed = switchPageAllows(httpRequest(HttpProfile::Full, spec).body);
-    }
-    state.downloadsAllowed.setTicked(allowed);
+    state.downloadsAllowed.setTicked(fetchRemoteSwitch(settings).allowed);
 }
 
 void checkForUpdate(WindowState& state, const NetServices& services) {

@@ -31,6 +31,13 @@ std::string noticeField(std::string_view page, NoticeMarkers markers);
 
 // The switch page's value between "限制：" and the next "-"; "0" allows downloads.
 bool switchPageAllows(std::string_view page);
+
+struct SwitchReading {
+    bool allowed = false;
+    std::string why;  // what was read, in Chinese
+};
+// Fetches the remote switch page and reads its value.
+SwitchReading fetchRemoteSwitch(const NetSettings& settings);
 // Once at start: sets downloadsAllowed from the remote switch page.
 void readRemoteSwitch(WindowState& state, const NetSettings& settings);
 
