@@ -28,6 +28,15 @@ int checkUpdate(CliContext& ctx) {
     return ctx.exitStatus();
 }
 
+// The start-up check as a start runs it: after the game folder and the update-check setting of
+// into.ini are known.
+int startupCheck(CliContext& ctx) {
+    if (!ctx.prepareGameFolder()) return 1;
+    if (!ctx.state.autoUpdateCheck.ticked()) std::cout << "into.ini 中关闭了启动时检测更新\n";
+    runStartupUpdateCheck(ctx.state, cliNetServices(ctx), [] {});
+    return ctx.exitStatus();
+}
+
 int remoteSwitch(CliContext& ctx) {
     const SwitchReading reading = fetchRemoteSwitch(readNetSettings(ctx.settings));
     std::cout << "资源下载：" << (reading.allowed ? "允许" : "不允许") << "（" << reading.why << "）\n";
@@ -137,6 +146,7 @@ void TerminalDownloads::showProgress() {
 std::vector<CliCommand> netCommands() {
     return {
         {"check-update", "  读取更新公告，和“检测更新”按钮一样比较版本", {}, checkUpdate},
+        {"startup-check", "  像启动时一样检测更新（包括首次启动的提示和改名）", {}, startupCheck},
         {"switch", "  显示远程开关是否允许资源下载，以及原因", {}, remoteSwitch},
         {"download", "下载键  按公告页上的地址下载资源包并运行通过签名验证的安装程序", {}, downloadKey},
         {"previews", "格子  下载美化页某个格子（1 到 8）的预览图包", {}, previews},

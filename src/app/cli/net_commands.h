@@ -35,7 +35,7 @@ private:
     bool onTerminal_ = false;
 };
 
-// check-update, switch, download, previews, download-page, query
+// check-update, startup-check, switch, download, previews, download-page, query
 std::vector<CliCommand> netCommands();
 
 }  // namespace korvana
