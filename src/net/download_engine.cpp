@@ -166,7 +166,7 @@ bool fetchPart(Job& job, HttpClient& client, std::int64_t part) {
             refusal = "服务器发送的数据超出了请求的分段";
             return false;
         }
-        std::memcpy(view.data() + written, bytes.data(), bytes.size());
+        view.write(written, bytes);
         written += static_cast<std::int64_t>(bytes.size());
         std::lock_guard guard(job.lock);
         job.bytesDone += static_cast<std::int64_t>(bytes.size());

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace korvana {
 
@@ -29,6 +30,9 @@ public:
         explicit operator bool() const { return data_ != nullptr; }
         char* data() const { return data_; }
         std::int64_t size() const { return size_; }
+        // Copies bytes to offset within the view with streaming stores: the data is bound for
+        // the disk, not for the cache. False when it does not fit.
+        bool write(std::int64_t offset, std::string_view bytes);
 
     private:
         friend class MappedFile;

@@ -1,7 +1,9 @@
 // The network commands of the command-line front end, run as a program against the loopback server.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "net/signing_fixture.h"
 #include "net/test_http_server.h"
@@ -98,8 +100,12 @@ TEST_F(CliNetTest, DownloadRunsTheVerifiedInstallerInTheGamesPrefix) {
     EXPECT_NE(result.out.find("[提示：] 下载完成！"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("100%"), std::string::npos) << result.out;
     EXPECT_TRUE(test::readBytes(game / "资源下载.exe") == installer);
-    // The game folder is in no prefix here, so wine runs in WINEPREFIX.
-    EXPECT_EQ(test::readBytes(game.temp() / "bin" / "wine.started"),
+    // The game folder is in no prefix here, so wine runs in WINEPREFIX. Wine runs on by itself:
+    // give it a moment to leave its mark.
+    const auto marker = game.temp() / "bin" / "wine.started";
+    for (int i = 0; i < 100 && test::readBytes(marker).find('\n') == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(test::readBytes(marker),
               (game.temp() / "no-prefix").string() + "|" + (game / "资源下载.exe").string() + "\n");
 }
 
