@@ -3,6 +3,9 @@
 # curl (one connection), all from nginx on 127.0.0.1:
 #   1. a 256 MiB file, unthrottled
 #   2. a 64 MiB file with nginx limiting each connection to 4 MB/s
+#   3. the same 64 MiB file from a server of ours that limits each connection (rather than each
+#      request, as nginx does) to 4 MiB/s: nginx restarts its budget, with a burst of one
+#      second's worth, at every request, so 1 MiB range requests pass its limit unthrottled
 # Prints the median wall time and peak memory (RSS) of each tool over several runs.
 # Usage: bench/download_bench.sh [build folder]   (default: build)
 set -euo pipefail
@@ -25,8 +28,10 @@ driver="$build/bench/download_bench"
 work=$(mktemp -d /tmp/korvana-bench.XXXXXX)
 chmod 755 "$work"
 port=$((20000 + RANDOM % 20000))
+limiter_pid=
 cleanup() {
   [ -f "$work/nginx.pid" ] && kill "$(cat "$work/nginx.pid")" 2>/dev/null || true
+  [ -n "$limiter_pid" ] && kill "$limiter_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -54,6 +59,8 @@ http {
 }
 CONF
 nginx -c "$work/nginx.conf" -p "$work"
+python3 bench/throttled_server.py "$work/www/limited" $((port + 1)) $((4 << 20)) 2>/dev/null &
+limiter_pid=$!
 sleep 0.5
 
 # One run: prints "seconds peak_kib".
@@ -66,11 +73,11 @@ measure() {
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 
 compare() {
-  local title=$1 url=$2 runs=$3 size=$4
+  local title=$1 url=$2 runs=$3 size=$4 tools=${5:-korvana aria2c curl}
   declare -A times mems
   local tool
   for ((i = 0; i < runs; i++)); do
-    for tool in korvana aria2c curl; do
+    for tool in $tools; do
       case $tool in
         korvana) result=$(measure "$driver" "$url" "$work/out/file") ;;
         aria2c) result=$(measure aria2c -q -x5 -s5 -k1M --allow-overwrite=true --auto-file-renaming=false \
@@ -84,11 +91,14 @@ compare() {
   done
   echo "== $title (median of $runs runs)"
   printf "%-8s %10s %14s\n" tool "wall (s)" "peak RSS (KiB)"
-  for tool in korvana aria2c curl; do
+  for tool in $tools; do
     printf "%-8s %10s %14s\n" "$tool" "$(tr ' ' '\n' <<<"${times[$tool]}" | grep . | median)" \
       "$(tr ' ' '\n' <<<"${mems[$tool]}" | grep . | median)"
   done
 }
 
 compare "256 MiB, unthrottled" "http://127.0.0.1:$port/big.bin" "$runs_big" $((256 << 20))
-compare "64 MiB, 4 MB/s per connection" "http://127.0.0.1:$port/limited/mid.bin" "$runs_limited" $((64 << 20))
+compare "64 MiB, nginx limit_rate 4m" "http://127.0.0.1:$port/limited/mid.bin" "$runs_limited" $((64 << 20)) \
+  "korvana aria2c"
+compare "64 MiB, 4 MiB/s per connection" "http://127.0.0.1:$((port + 1))/mid.bin" "$runs_limited" $((64 << 20)) \
+  "korvana aria2c"

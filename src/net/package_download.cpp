@@ -87,8 +87,9 @@ void PackageDownloads::waitUntilIdle() {
 }
 
 void PackageDownloads::start(std::string left, std::string right) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (running_) {
+        lock.unlock();  // the notice may stay up for a while
         tell(services_.notice, "已有下载正在进行，请等待其完成。", NoticeIcon::Information);
         return;
     }
@@ -101,6 +102,7 @@ void PackageDownloads::start(std::string left, std::string right) {
         });
     } catch (const std::system_error&) {
         running_ = false;
+        lock.unlock();
         tell(services_.notice, "下载失败：无法启动下载线程", NoticeIcon::Error);
     }
 }

@@ -259,6 +259,7 @@ HttpResult HttpClient::stream(const HttpCall& call, const HttpBodySink& sink, bo
 
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_CURLU, nullptr);
     curl_slist_free_all(list);
 
     if (code == CURLE_OK && !transfer.headDelivered) transfer.deliverHead();

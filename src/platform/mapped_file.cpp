@@ -45,6 +45,9 @@ MappedFile::View MappedFile::map(std::int64_t offset, std::int64_t size) const {
     static const std::int64_t page = ::sysconf(_SC_PAGESIZE);
     const std::int64_t start = offset / page * page;
     const size_t mappedLength = static_cast<size_t>(offset + size - start);
+    // Having the kernel read the range ahead gives its cache pages in large pieces; then
+    // prefault the view for writing in one call instead of one fault per page.
+    ::posix_fadvise(fd_, static_cast<off_t>(start), static_cast<off_t>(mappedLength), POSIX_FADV_WILLNEED);
     void* base = ::mmap(nullptr, mappedLength, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, static_cast<off_t>(start));
     if (base == MAP_FAILED) return view;
     ::madvise(base, mappedLength, MADV_POPULATE_WRITE);
