@@ -284,5 +284,23 @@ TEST(HttpLayer, RefusesBodiesOverSixteenMebibytesAndOtherSchemes) {
     EXPECT_FALSE(httpPerform(file).ok);
 }
 
+TEST(HttpLayer, GivesUpOnAServerThatStallsButWaitsForASlowOne) {
+    TestHttpServer server([](const ReceivedRequest& request) {
+        Reply reply = answerWith("late");
+        reply.delayMs = request.target == "/stall" ? 3000 : 500;
+        return reply;
+    });
+    HttpCall stalled;
+    stalled.url = server.url("/stall");
+    stalled.stallTimeoutMs = 1000;
+    const HttpResult result = httpPerform(stalled);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, "服务器长时间没有响应");
+    HttpCall slow;
+    slow.url = server.url("/slow");
+    slow.stallTimeoutMs = 2000;
+    EXPECT_EQ(httpPerform(slow).body, "late");
+}
+
 }  // namespace
 }  // namespace korvana

@@ -49,7 +49,7 @@ int downloadKey(CliContext& ctx) {
     ctx.state.下载1.set(ctx.arguments[0]);
     ctx.state.下载2.set(ctx.arguments[0]);
     TerminalDownloads downloads(ctx);
-    downloads.requester().requestPackageDownload(ctx.state);
+    downloads.requestPackageDownload(ctx.state);
     downloads.wait();
     return ctx.exitStatus();
 }
@@ -61,9 +61,9 @@ int previews(CliContext& ctx) {
     if (!ctx.prepareGameFolder()) return 1;
     TerminalDownloads downloads(ctx);
     if (tile == "1")
-        downloads.downloads().downloadUiPreviews();
+        downloads.downloadUiPreviews();
     else
-        downloads.downloads().downloadOtherPreviews();
+        downloads.downloadOtherPreviews();
     downloads.wait();
     return ctx.exitStatus();
 }
@@ -109,12 +109,21 @@ NetServices cliNetServices(CliContext& ctx) {
     return services;
 }
 
-TerminalDownloads::TerminalDownloads(CliContext& ctx) : ctx_(ctx), onTerminal_(::isatty(STDOUT_FILENO) != 0) {
-    NetServices services = cliNetServices(ctx);
-    readRemoteSwitch(ctx.state, services.settings);
-    downloads_ = std::make_unique<PackageDownloads>(ctx.state, std::move(services));
+TerminalDownloads::TerminalDownloads(CliContext& ctx)
+    : ctx_(ctx), downloads_(std::make_unique<PackageDownloads>(ctx.state, cliNetServices(ctx))),
+      onTerminal_(::isatty(STDOUT_FILENO) != 0) {
     subscription_ = ctx.state.downloadProgressBar.subscribe([this] { showProgress(); });
 }
+
+PackageDownloads& TerminalDownloads::ready() {
+    if (!switchRead_) readRemoteSwitch(ctx_.state, readNetSettings(ctx_.settings));
+    switchRead_ = true;
+    return *downloads_;
+}
+
+void TerminalDownloads::requestPackageDownload(WindowState& state) { ready().requestPackageDownload(state); }
+void TerminalDownloads::downloadUiPreviews() { ready().downloadUiPreviews(); }
+void TerminalDownloads::downloadOtherPreviews() { ready().downloadOtherPreviews(); }
 
 TerminalDownloads::~TerminalDownloads() {
     downloads_->waitUntilIdle();

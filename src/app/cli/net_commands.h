@@ -11,23 +11,27 @@ namespace korvana {
 // The network handlers' services on the command line.
 NetServices cliNetServices(CliContext& ctx);
 
-// Package downloads on the command line: reads the remote switch first (as the program does at
-// start), shows the progress bar on the terminal, and waits for the outcome.
-class TerminalDownloads {
+// Package downloads on the command line: reads the remote switch before the first download (as
+// the program does at start), shows the progress bar on the terminal, and waits for the outcome.
+// Give it to the mount worker as its DownloadRequester, then wait().
+class TerminalDownloads : public DownloadRequester {
 public:
     explicit TerminalDownloads(CliContext& ctx);
-    ~TerminalDownloads();
+    ~TerminalDownloads() override;
     TerminalDownloads(const TerminalDownloads&) = delete;
     TerminalDownloads& operator=(const TerminalDownloads&) = delete;
 
-    PackageDownloads& downloads() { return *downloads_; }
-    DownloadRequester& requester() { return *downloads_; }
+    void requestPackageDownload(WindowState& state) override;
+    void downloadUiPreviews();
+    void downloadOtherPreviews();
     // Returns once the download has ended, its outcome been told and the installer started.
     void wait();
 
 private:
+    PackageDownloads& ready();
     void showProgress();
 
+    bool switchRead_ = false;
     CliContext& ctx_;
     std::unique_ptr<PackageDownloads> downloads_;
     int subscription_ = 0;
