@@ -16,10 +16,6 @@ using test::LibraryFixture;
 using test::readBytes;
 using test::writeBytes;
 
-void writeIndex(const LibraryFixture& f, const std::string& utf8) {
-    writeBytes(f.path("Date/add/add.ini"), utf8ToGbkStrict(utf8).value());
-}
-
 TEST(LibraryIndex, WorkedExampleRoundTrips) {
     LibraryFixture f;
     ASSERT_TRUE(f.add("Skin1.zip"));
@@ -76,7 +72,7 @@ TEST(LibraryIndex, LoadingStopsWhereTheIndexStopsMakingSense) {
     };
     for (const Case& c : cases) {
         LibraryFixture f;
-        if (!c.index.empty()) writeIndex(f, c.index);
+        if (!c.index.empty()) f.writeIndex(c.index);
         f.state.libraryList.appendRow("stale");
         loadLibraryList(f.state);
         EXPECT_EQ(f.rows(), c.rows) << c.name;
@@ -100,7 +96,7 @@ TEST(LibraryIndex, NamesDifferingInCaseShareOneFileAndOneRecord) {
 
 TEST(LibraryIndex, AssignmentsGoAboveTheBuiltInItems) {
     LibraryFixture f;
-    writeIndex(f, "[n]\r\nn=4\r\n[add]\r\n1=a.zip.zip\r\n2=B.ZIP\r\n3=c.zip\r\n4=d.zip\r\n"
+    f.writeIndex("[n]\r\nn=4\r\n[add]\r\n1=a.zip.zip\r\n2=B.ZIP\r\n3=c.zip\r\n4=d.zip\r\n"
                   "[in]\r\na.zip.zip=技能边框\r\nB.ZIP=技能边框\r\nc.zip=载入背景\r\nd.zip=技能\r\n");
     loadLibraryAssignments(f.state);
     const auto skill = f.state.组合框技能边框.items();

@@ -1,6 +1,7 @@
 #include "library_fixture.h"
 
 #include "game/catalogue.h"
+#include "game/mount_state.h"
 #include "library/adding.h"
 #include "library/library_index.h"
 #include "platform/codepage.h"
@@ -31,6 +32,7 @@ LibraryFixture::LibraryFixture()
     for (const char* folder : {"img", "back", "zrbk", "swpf", "bg", "jnbk", "dlpf"})
         std::filesystem::create_directories(game / "Date" / folder);
     fillCatalogueLists(state);
+    loadMountState(state, false);  // nothing mounted
     state.currentCategory.set(kLibraryCategory);
 }
 
@@ -48,6 +50,10 @@ bool LibraryFixture::add(const std::string& name, std::string_view content) {
 }
 
 void LibraryFixture::select(const std::string& name) { state.libraryList.selectFirstWithName(name); }
+
+void LibraryFixture::writeIndex(const std::string& utf8) const {
+    writeBytes(game / "Date/add/add.ini", utf8ToGbkStrict(utf8).value());
+}
 
 std::string LibraryFixture::indexText() const {
     const std::string bytes = readBytes(game / "Date/add/add.ini");

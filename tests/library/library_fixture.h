@@ -47,6 +47,8 @@ public:
     bool add(const std::string& name, std::string_view content = "PK-data");
     // Selects the first row named name, as a click would.
     void select(const std::string& name);
+    // Writes add.ini (given in UTF-8) in GBK, as an editor would.
+    void writeIndex(const std::string& utf8) const;
     // add.ini as UTF-8 text ("<missing>" when absent).
     std::string indexText() const;
     std::string read(const std::string& section, const std::string& key) const;
