@@ -5,6 +5,7 @@
 #include "game/catalogue.h"
 #include "game/game_root.h"
 #include "game/mount_state.h"
+#include "library/library_index.h"
 
 namespace korvana {
 
@@ -34,6 +35,7 @@ bool CliContext::prepareGameFolder() {
     // one mount does not drop what earlier commands mounted.
     loadMountState(state, true);
     applyUpdateCheckSetting(state);
+    loadLibraryAssignments(state);
     return true;
 }
 
