@@ -3,14 +3,13 @@
 #include <cerrno>
 
 #include "game/game_root.h"
+#include "library/library_index.h"
 #include "platform/game_path.h"
-#include "platform/text.h"
 
 namespace korvana {
 
 bool isUsableName(std::string_view name) {
-    return isPlainFileName(name) && name.find('=') == std::string_view::npos && trimBlanks(name) == name &&
-           name.front() != '[' && name.front() != ';' && name.front() != '#';
+    return isPlainFileName(name) && isStorableKey(name);
 }
 
 bool checkUsableName(Notice& notice, std::string_view name) {

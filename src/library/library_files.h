@@ -14,8 +14,7 @@ namespace korvana {
 
 inline constexpr const char* kInvalidNameText = "无效的挂载项名称！";
 
-// A name from the index or a dialog used as a file name: plain, and storable as an index key
-// (an "=" or blanks at the ends would change the key it is read back under).
+// A name from the index or a dialog used as a file name: plain, and storable as an index key.
 bool isUsableName(std::string_view name);
 // Shows kInvalidNameText (warning) unless name is usable; returns whether it is.
 bool checkUsableName(Notice& notice, std::string_view name);

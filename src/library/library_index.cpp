@@ -36,6 +36,11 @@ const AssignTarget* assignTargetByLabel(std::string_view label) {
     return nullptr;
 }
 
+bool isStorableKey(std::string_view name) {
+    return !name.empty() && name.find_first_of("=\r\n") == std::string_view::npos && trimBlanks(name) == name &&
+           name.front() != '[' && name.front() != ';' && name.front() != '#';
+}
+
 std::string itemTextOf(std::string_view packageName) {
     return replaceAll(packageName, ".zip", "");
 }
@@ -68,8 +73,11 @@ IoResult LibraryIndex::writePerRow(std::string_view section, int valueColumn) co
     if (!path) return IoResult::fail(ENOENT);
     const ListRows& rows = state_.libraryList;
     std::vector<IniEntry> entries;
-    for (int row = 1; row <= rows.rowCount(); ++row)
-        entries.push_back({std::string(section), rows.cell(row, kNameColumn), rows.cell(row, valueColumn)});
+    for (int row = 1; row <= rows.rowCount(); ++row) {
+        // A hand-edited index can list names that no key can hold; their records cannot be written.
+        if (const std::string name = rows.cell(row, kNameColumn); isStorableKey(name))
+            entries.push_back({std::string(section), name, rows.cell(row, valueColumn)});
+    }
     if (entries.empty()) return {};
     return iniWriteAll(*path, entries);
 }

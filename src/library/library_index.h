@@ -52,6 +52,10 @@ const std::array<AssignTarget, 6>& assignTargets();
 // Exact comparison; null when label is none of the six.
 const AssignTarget* assignTargetByLabel(std::string_view label);
 
+// Whether a package name can be a key of the index: "=" or blanks at the ends would change the
+// key it is read back under, and a leading "[", ";" or "#" would make another kind of line.
+bool isStorableKey(std::string_view name);
+
 // The option-list text of a package: its name with every ".zip" (this letter case) removed.
 std::string itemTextOf(std::string_view packageName);
 
@@ -64,9 +68,9 @@ public:
     IoResult writeIndex(std::string_view section, std::string_view key, std::string_view value) const;
     // [add] i = column 1 of row i for every row, then [n] n = the row count.
     IoResult writeEntryOrder() const;
-    // [in] (column 1 of row i) = column 4 of row i, for every row.
+    // [in] (column 1 of row i) = column 4 of row i, for every row whose name can be a key.
     IoResult writeCategories() const;
-    // [time] (column 1 of row i) = column 5 of row i, for every row.
+    // [time] (column 1 of row i) = column 5 of row i, likewise.
     IoResult writeNoteTimes() const;
     // [n] n as a number; empty or unreadable counts as 0.
     int entryCount() const;

@@ -109,6 +109,19 @@ TEST(LibraryIndex, AssignmentsGoAboveTheBuiltInItems) {
     EXPECT_EQ(f.state.libraryList.rowCount(), 0);
 }
 
+TEST(LibraryIndex, RowsWhoseNamesCannotBeKeysAreSkippedWhenWriting) {
+    LibraryFixture f;
+    f.writeIndex("[n]\r\nn=3\r\n[add]\r\n1=a.zip\r\n2=x=y.zip\r\n3=b.zip\r\n[挂载]\r\na.zip=0\r\nx=y.zip=0\r\n");
+    loadLibraryList(f.state);
+    f.state.libraryList.appendRow("");  // as a row of an index whose [add] entry is missing
+    f.select("a.zip");
+    f.state.libraryList.setCell(1, kLabelColumn, "载入背景");
+    ASSERT_TRUE(LibraryIndex(f.state).writeCategories());
+    EXPECT_EQ(f.read("in", "a.zip"), "载入背景");
+    EXPECT_EQ(f.indexText().find("x=y.zip="), f.indexText().find("x=y.zip=0")) << f.indexText();
+    EXPECT_EQ(f.indexText().find("\r\n=\r\n"), std::string::npos) << f.indexText();
+}
+
 TEST(LibraryIndex, DeletingTheLastRowLeavesAnEmptyList) {
     LibraryFixture f;
     ASSERT_TRUE(f.add("only.zip"));
