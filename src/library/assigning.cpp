@@ -51,15 +51,19 @@ bool unassignFromCategory(WindowState& state, Notice& notice) {
     }
     const std::string name = rows.cell(row, kNameColumn);
     const std::string previousState = rows.cell(row, kStateColumn);
+    const LibraryIndex index(state);
+    const std::string previousCode = index.readIndex(kStateSection, name);
     rows.setCell(row, kLabelColumn, {});
     rows.setCell(row, kStateColumn, kStateInLibraryText);
-    const LibraryIndex index(state);
     IoResult result = index.writeIndex(kStateSection, name, kStateInLibrary);
     if (result) result = index.writeIndex(kLabelSection, name, "");
     if (result) result = index.writeCategories();
     if (!result) {
+        // Back as it was, so that the row and the index keep agreeing.
         rows.setCell(row, kLabelColumn, label);
         rows.setCell(row, kStateColumn, previousState);
+        index.writeIndex(kStateSection, name, previousCode);
+        index.writeIndex(kLabelSection, name, label);
         tellFailure(notice, kUnmountFailedPrefix, result);
         return false;
     }

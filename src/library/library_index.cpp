@@ -53,6 +53,7 @@ std::string LibraryIndex::readIndex(std::string_view section, std::string_view k
 IoResult LibraryIndex::writeIndex(std::string_view section, std::string_view key, std::string_view value) const {
     const auto path = gameFile(state_, kLibraryIndexPath);
     if (!path) return IoResult::fail(ENOENT);
+    if (!isStorableKey(key)) return IoResult::fail(EINVAL);
     return iniWrite(*path, section, key, value);
 }
 

@@ -111,6 +111,20 @@ TEST(Unassigning, BackToTheLibraryUntilTheNextStart) {
     EXPECT_EQ(restarted.组合框技能边框.count(), 0);
 }
 
+TEST(Unassigning, AnIndexThatCannotBeWrittenKeepsTheRow) {
+    LibraryFixture f;
+    ASSERT_TRUE(f.add("p.zip"));
+    f.select("p.zip");
+    assignToCategory(f.state, f.notice, assignTargets()[1]);
+    std::filesystem::remove(f.path("Date/add/add.ini"));
+    std::filesystem::create_directories(f.path("Date/add/add.ini/blocked"));
+    EXPECT_FALSE(unassignFromCategory(f.state, f.notice));
+    ASSERT_EQ(f.notice.shown().size(), 1u);
+    EXPECT_TRUE(f.notice.shown()[0].text.starts_with("卸载失败：")) << f.notice.shown()[0].text;
+    EXPECT_EQ(f.notice.shown()[0].icon, NoticeIcon::Error);
+    EXPECT_EQ(f.rows(), (std::vector<std::string>{"p.zip|已添加|载入边框|"}));
+}
+
 TEST(ItemPicture, StoredUnderTheJpgNameWithItsBytes) {
     LibraryFixture f;
     ASSERT_TRUE(f.add("界面.zip.zip"));
