@@ -103,6 +103,13 @@ const Category* categoryByTile(int tile) {
     return it == kCategories.end() ? nullptr : &*it;
 }
 
+const Category* categoryByEntryKey(std::string_view key) {
+    const auto it = std::find_if(kCategories.begin(), kCategories.end(), [&](const Category& c) {
+        return c.kind == CategoryKind::List && c.entryKey == key;
+    });
+    return it == kCategories.end() ? nullptr : &*it;
+}
+
 const Category* currentCategoryRow(const WindowState& state) {
     return categoryByName(state.currentCategory.get());
 }

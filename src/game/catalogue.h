@@ -43,6 +43,8 @@ struct Category {
 const std::array<Category, 9>& categoryTable();
 const Category* categoryByName(std::string_view name);
 const Category* categoryByTile(int tile);
+// The list category whose entry field has this key ("界面UI" gives "界面美化"), or null.
+const Category* categoryByEntryKey(std::string_view key);
 // The row of currentCategory, or null when it names none.
 const Category* currentCategoryRow(const WindowState& state);
 

@@ -91,7 +91,10 @@ TEST(Catalogue, ListRowsAgreeWithTheirEntriesAndStateKeys) {
         EXPECT_TRUE(found) << category.name;
     }
     EXPECT_EQ(lists, 6);
-    EXPECT_EQ(categoryNamed("界面美化").entryKey, "界面UI");
+    EXPECT_EQ(categoryByEntryKey("界面UI"), &categoryNamed("界面美化"));
+    EXPECT_EQ(categoryByEntryKey("载入背景"), &categoryNamed("载入背景"));
+    EXPECT_EQ(categoryByEntryKey("界面美化"), nullptr);
+    EXPECT_EQ(categoryByEntryKey(""), nullptr);
 }
 
 TEST(Catalogue, PackageAndPreviewPathsFollowFromTheItemName) {
