@@ -5,7 +5,7 @@
 
 #include "mount_fixture.h"
 #include "platform/codepage.h"
-#include "zip_builder.h"
+#include "support/zip_builder.h"
 
 namespace korvana::test {
 namespace {
