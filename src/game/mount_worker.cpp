@@ -76,20 +76,16 @@ void extractItem(WindowState& state, Notice& notice, const Category& category, c
     }
     const ZipExtraction result = extractZipInto(package, gameRoot(state));
     const std::string note = skippedNote(result.skipped);
+    if (result.outcome == ExtractOutcome::Done)
+        return tell(notice, kMountDoneText + note, note.empty() ? NoticeIcon::Information : NoticeIcon::Warning);
+    if (result.outcome == ExtractOutcome::NotAZip)
+        return tellFailure(notice, "美化包不是有效的 ZIP 文件，未解压任何文件");
     const std::string at = result.stoppedAt.empty() ? std::string() : "“" + result.stoppedAt + "”";
-    switch (result.outcome) {
-        case ExtractOutcome::Done:
-            tell(notice, kMountDoneText + note, note.empty() ? NoticeIcon::Information : NoticeIcon::Warning);
-            return;
-        case ExtractOutcome::NotAZip:
-            return tellFailure(notice, "美化包不是有效的 ZIP 文件，未解压任何文件" + note);
-        case ExtractOutcome::Damaged:
-            return tellFailure(notice, (at.empty() ? "美化包已损坏，无法读取" : "美化包已损坏，解压在" + at + "处中断") +
-                                           "（已解压 " + std::to_string(result.filesWritten) + " 个文件）" + note);
-        case ExtractOutcome::WriteFailed:
-            return tellFailure(notice, withReason("无法写入" + (at.empty() ? std::string("游戏文件夹") : at), result.error) +
-                                           "（已解压 " + std::to_string(result.filesWritten) + " 个文件）" + note);
-    }
+    const std::string reason =
+        result.outcome == ExtractOutcome::Damaged
+            ? (at.empty() ? "美化包已损坏，无法读取" : "美化包已损坏，解压在" + at + "处中断")
+            : withReason("无法写入" + (at.empty() ? std::string("游戏文件夹") : at), result.error);
+    tellFailure(notice, reason + "（已解压 " + std::to_string(result.filesWritten) + " 个文件）" + note);
 }
 
 void askForDownload(WindowState& state, Notice& notice, DownloadRequester& downloads, const Category& category,
@@ -104,6 +100,8 @@ void askForDownload(WindowState& state, Notice& notice, DownloadRequester& downl
 }  // namespace
 
 void restoreCategoryDefault(WindowState& state, Notice& notice, const Category& category) {
+    if (category.kind != CategoryKind::List) return;
+    if (gameRoot(state).empty()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
     if (auto reason = applyCategoryEntry(state, category, std::string(), "0")) return tellFailure(notice, *reason);
     tell(notice, kMountDoneText, NoticeIcon::Information);
 }
