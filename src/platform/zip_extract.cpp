@@ -50,6 +50,14 @@ std::optional<EntryHeader> currentEntry(unzFile zip) {
     return header;
 }
 
+// The UTF-8 file name of an entry from its stored bytes; empty when no reading fits.
+std::string zipEntryName(std::string_view stored, bool utf8Flag) {
+    if (isValidUtf8(stored)) return std::string(stored);
+    // A name flagged as UTF-8 that is not is broken; unflagged names of older tools are GBK.
+    if (utf8Flag) return {};
+    return gbkToUtf8Strict(stored).value_or(std::string());
+}
+
 class Extractor {
 public:
     Extractor(unzFile zip, std::string_view root) : zip_(zip), root_(root), buffer_(kReadChunk) {}
@@ -123,13 +131,6 @@ private:
 };
 
 }  // namespace
-
-std::string zipEntryName(std::string_view stored, bool utf8Flag) {
-    if (isValidUtf8(stored)) return std::string(stored);
-    // A name flagged as UTF-8 that is not is broken; unflagged names of older tools are GBK.
-    if (utf8Flag) return {};
-    return gbkToUtf8Strict(stored).value_or(std::string());
-}
 
 ZipExtraction extractZipInto(const fs::path& archive, std::string_view root) {
     ZipExtraction result;

@@ -31,7 +31,4 @@ struct ZipExtraction {
 // root is the game folder's text; an empty root writes nothing.
 ZipExtraction extractZipInto(const std::filesystem::path& archive, std::string_view root);
 
-// The UTF-8 file name of an entry from its stored bytes; empty when no reading fits.
-std::string zipEntryName(std::string_view stored, bool utf8Flag);
-
 }  // namespace korvana
