@@ -36,7 +36,8 @@ constexpr std::size_t kMiB = 1 << 20;
 
 class QuietNotice : public Notice {
 public:
-    int showNotice(const std::string& text, NoticeIcon icon, NoticeButtons, const std::optional<std::string>&) override {
+    int showNotice(const std::string& text, NoticeIcon icon, NoticeButtons,
+                   const std::optional<std::string>&) override {
         if (icon == NoticeIcon::Error || icon == NoticeIcon::Warning) std::cerr << "notice: " << text << "\n";
         last = text;
         return kResultNo;
@@ -61,7 +62,7 @@ std::string randomBytes(std::mt19937_64& rng, std::size_t size) {
 // Text-like bytes that deflate about 4:1, as the lobby's scripts and layouts do.
 std::string textBytes(std::mt19937_64& rng, std::size_t size) {
     static const char* words[] = {"<frame ", "width=\"", "height=\"", "</frame>\n", "theme", "parchment",
-                                  "asset",   "0123",    "landing",  "player",     " ",     "\t"};
+                                  "asset",   "0123",     "landing",   "player",     " ",     "\t"};
     std::string text;
     text.reserve(size + 16);
     while (text.size() < size) text += words[rng() % std::size(words)];

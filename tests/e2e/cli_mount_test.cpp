@@ -82,8 +82,9 @@ TEST_F(CliMount, CategoriesAndItems) {
     writeBytes(game / "Date" / "dlpf" / "基尔加丹.jpg", "jpg");
     run = korvana({"items", "大龙皮肤"});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.out,
-              "1. Dota2-肉山  美化包：无  预览：无\n2. 基尔加丹  美化包：有  预览：有\n3. 还原默认  美化包：无  预览：无\n");
+    EXPECT_EQ(
+        run.out,
+        "1. Dota2-肉山  美化包：无  预览：无\n2. 基尔加丹  美化包：有  预览：有\n3. 还原默认  美化包：无  预览：无\n");
 }
 
 TEST_F(CliMount, ResetAnswersBothQuestionsFromFlags) {
@@ -108,9 +109,9 @@ TEST_F(CliMount, DeletePackagesOnlyOnYes) {
 }
 
 TEST_F(CliMount, NoGameFolderWarnsAndFails) {
-    const auto run = test::runKorvana({"--config", (game.temp() / "config.ini").string(), "--game", "", "mount",
-                                       "载入背景", "载入佐助"},
-                                      {"WINEPREFIX=" + (game.temp() / "no-prefix").string()});
+    const auto run = test::runKorvana(
+        {"--config", (game.temp() / "config.ini").string(), "--game", "", "mount", "载入背景", "载入佐助"},
+        {"WINEPREFIX=" + (game.temp() / "no-prefix").string()});
     EXPECT_NE(run.exitStatus, 0);
     EXPECT_NE((run.out + run.err).find("请先设置游戏路径！"), std::string::npos) << run.out << run.err;
 }

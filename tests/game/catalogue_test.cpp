@@ -134,9 +134,9 @@ TEST(Catalogue, DownloadKeyIsTheCategoryForThreeCategoriesAndTheItemElsewhere) {
         const char* key;
     };
     const Case cases[] = {
-        {"载入边框", "白银变王者", "载入边框"}, {"守卫皮肤", "眼皮肤雪人守卫", "守卫皮肤"},
-        {"技能边框", "红色技能框", "技能边框"}, {"界面美化", "安装萌系界面UI", "安装萌系界面UI"},
-        {"载入背景", "载入佐助", "载入佐助"},   {"大龙皮肤", "基尔加丹", "基尔加丹"},
+        {"载入边框", "白银变王者", "载入边框"},       {"守卫皮肤", "眼皮肤雪人守卫", "守卫皮肤"},
+        {"技能边框", "红色技能框", "技能边框"},       {"界面美化", "安装萌系界面UI", "安装萌系界面UI"},
+        {"载入背景", "载入佐助", "载入佐助"},         {"大龙皮肤", "基尔加丹", "基尔加丹"},
         {"大厅修改", "S3客户端界面", "S3客户端界面"}, {"其他", "最强王者资料框", "最强王者资料框"},
     };
     for (const Case& c : cases) EXPECT_EQ(downloadKeyFor(categoryNamed(c.category), c.item), c.key) << c.category;

@@ -23,10 +23,8 @@ protected:
 };
 
 TEST_F(ZipExtract, WritesNestedFoldersAndFiles) {
-    const auto result = extract({{"Air/", ""},
-                                 {"Air/mod/lp/a.swf", "swf"},
-                                 {"Game/DATA/Menu/b.png", "png"},
-                                 {"top.txt", "top"}});
+    const auto result =
+        extract({{"Air/", ""}, {"Air/mod/lp/a.swf", "swf"}, {"Game/DATA/Menu/b.png", "png"}, {"top.txt", "top"}});
     EXPECT_EQ(result.outcome, ExtractOutcome::Done);
     EXPECT_EQ(result.filesWritten, 3u);
     EXPECT_EQ(readBytes(root / "Air/mod/lp/a.swf"), "swf");
@@ -53,9 +51,8 @@ TEST_F(ZipExtract, ReplacesAReadOnlyFile) {
 
 TEST_F(ZipExtract, DecidesEachNameByFlagThenUtf8ThenGbk) {
     const std::string gbkName = *utf8ToGbkStrict("大厅/背景.jpg");
-    const auto result = extract({{gbkName, "gbk"},
-                                 {"皮肤/界面.png", "utf8 unflagged"},
-                                 {"flagged/标志.txt", "utf8 flagged", true}});
+    const auto result =
+        extract({{gbkName, "gbk"}, {"皮肤/界面.png", "utf8 unflagged"}, {"flagged/标志.txt", "utf8 flagged", true}});
     EXPECT_EQ(result.outcome, ExtractOutcome::Done);
     EXPECT_EQ(readBytes(root / "大厅" / "背景.jpg"), "gbk");
     EXPECT_EQ(readBytes(root / "皮肤" / "界面.png"), "utf8 unflagged");
@@ -78,9 +75,8 @@ TEST_F(ZipExtract, SkipsEntriesThatLeaveTheFolderAndExtractsTheRest) {
                                  {"C:/Windows/drive.txt", "evil"},
                                  {"Game/inside.txt", "fine"}});
     EXPECT_EQ(result.outcome, ExtractOutcome::Done);
-    EXPECT_EQ(result.skipped, (std::vector<std::string>{"../outside.txt", "Game/../../outside2.txt",
-                                                        "..\\outside3.txt", "/tmp/absolute.txt",
-                                                        "C:/Windows/drive.txt"}));
+    EXPECT_EQ(result.skipped, (std::vector<std::string>{"../outside.txt", "Game/../../outside2.txt", "..\\outside3.txt",
+                                                        "/tmp/absolute.txt", "C:/Windows/drive.txt"}));
     EXPECT_EQ(readBytes(root / "Game" / "inside.txt"), "fine");
     EXPECT_FALSE(std::filesystem::exists(dir / "outside.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir / "outside2.txt"));
@@ -98,7 +94,8 @@ TEST_F(ZipExtract, ATruncatedArchiveIsDamaged) {
 
 TEST_F(ZipExtract, ACorruptEntryStopsThereAndLeavesNoHalfFile) {
     writeBytes(root / "b.txt", "old b");
-    writeZip(archive, {{"a.txt", "first file", false, true}, {"b.txt", "second file", false, true},
+    writeZip(archive, {{"a.txt", "first file", false, true},
+                       {"b.txt", "second file", false, true},
                        {"c.txt", "third file", false, true}});
     std::string bytes = readBytes(archive);
     bytes[bytes.find("second file")] = 'S';
