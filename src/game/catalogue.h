@@ -22,18 +22,18 @@ enum class CategoryKind {
 enum class DownloadKey { Item, Category };
 
 struct Category {
-    std::string_view name;       // the value of currentCategory while the category is open
-    int tile;                    // 1..9, row-major on the beautify page
-    std::string_view tileWords;  // the words on the tile, lines separated by a space
-    std::string_view listName;   // the option list's name ("组合框界面UI"); empty for the library
+    std::string_view name;           // the value of currentCategory while the category is open
+    int tile;                        // 1..9, row-major on the beautify page
+    std::string_view tileWords;      // the words on the tile, lines separated by a space
+    std::string_view listName;       // the option list's name ("组合框界面UI"); empty for the library
     OptionList WindowState::*items;  // null for the library
     CategoryKind kind;
     std::string_view packageFolder;  // below gameRoot, ends with a backslash
     std::string_view previewFolder;
     // List kind only (empty otherwise).
     std::string_view mountedFile;
-    std::string_view entryKey;       // the category entry field and its key under [挂载]
-    TextField WindowState::*entry;   // null unless list kind
+    std::string_view entryKey;      // the category entry field and its key under [挂载]
+    TextField WindowState::*entry;  // null unless list kind
     std::string_view restoreItem;
     DownloadKey downloadKey;
     std::span<const char* const> fixedItems;
@@ -43,6 +43,8 @@ struct Category {
 const std::array<Category, 9>& categoryTable();
 const Category* categoryByName(std::string_view name);
 const Category* categoryByTile(int tile);
+// The list category whose entry field has this key ("界面UI" gives "界面美化"), or null.
+const Category* categoryByEntryKey(std::string_view key);
 // The row of currentCategory, or null when it names none.
 const Category* currentCategoryRow(const WindowState& state);
 

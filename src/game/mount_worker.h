@@ -20,7 +20,7 @@ inline constexpr const char* kLobbySwfPath = "\\Air\\mod\\lp\\themes\\parchment\
 void mountCategoryItem(WindowState& state, Notice& notice, DownloadRequester& downloads);
 
 // Takes a list category back to the game's default: clears its entry, writes [挂载] = "0" and
-// rebuilds the resource list. The mounted file stays on disk.
+// rebuilds the resource list. The mounted file stays on disk. Other kinds have nothing to restore.
 void restoreCategoryDefault(WindowState& state, Notice& notice, const Category& category);
 
 }  // namespace korvana

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string>
 
+#include "game/failure_text.h"
 #include "game/game_root.h"
 #include "game/mount_state.h"
 #include "game/resource_list.h"
@@ -42,10 +43,6 @@ constexpr const char* kMountedFiles[] = {
     "\\Game\\Korvana\\dlpf.zip", "\\Game\\Korvana\\swpf.zip", "\\Game\\Korvana\\zrbk.zip",
 };
 
-std::string withReason(const std::string& what, IoResult result) {
-    return what + "（" + ioErrorText(result) + "）";
-}
-
 // Only the program's built-in names leave the list; every other line stays.
 IoResult cleanProgramEntries(WindowState& state) {
     if (auto r = loadResourceList(state); !r) return r;
@@ -60,7 +57,7 @@ std::string deleteMountedFiles(const WindowState& state) {
     std::string failures;
     for (const char* relative : kMountedFiles) {
         const auto path = gameFile(state, relative);
-        if (auto r = deleteFile(*path); !r) failures += "\r\n" + withReason(path->filename().string(), r);
+        if (auto r = deleteFile(*path); !r) failures += "\r\n" + failureReason(path->filename().string(), r);
     }
     return failures;
 }
@@ -71,14 +68,15 @@ void restoreInitialConfiguration(WindowState& state, Notice& notice) {
     if (gameRoot(state).empty()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
     if (!ask(notice, kRestoreQuestion, NoticeIcon::Warning, kIrreversibleTitle)) return;
     const bool onlyOurs = ask(notice, kOnlyOursQuestion, NoticeIcon::Warning);
+    const auto fail = [&](std::string_view what, IoResult r) {
+        tell(notice, kRestoreFailedPrefix + failureReason(what, r), NoticeIcon::Error);
+    };
     // The list is written first: when it fails, into.ini and the mounted files still agree with it.
     if (onlyOurs) {
-        if (auto r = cleanProgramEntries(state); !r)
-            return tell(notice, kRestoreFailedPrefix + withReason("无法写入资源列表", r), NoticeIcon::Error);
-        if (auto r = deleteFile(*gameFile(state, kMountStatePath)); !r)
-            return tell(notice, kRestoreFailedPrefix + withReason("无法删除 into.ini", r), NoticeIcon::Error);
+        if (auto r = cleanProgramEntries(state); !r) return fail("无法写入资源列表", r);
+        if (auto r = deleteFile(*gameFile(state, kMountStatePath)); !r) return fail("无法删除 into.ini", r);
     } else if (auto r = writeFileAtomic(*gameFile(state, kResourceListPath), kDefaultResourceList); !r) {
-        return tell(notice, kRestoreFailedPrefix + withReason("无法写入资源列表", r), NoticeIcon::Error);
+        return fail("无法写入资源列表", r);
     }
     const std::string failures = deleteMountedFiles(state);
     if (failures.empty()) return tell(notice, kRestoredText, NoticeIcon::Information);
@@ -90,10 +88,9 @@ void deleteInstalledPackages(WindowState& state, Notice& notice) {
     if (!ask(notice, kDeleteQuestion, NoticeIcon::Warning, kIrreversibleTitle)) return;
     // A game folder at the file system's root is refused with the rest: never near a whole drive.
     const std::filesystem::path root = gameFile(state, "")->lexically_normal();
-    const IoResult r = root == root.root_path() ? IoResult::fail(EINVAL)
-                                                : deleteTreeInside(*gameFile(state, "\\Date"), root);
-    if (!r)
-        return tell(notice, kDeleteFailedPrefix + withReason("无法删除 Date 文件夹", r), NoticeIcon::Error);
+    const IoResult r =
+        root == root.root_path() ? IoResult::fail(EINVAL) : deleteTreeInside(*gameFile(state, "\\Date"), root);
+    if (!r) return tell(notice, kDeleteFailedPrefix + failureReason("无法删除 Date 文件夹", r), NoticeIcon::Error);
     notice.showNotice(kDeletedText, NoticeIcon::Information, NoticeButtons::Ok, std::string(kDeletedTitle));
 }
 

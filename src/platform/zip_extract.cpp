@@ -50,21 +50,29 @@ std::optional<EntryHeader> currentEntry(unzFile zip) {
     return header;
 }
 
+// The UTF-8 file name of an entry from its stored bytes; empty when no reading fits.
+std::string zipEntryName(std::string_view stored, bool utf8Flag) {
+    if (isValidUtf8(stored)) return std::string(stored);
+    // A name flagged as UTF-8 that is not is broken; unflagged names of older tools are GBK.
+    if (utf8Flag) return {};
+    return gbkToUtf8Strict(stored).value_or(std::string());
+}
+
 class Extractor {
 public:
     Extractor(unzFile zip, std::string_view root) : zip_(zip), root_(root), buffer_(kReadChunk) {}
 
     ZipExtraction run() {
-        int status = unzGoToFirstFile(zip_);
-        while (status == UNZ_OK && result_.outcome == ExtractOutcome::Done) {
-            const auto header = currentEntry(zip_);
-            if (!header) return damaged("");
+        for (int status = unzGoToFirstFile(zip_);; status = unzGoToNextFile(zip_)) {
+            if (status == UNZ_END_OF_LIST_OF_FILE) return result_;
+            const auto header = status == UNZ_OK ? currentEntry(zip_) : std::nullopt;
+            if (!header) {
+                damagedAt(lastName_);
+                return result_;
+            }
             extractEntry(*header);
-            if (result_.outcome != ExtractOutcome::Done) break;
-            status = unzGoToNextFile(zip_);
+            if (result_.outcome != ExtractOutcome::Done) return result_;
         }
-        if (result_.outcome == ExtractOutcome::Done && status != UNZ_END_OF_LIST_OF_FILE) return damaged(lastName_);
-        return result_;
     }
 
 private:
@@ -100,15 +108,11 @@ private:
         const bool checked = unzCloseCurrentFile(zip_) == UNZ_OK;
         if (!written) return writeFailed(name, written);
         if (!readOk || !checked) return damagedAt(name);
-        // Bulk extraction skips the per-file fsync: the rename alone keeps each file whole.
+        // No fsync per file (an archive has thousands): the rename still swaps a replaced file whole.
         if (auto r = file.commit(false); !r) return writeFailed(name, r);
         ++result_.filesWritten;
     }
 
-    ZipExtraction damaged(const std::string& name) {
-        damagedAt(name);
-        return result_;
-    }
     void damagedAt(const std::string& name) {
         result_.outcome = ExtractOutcome::Damaged;
         result_.stoppedAt = name;
@@ -127,13 +131,6 @@ private:
 };
 
 }  // namespace
-
-std::string zipEntryName(std::string_view stored, bool utf8Flag) {
-    if (isValidUtf8(stored)) return std::string(stored);
-    // A name flagged as UTF-8 that is not is broken; unflagged names of older tools are GBK.
-    if (utf8Flag) return {};
-    return gbkToUtf8Strict(stored).value_or(std::string());
-}
 
 ZipExtraction extractZipInto(const fs::path& archive, std::string_view root) {
     ZipExtraction result;

@@ -15,23 +15,20 @@ namespace korvana {
 
 enum class ExtractOutcome {
     Done,
-    NotAZip,        // the file does not start with a ZIP local header: nothing was written
-    Damaged,        // the archive could not be read to its end
-    WriteFailed,    // a folder or file could not be written
+    NotAZip,      // the file does not start with a ZIP local header: nothing was written
+    Damaged,      // the archive could not be read to its end
+    WriteFailed,  // a folder or file could not be written
 };
 
 struct ZipExtraction {
     ExtractOutcome outcome = ExtractOutcome::Done;
-    std::string stoppedAt;              // the entry (as a UTF-8 path) where a failure stopped it
-    IoResult error;                     // the cause of WriteFailed
-    std::vector<std::string> skipped;   // entries refused: absolute, leaving the folder, unreadable name
+    std::string stoppedAt;             // the entry (as a UTF-8 path) where a failure stopped it
+    IoResult error;                    // the cause of WriteFailed
+    std::vector<std::string> skipped;  // entries refused: absolute, leaving the folder, unreadable name
     std::size_t filesWritten = 0;
 };
 
 // root is the game folder's text; an empty root writes nothing.
 ZipExtraction extractZipInto(const std::filesystem::path& archive, std::string_view root);
-
-// The UTF-8 file name of an entry from its stored bytes; empty when no reading fits.
-std::string zipEntryName(std::string_view stored, bool utf8Flag);
 
 }  // namespace korvana

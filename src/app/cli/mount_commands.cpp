@@ -160,8 +160,10 @@ std::vector<CliCommand> mountCommands() {
         {"items", "分类  按顺序列出分类的各项，标出美化包和预览是否已在磁盘上", {}, items},
         {"mount", "分类 项  挂载（或解压）分类中的这一项", {}, mount},
         {"restore", "分类  把列表分类还原为游戏默认", {}, restore},
-        {"reset", "[--only-ours|--all]  恢复至初始配置（--yes/--no 回答第一个询问，--only-ours/--all 回答第二个）",
-         {"--only-ours", "--all"}, reset},
+        {"reset",
+         "[--only-ours|--all]  恢复至初始配置（--yes/--no 回答第一个询问，--only-ours/--all 回答第二个）",
+         {"--only-ours", "--all"},
+         reset},
         {"delete-packages", "  删除游戏目录下的 Date 文件夹（已下载的美化包和预览）", {}, deletePackages},
     };
 }
