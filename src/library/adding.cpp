@@ -65,6 +65,11 @@ void addDroppedFile(WindowState& state, LibraryServices& services, std::string_v
 bool registerPackage(WindowState& state, LibraryServices& services, std::string_view sourcePath,
                      std::string_view packageName) {
     Notice& notice = services.notice;
+    const LibraryIndex index(state);
+    // Made before the rows are read: the conversion lets the window run other commands.
+    const std::string storedName =
+        index.readIndex(kStoredNameSection, packageName).empty() ? makeStoredName(packageName, services.processPending)
+                                                                 : std::string();
     if (isListed(state, packageName)) {
         notice.showNotice(kDuplicateText, NoticeIcon::Warning, NoticeButtons::Ok, kDuplicateTitle);
         return false;
@@ -79,11 +84,6 @@ bool registerPackage(WindowState& state, LibraryServices& services, std::string_
         tell(notice, std::string(kAddFailedPrefix) + kNoGameFolderText, NoticeIcon::Error);
         return false;
     }
-    const LibraryIndex index(state);
-    // Made before anything changes: the conversion lets the window run other commands.
-    const std::string storedName =
-        index.readIndex(kStoredNameSection, packageName).empty() ? makeStoredName(packageName, services.processPending)
-                                                                 : std::string();
 
     const int row = state.libraryList.appendRow(std::string(packageName));
     state.libraryList.setCell(row, kStateColumn, kStateInLibraryText);

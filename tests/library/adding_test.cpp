@@ -97,9 +97,11 @@ TEST(Adding, AFailedAddLeavesNoRowAndNoEntry) {
     // The library copy cannot replace a folder of the same name.
     std::filesystem::create_directories(f.path("Date/add/folder.zip/inside"));
     EXPECT_FALSE(f.add("folder.zip"));
+    // The index is GBK: a name without a GBK form cannot be recorded.
+    EXPECT_FALSE(f.add("😀.zip"));
 
     const auto shown = f.notice.shown();
-    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_EQ(shown.size(), 3u);
     for (const auto& notice : shown) {
         EXPECT_TRUE(notice.text.starts_with("添加失败：")) << notice.text;
         EXPECT_EQ(notice.icon, NoticeIcon::Error);
