@@ -1,6 +1,7 @@
 #pragma once
 // Files of the library commands: paths of package names, checked before use, and the failure
 // messages of the steps that touch them.
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
