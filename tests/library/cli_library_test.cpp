@@ -52,6 +52,12 @@ TEST_F(CliLibrary, AWholeLifeOfAPackage) {
     // Every later command sees the assigned item in its category.
     r = run({"items", "载入背景"});
     EXPECT_NE(r.out.find("1. 蓝色界面  美化包：有"), std::string::npos) << r.out;
+    r = run({"mount", "载入背景", "蓝色界面"});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(readBytes(game / "Game/Korvana/bg.zip"), "pk");
+    r = run({"restore", "载入背景"});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(game.resourceList(), "Aatrox.zip\r\nYasuo.zip\r\n");
 
     r = run({"library", "export", "蓝色界面.zip"});
     EXPECT_NE(r.out.find("[打开] " + (game.temp() / "Desktop/导出数据").string()), std::string::npos) << r.out;

@@ -101,6 +101,8 @@ int items(CliContext& ctx) {
 }
 
 int runWorker(CliContext& ctx, const Category& category, const std::string& item) {
+    // First: the folder's library packages join the lists, so that they can be chosen too.
+    ctx.prepareGameFolder();
     OptionList& list = *itemList(ctx.state, category);
     const auto all = list.items();
     const auto it = std::find(all.begin(), all.end(), item);
@@ -109,7 +111,6 @@ int runWorker(CliContext& ctx, const Category& category, const std::string& item
                   << " 列出所有项）\n";
         return 2;
     }
-    ctx.prepareGameFolder();
     ctx.state.currentCategory.set(std::string(category.name));
     list.setCurrentIndex(static_cast<int>(it - all.begin()));
     UnavailableDownloads downloads(ctx.notice);
