@@ -5,6 +5,8 @@
 
 #include "app/cli/cli_context.h"
 #include "app/cli/game_commands.h"
+#include "app/cli/library_commands.h"
+#include "app/cli/mount_commands.h"
 #include "app/cli/net_commands.h"
 #include "platform/registry.h"
 
@@ -13,7 +15,7 @@ namespace {
 
 std::vector<CliCommand> allCommands() {
     std::vector<CliCommand> commands;
-    for (auto group : {gameFolderCommands(), netCommands()})
+    for (auto group : {gameFolderCommands(), mountCommands(), libraryCommands(), netCommands()})
         commands.insert(commands.end(), group.begin(), group.end());
     return commands;
 }

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/net_settings.h"
+#include "library/menu_commands.h"
 #include "net/player_query.h"
 #include "net/update_notice.h"
 
@@ -106,6 +107,7 @@ int query(CliContext& ctx) {
 
 NetServices cliNetServices(CliContext& ctx) {
     NetServices services{ctx.notice, readNetSettings(ctx.settings)};
+    services.showUpdateSummary = [&ctx] { showUpdateSummary(ctx.notice); };
     return services;
 }
 
