@@ -127,4 +127,13 @@ void runStartupUpdateCheck(WindowState& state, const NetServices& services,
     iniWrite(*intoIni, kUpdateSection, kRepairedKey, "0");
 }
 
+std::thread startStartupUpdateCheck(WindowState& state, NetServices services,
+                                    std::shared_future<void> detectionFinished) {
+    return std::thread([&state, services = std::move(services), detectionFinished] {
+        runStartupUpdateCheck(state, services, [&] {
+            if (state.gameFolderEdit.get().empty() && detectionFinished.valid()) detectionFinished.wait();
+        });
+    });
+}
+
 }  // namespace korvana

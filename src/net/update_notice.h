@@ -1,8 +1,10 @@
 #pragma once
 // The update notice page, the remote download switch and the update checks.
 #include <functional>
+#include <future>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "net/net_services.h"
 #include "state/window_state.h"
@@ -48,5 +50,11 @@ void checkForUpdate(WindowState& state, const NetServices& services);
 // returns once the game folder is settled; nothing below it is touched before.
 void runStartupUpdateCheck(WindowState& state, const NetServices& services,
                            const std::function<void()>& waitForGameFolder);
+
+// Starts the start-up update check on a thread of its own. When no game folder is known yet it
+// waits for detectionFinished (set once the game-folder detection has ended) before it touches
+// anything below the game folder. The caller joins the thread before the state goes away.
+std::thread startStartupUpdateCheck(WindowState& state, NetServices services,
+                                    std::shared_future<void> detectionFinished);
 
 }  // namespace korvana

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "net/test_http_server.h"
 #include "platform/ini.h"
 #include "support/game_fixture.h"
@@ -214,6 +218,20 @@ TEST_F(StartupCheckTest, WaitsForTheGameFolderBeforeWritingBelowIt) {
         state.gameFolderEdit.set(game.root().string());  // detection has finished meanwhile
     });
     EXPECT_TRUE(waited);
+    EXPECT_EQ(intoIni("更新"), "1");
+}
+
+TEST_F(StartupCheckTest, OnItsThreadItWaitsForTheGameFolderDetection) {
+    setPage("最新版本：1.4.5修复：最新版本");
+    state.gameFolderEdit.set("");
+    std::promise<void> detection;
+    std::thread check = startStartupUpdateCheck(state, services, detection.get_future().share());
+    // The detection finds the folder a little later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(std::filesystem::exists(game / "into.ini"));
+    state.gameFolderEdit.set(game.root().string());
+    detection.set_value();
+    check.join();
     EXPECT_EQ(intoIni("更新"), "1");
 }
 
