@@ -160,10 +160,6 @@ std::string HttpHead::header(std::string_view name) const {
     return {};
 }
 
-bool HttpHead::hasHeader(std::string_view name) const {
-    return lines.size() > 1 && hasHeaderLine({lines.begin() + 1, lines.end()}, name);
-}
-
 struct HttpClient::Impl {
     CURL* curl = nullptr;
 };

@@ -41,7 +41,6 @@ struct HttpHead {
     std::string rawBlock() const;    // the lines joined by "\r\n"
     // Value of the first header of that name (case ignored), trimmed; empty when missing.
     std::string header(std::string_view name) const;
-    bool hasHeader(std::string_view name) const;
 };
 
 struct HttpResult {
