@@ -11,6 +11,7 @@
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _PangoFontDescription PangoFontDescription;
+typedef struct _PangoLayout PangoLayout;
 
 namespace korvana {
 
@@ -194,6 +195,34 @@ private:
     void appendPath(const Path& path);
     Bitmap* target_;
     cairo_t* cairo_;
+};
+
+// A laid-out text for editing: caret positions, hit testing and the lines of a wrapped text.
+// Byte indexes are into the UTF-8 text.
+class TextLayout {
+public:
+    struct Line {
+        int start;   // byte index of the first character
+        int length;  // bytes, without the line break
+        float y, height;
+    };
+    TextLayout(const std::string& text, const Font& font, float wrapWidth);  // wrapWidth <= 0: no wrap
+    ~TextLayout();
+    TextLayout(const TextLayout&) = delete;
+    TextLayout& operator=(const TextLayout&) = delete;
+    RectF caretRect(int byteIndex) const;  // x, y, 0, line height
+    int indexAt(float x, float y) const;   // the nearest caret position
+    const std::vector<Line>& lines() const { return lines_; }
+    float width() const { return width_; }
+    float height() const { return height_; }
+    void draw(Graphics& g, float x, float y, Argb colour) const;
+
+private:
+    Bitmap scratch_;
+    PangoLayout* layout_ = nullptr;
+    std::string text_;
+    std::vector<Line> lines_;
+    float width_ = 0, height_ = 0;
 };
 
 // The drawing primitives.

@@ -173,6 +173,8 @@ public:
     virtual void releaseCapture() = 0;
     virtual WindowId capture() const = 0;
     virtual void setCursor(CursorKind cursor) = 0;
+    // MK_SHIFT and MK_CONTROL for the keys held now.
+    virtual WParam modifiers() const = 0;
     virtual void setHitTest(WindowId window, std::function<HitArea(int x, int y)> test) = 0;
     virtual void beginMove(WindowId window) = 0;
     virtual void beginSize(WindowId window, HitArea edge) = 0;

@@ -53,8 +53,8 @@ void Ex_RedrawQueue::Process() {
     bool layered = window_->layeredAlpha() != -1;
     while (!entries_.empty()) {
         RectF rect = entries_.front();
+        entries_.pop_front();
         window_->ComposeRect(rect, !layered);
-        if (!entries_.empty()) entries_.pop_front();
     }
     if (layered && !window_->busy()) window_->presentAll();
     drawing_ = false;

@@ -20,6 +20,8 @@ public:
     void setShape(WindowId, int, int) override {}
     Rect workArea() const override { return {0, 0, 1920, 1040}; }
     void setCursor(CursorKind cursor) override { cursor_ = cursor; }
+    WParam modifiers() const override { return modifiers_; }
+    void setModifiers(WParam keys) { modifiers_ = keys; }
     void beginMove(WindowId window) override { moves_.push_back(window); }
     void beginSize(WindowId, HitArea edge) override { sizeEdges_.push_back(edge); }
     void startTextInput(WindowId window, bool enabled) override;
@@ -79,6 +81,7 @@ private:
     std::vector<HitArea> sizeEdges_;
     std::vector<int> beeps_;
     int presents_ = 0;
+    WParam modifiers_ = 0;
 };
 
 }  // namespace korvana

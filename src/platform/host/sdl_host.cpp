@@ -109,6 +109,7 @@ public:
         }
         if (cursor && SDL_GetCursor() != cursor) SDL_SetCursor(cursor);
     }
+    WParam modifiers() const override { return keyState(0); }
     // Moving and sizing happen through the hit test the window manager asks for on a press.
     void beginMove(WindowId) override {}
     void beginSize(WindowId, HitArea) override {}
