@@ -99,6 +99,7 @@ void MemoryHost::inject(WindowId window, unsigned code, WParam w, LParam l, std:
     message.w = w;
     message.l = l;
     message.text = std::move(text);
+    quietSince_.reset();
     enqueue(std::move(message));
 }
 
@@ -135,11 +136,14 @@ void MemoryHost::advance(unsigned milliseconds) {
 
 bool MemoryHost::waitForInput(std::optional<std::uint64_t> until) {
     if (onIdle && onIdle()) {
-        idleBudgetEnd_ = clock_ + kIdleLimitMs;
+        quietSince_.reset();
         return true;
     }
-    if (idleBudgetEnd_ < clock_) idleBudgetEnd_ = clock_ + kIdleLimitMs;
-    if (!until || *until > idleBudgetEnd_) return false;
+    if (!quietSince_) quietSince_ = clock_;
+    if (!until || *until > *quietSince_ + kIdleLimitMs) {
+        quietSince_.reset();  // the next loop starts with a fresh allowance
+        return false;
+    }
     clock_ = std::max(clock_, *until);
     return true;
 }

@@ -74,7 +74,7 @@ private:
     };
     std::map<WindowId, Screen> screens_;
     std::uint64_t clock_ = 0;
-    std::uint64_t idleBudgetEnd_ = 0;
+    std::optional<std::uint64_t> quietSince_;
     std::string clipboard_;
     CursorKind cursor_ = CursorKind::Arrow;
     std::vector<WindowId> moves_;
