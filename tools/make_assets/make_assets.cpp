@@ -183,15 +183,26 @@ void makeCheckBox(const std::string& folder) {
     c.save(folder + "/checkbox.png");
 }
 
-// ---- message box frame: a 2 x 160 column of bands (top shine, body, bottom bar) ----
+// ---- message box frame: a 2 x 160 column of bands (caption strip, body, bottom bar) ----
 void makeMessageBoxFrame(const std::string& folder) {
     Canvas c(2, 160);
     cairo_t* cr = c.cr;
-    cairo_pattern_t* top = cairo_pattern_create_linear(0, 0, 0, 97);
-    cairo_pattern_add_color_stop_rgba(top, 0, 1, 1, 1, 0.93);
-    cairo_pattern_add_color_stop_rgba(top, 1, 1, 1, 1, 0.86);
+    // the caption strip lets the window's colour through, so the white title and buttons show
+    cairo_pattern_t* caption = cairo_pattern_create_linear(0, 0, 0, 27);
+    cairo_pattern_add_color_stop_rgba(caption, 0, 1, 1, 1, 0.14);
+    cairo_pattern_add_color_stop_rgba(caption, 1, 1, 1, 1, 0.04);
+    cairo_set_source(cr, caption);
+    cairo_rectangle(cr, 0, 0, 2, 27);
+    cairo_fill(cr);
+    cairo_pattern_destroy(caption);
+    rgba(cr, 255, 255, 255, 110);
+    cairo_rectangle(cr, 0, 27, 2, 1);
+    cairo_fill(cr);
+    cairo_pattern_t* top = cairo_pattern_create_linear(0, 28, 0, 97);
+    cairo_pattern_add_color_stop_rgba(top, 0, 1, 1, 1, 0.95);
+    cairo_pattern_add_color_stop_rgba(top, 1, 1, 1, 1, 0.88);
     cairo_set_source(cr, top);
-    cairo_rectangle(cr, 0, 0, 2, 97);
+    cairo_rectangle(cr, 0, 28, 2, 69);
     cairo_fill(cr);
     cairo_pattern_destroy(top);
     rgba(cr, 255, 255, 255, 219);
