@@ -1,4 +1,7 @@
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+
+#include <cstdlib>
 
 #include <mutex>
 #include <set>
@@ -10,7 +13,15 @@ namespace korvana {
 
 namespace {
 
+// Font caches are process-wide; give them back at exit so leak checkers see only real leaks.
+void releaseFontCaches() {
+    pango_cairo_font_map_set_default(nullptr);
+    cairo_debug_reset_static_data();
+    FcFini();
+}
+
 std::set<std::string> loadFamilies() {
+    std::atexit(releaseFontCaches);
     std::set<std::string> names;
     PangoFontFamily** families = nullptr;
     int count = 0;
