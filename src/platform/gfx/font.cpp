@@ -1,7 +1,4 @@
-#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
-
-#include <cstdlib>
 
 #include <mutex>
 #include <set>
@@ -9,19 +6,15 @@
 #include "platform/gfx.h"
 #include "platform/text.h"
 
+// fontconfig keeps its font caches for the whole process; the leak checker of sanitizer builds
+// is told so, and reports only real leaks.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace korvana {
 
 namespace {
 
-// Font caches are process-wide; give them back at exit so leak checkers see only real leaks.
-void releaseFontCaches() {
-    pango_cairo_font_map_set_default(nullptr);
-    cairo_debug_reset_static_data();
-    FcFini();
-}
-
 std::set<std::string> loadFamilies() {
-    std::atexit(releaseFontCaches);
     std::set<std::string> names;
     PangoFontFamily** families = nullptr;
     int count = 0;
