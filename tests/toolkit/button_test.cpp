@@ -74,21 +74,34 @@ TEST_F(ButtonTest, WithoutAnimationHoverShowsAtOnce) {
 }
 
 TEST_F(ButtonTest, PaintTableAtSampledPixels) {
-    // normal state: the body is the light fill over a theme-coloured gradient
-    Argb normalBorder = button.bitmap().pixel(50, 0);
-    Argb normalInside = button.bitmap().pixel(50, 15);
-    host->inject(id, WM_LBUTTONDOWN, MK_LBUTTON, packPoint(60, 60));
-    pump();
-    Argb pressedInside = button.bitmap().pixel(50, 15);
-    // the top border is black at alpha 80 over the body: darker than the inside
-    EXPECT_LT(normalBorder & 0xFF, normalInside & 0xFF);
-    // pressed: the gradient starts at alpha 153 of the theme colour, so the top is darker and bluer
-    Argb pressedTop = button.bitmap().pixel(50, 3), normalTop = button.bitmap().pixel(50, 3);
-    (void)normalTop;
-    EXPECT_NE(pressedInside, normalInside);
-    EXPECT_LT((pressedTop >> 16) & 0xFF, (normalInside >> 16) & 0xFF);
-    // every body pixel is opaque enough to show (alpha 204 fill at least)
-    EXPECT_GE(alphaOf(button.bitmap().pixel(50, 15)), 204);
+    // Left of the caption the body is the light fill (colour 1, alpha 1) under the theme-coloured
+    // vertical gradient from alpha 2 to alpha 3; the window's theme colour is RGB 40, 60, 90.
+    struct Case {
+        int state;
+        double fill[3];
+        double fillAlpha, fromAlpha, toAlpha;
+    };
+    const Case cases[] = {{StateNormal, {236, 236, 236}, 204, 0, 102},
+                          {StateHover, {236, 236, 236}, 204, 21, 153},
+                          {StatePressed, {236, 236, 236}, 204, 153, 21},
+                          {StateFocused, {236, 236, 236}, 204, 51, 153},
+                          {StateDisabled, {255, 255, 255}, 51, 51, 51}};
+    const double theme[3] = {40, 60, 90};
+    for (const Case& c : cases) {
+        button.Paint(c.state, 255);
+        for (int y : {6, 15, 24}) {
+            double t = (y + 0.5) / 29.0;  // position in the gradient's brush (0, 0, w - 1, h - 1)
+            double ag = (c.fromAlpha + (c.toAlpha - c.fromAlpha) * t) / 255, af = c.fillAlpha / 255;
+            double a = af + ag * (1 - af);
+            Argb p = button.bitmap().pixel(8, y);
+            EXPECT_NEAR(alphaOf(p), a * 255, 3) << c.state << " y " << y;
+            const int shifts[3] = {16, 8, 0};
+            for (int k = 0; k < 3; ++k) {
+                double expected = (c.fill[k] * af * (1 - ag) + theme[k] * ag) / a;
+                EXPECT_NEAR(static_cast<double>((p >> shifts[k]) & 0xFF), expected, 3) << c.state << " y " << y;
+            }
+        }
+    }
 }
 
 TEST_F(ButtonTest, DisablingHalvesTheAlpha) {
