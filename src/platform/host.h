@@ -162,6 +162,8 @@ public:
     virtual void setTitle(WindowId window, const std::string& title) = 0;
     virtual const WindowSpec& spec(WindowId window) const = 0;
     virtual void setOpacity(WindowId window, float opacity) = 0;
+    // The window's icon for the task bar (premultiplied ARGB, tightly packed).
+    virtual void setIcon(WindowId window, const std::uint32_t* pixels, int width, int height) = 0;
     // Rounded outline of the window: corners outside arcs of this radius are cut away (0 = none).
     virtual void setShape(WindowId window, int inset, int cornerRadius) = 0;
     virtual void raise(WindowId window) = 0;  // to the front, with keyboard focus

@@ -29,6 +29,7 @@ const Image& messageBoxFrame() { return embeddedImage("msgbox_frame.png"); }
 const Image& messageBoxIcons() { return embeddedImage("msgbox_icons.png"); }
 const Image& dropDownArrow() { return embeddedImage("dropdown.png"); }
 const Image& menuArrow() { return embeddedImage("menu_arrow.png"); }
+const Image& windowIcon() { return embeddedImage("icon.png"); }
 
 Ex_PopupMenu& editContextMenu() {
     static Ex_PopupMenu menu = [] {

@@ -19,6 +19,7 @@ const Image& messageBoxFrame();
 const Image& messageBoxIcons();
 const Image& dropDownArrow();
 const Image& menuArrow();
+const Image& windowIcon();
 Ex_PopupMenu& editContextMenu();
 
 // The bytes of an embedded asset by its file name ("caption.png"); empty when unknown.

@@ -26,6 +26,7 @@ std::map<ControlHandle, Ex_Window*>& windowObjects() {
     return objects;
 }
 const std::vector<Ex_CaptionButton*> kNoButtons;
+constexpr unsigned kTooltipDelayMs = 400;
 }  // namespace
 
 Ex_Window::Ex_Window() { windowObjects()[self()] = this; }
@@ -115,6 +116,8 @@ bool Ex_Window::Attach(WindowId window, const AttachOptions& o) {
         return WindowProc(m, w, l);
     });
     host.setHitTest(window, [this](int x, int y) { return hostHitTest(x, y); });
+    if (const Image& icon = windowIcon(); !icon.frames.empty())
+        host.setIcon(window, icon.frames[0].data(), icon.width(), icon.height());
 
     busy_ = true;
     animate_ = false;
@@ -167,7 +170,10 @@ void Ex_Window::Detach() {
     if (!attached()) return;
     Host& host = currentHost();
     busy_ = true;
+    if (tooltipWindow_ && host.isWindow(tooltipWindow_)) host.destroyWindow(tooltipWindow_);
+    tooltipWindow_ = 0;
     if (host.isWindow(window_)) {
+        host.killTimer(window_, tooltipTimer());
         host.setWindowProc(window_, oldProc_);
         host.setHitTest(window_, nullptr);
         host.killTimer(window_, self());
@@ -374,6 +380,11 @@ void Ex_Window::OnTimer(WParam id) {
         windowFadeTick();
         return;
     }
+    if (id == tooltipTimer()) {
+        currentHost().killTimer(window_, id);
+        showTooltipWindow(tooltipControl_ ? tooltip_ : std::string());
+        return;
+    }
     if (Ex_Control* control = Ex_Control::fromHandle(id)) control->SendEvent(EV_TIMER, id, 0);
 }
 
@@ -400,7 +411,13 @@ CursorKind Ex_Window::DefaultCursor(std::optional<CursorKind> value) {
 void Ex_Window::ShowTooltipFor(Ex_Control* control, const std::string& text) {
     tooltipControl_ = text.empty() ? nullptr : control;
     tooltip_ = text;
-    showTooltipWindow(tooltipControl_ ? tooltip_ : std::string());
+    Host& host = currentHost();
+    host.killTimer(window_, tooltipTimer());
+    // A tip already showing follows at once; a new one waits for the mouse to rest.
+    if (!tooltipControl_ || (tooltipWindow_ && host.isWindow(tooltipWindow_)))
+        showTooltipWindow(tooltipControl_ ? tooltip_ : std::string());
+    else
+        host.setTimer(window_, tooltipTimer(), kTooltipDelayMs);
 }
 
 }  // namespace korvana

@@ -110,6 +110,7 @@ public:
     Ex_Label* titleLabel() const;
     const ImagePtr& backgroundImage() const { return backgroundImage_; }
     const std::string& tooltip() const { return tooltip_; }
+    WindowId tooltipWindow() const { return tooltipWindow_; }
     Ex_RedrawQueue& redrawQueue() { return redrawQueue_; }
     // Window properties ("Ex_Wnd_Flags" and the popup ones).
     std::intptr_t property(const std::string& name) const;
@@ -141,6 +142,8 @@ private:
     HitArea hostHitTest(int x, int y);
     void playCloseEffect();
     void showTooltipWindow(const std::string& text);
+    // The tooltip's delay timer: an identifier no control can have (handles are aligned addresses).
+    std::uintptr_t tooltipTimer() const { return self() + 1; }
     void playFrames(int count, const std::function<void(Graphics&, int frame, int& pauseMs)>& frame);
     void windowFadeTick();
     void destroyTree(Ex_Control* first);

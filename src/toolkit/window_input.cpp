@@ -57,8 +57,9 @@ HitArea Ex_Window::hostHitTest(int x, int y) {
     }
     if (!dragByClient_) return HitArea::Client;
     Ex_Control* under = hitTest(static_cast<float>(x), static_cast<float>(y));
+    // the title label drags the window like an empty spot
     bool takesPress = under && (under->pressable() || under->kind() == KIND_CAPTION_BUTTON ||
-                                under->kind() == KIND_SCROLL_BAR || under == titleLabel());
+                                under->kind() == KIND_SCROLL_BAR);
     return takesPress ? HitArea::Client : HitArea::Caption;
 }
 

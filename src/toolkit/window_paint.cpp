@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "toolkit/toolkit.h"
 #include "toolkit/window.h"
 
 namespace korvana {
@@ -167,6 +168,7 @@ void Ex_Window::drawFrameAndBackground(Graphics& g) {
         } else {
             g.clear(MakeArgb(themeColour_, layered ? layeredAlpha_ : 255));
         }
+        if (flags_ & CAPTION_ICON) DrawImageAlpha(g, windowIcon(), {11, 11, 16, 16}, 255);
         g.restore();
         if (layered && backgroundImage_) {
             // the whole drawn background at the layered alpha

@@ -274,3 +274,29 @@ TEST_F(WindowTest, ResizeBorderZonesSetCursorAndStartSizing) {
 
 }  // namespace
 }  // namespace korvana::test
+
+namespace korvana::test {
+namespace {
+
+TEST_F(ToolkitTest, TooltipShowsAfterTheMouseRestsAndGoesWhenItLeaves) {
+    Ex_Window window;
+    WindowId id = openWindow(window);
+    Ex_Button button;
+    button.Create(window, 10, 10, 80, 30, {.caption = "按钮"});
+    button.TooltipText(std::string("按钮的提示"));
+    host->mouseMove(id, 20, 20);
+    pump();
+    EXPECT_EQ(window.tooltipWindow(), 0u);
+    host->advance(400);
+    ASSERT_NE(window.tooltipWindow(), 0u);
+    EXPECT_EQ(window.tooltip(), "按钮的提示");
+    EXPECT_TRUE(host->isVisible(window.tooltipWindow()));
+    EXPECT_EQ(host->windowRect(window.tooltipWindow()).y, 100 + 10 + 30 + 4);  // below the control
+    WindowId tip = window.tooltipWindow();
+    host->mouseMove(id, 300, 200);
+    pump();
+    EXPECT_FALSE(host->isWindow(tip));
+}
+
+}  // namespace
+}  // namespace korvana::test

@@ -309,6 +309,42 @@ void makeArrows(const std::string& folder) {
     }
 }
 
+// ---- the program's icon: a rounded tile with a brush stroke and a sparkle ----
+void makeIcon(const std::string& folder) {
+    Canvas c(48, 48);
+    cairo_t* cr = c.cr;
+    cairo_pattern_t* tile = cairo_pattern_create_linear(0, 0, 48, 48);
+    cairo_pattern_add_color_stop_rgba(tile, 0, 0.10, 0.55, 1.00, 1);
+    cairo_pattern_add_color_stop_rgba(tile, 1, 0.45, 0.20, 0.85, 1);
+    roundRect(cr, 2, 2, 44, 44, 10);
+    cairo_set_source(cr, tile);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(tile);
+    rgba(cr, 0, 0, 0, 60);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    // a "K" drawn as two strokes
+    rgba(cr, 255, 255, 255, 250);
+    cairo_set_line_width(cr, 5.5);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_move_to(cr, 16, 12);
+    cairo_line_to(cr, 16, 36);
+    cairo_move_to(cr, 33, 12);
+    cairo_line_to(cr, 19, 25);
+    cairo_line_to(cr, 33, 36);
+    cairo_stroke(cr);
+    // sparkle
+    cairo_move_to(cr, 38, 6);
+    cairo_curve_to(cr, 38, 10, 39, 11, 43, 11);
+    cairo_curve_to(cr, 39, 11, 38, 12, 38, 16);
+    cairo_curve_to(cr, 38, 12, 37, 11, 33, 11);
+    cairo_curve_to(cr, 37, 11, 38, 10, 38, 6);
+    rgba(cr, 255, 240, 160, 255);
+    cairo_fill(cr);
+    c.save(folder + "/icon.png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -322,5 +358,6 @@ int main(int argc, char** argv) {
     makeMessageBoxFrame(folder);
     makeMessageBoxIcons(folder);
     makeArrows(folder);
+    makeIcon(folder);
     return 0;
 }

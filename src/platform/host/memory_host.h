@@ -18,6 +18,7 @@ public:
     void delay(unsigned milliseconds) override { clock_ += milliseconds; }
     void setOpacity(WindowId window, float opacity) override;
     void setShape(WindowId, int, int) override {}
+    void setIcon(WindowId, const std::uint32_t*, int, int) override {}
     Rect workArea() const override { return {0, 0, 1920, 1040}; }
     void setCursor(CursorKind cursor) override { cursor_ = cursor; }
     WParam modifiers() const override { return modifiers_; }

@@ -89,6 +89,20 @@ public:
         Rect rect = windowRect(window);
         setRoundedShape(native, rect.w, rect.h, inset, cornerRadius);
     }
+    void setIcon(WindowId window, const std::uint32_t* pixels, int width, int height) override {
+        SDL_Window* native = nativeOf(window);
+        if (!native || !pixels) return;
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!icon) return;
+        auto* out = static_cast<std::uint32_t*>(icon->pixels);
+        for (int i = 0; i < width * height; ++i) {
+            std::uint32_t p = pixels[i], a = p >> 24;
+            auto un = [a](std::uint32_t c) { return a ? std::min<std::uint32_t>(255, c * 255 / a) : 0; };
+            out[i] = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
+        }
+        SDL_SetWindowIcon(native, icon);
+        SDL_FreeSurface(icon);
+    }
     Rect workArea() const override {
         SDL_Rect bounds{0, 0, 800, 600};
         SDL_GetDisplayUsableBounds(0, &bounds);
