@@ -28,14 +28,18 @@ private:
     int fd_;
 };
 
+// A name beside target that no other writer uses.
+fs::path temporaryPathBeside(const fs::path& target) {
+    static std::atomic<unsigned> counter{0};
+    fs::path path = target;
+    path += ".korvana-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+    return path;
+}
+
 // A uniquely named file beside target; removed again unless committed.
 class TemporaryBeside {
 public:
-    explicit TemporaryBeside(const fs::path& target) {
-        static std::atomic<unsigned> counter{0};
-        path_ = target;
-        path_ += ".korvana-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
-    }
+    explicit TemporaryBeside(const fs::path& target) : path_(temporaryPathBeside(target)) {}
     ~TemporaryBeside() {
         if (!committed_) ::unlink(path_.c_str());
     }
@@ -215,6 +219,36 @@ IoResult deleteTreeInside(const fs::path& tree, const fs::path& container) {
     std::error_code ec;
     fs::remove_all(normalTree, ec);
     if (ec && ec != std::errc::no_such_file_or_directory) return IoResult::fail(ec.value());
+    return {};
+}
+
+FileReplacement::FileReplacement(const fs::path& target)
+    : target_(target), temporary_(temporaryPathBeside(target)) {}
+
+FileReplacement::~FileReplacement() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+IoResult FileReplacement::open() {
+    if (target_.empty()) return IoResult::fail(EINVAL);
+    if (folderExists(target_)) return IoResult::fail(EISDIR);
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modeFor(target_));
+    return fd_ >= 0 ? IoResult::ok() : IoResult::fail(errno);
+}
+
+IoResult FileReplacement::write(std::string_view bytes) {
+    if (fd_ < 0) return IoResult::fail(EBADF);
+    return writeAll(fd_, bytes);
+}
+
+IoResult FileReplacement::commit(bool flushToDisk) {
+    if (fd_ < 0) return IoResult::fail(EBADF);
+    if (flushToDisk && ::fsync(fd_) != 0) return IoResult::fail(errno);
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) return IoResult::fail(errno);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return IoResult::fail(errno);
+    committed_ = true;
     return {};
 }
 

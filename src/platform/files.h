@@ -36,3 +36,29 @@ IoResult deleteFile(const fs::path& path);  // a missing file is success
 IoResult deleteTreeInside(const fs::path& tree, const fs::path& container);
 
 }  // namespace korvana
+
+namespace korvana {
+
+// Streams new content for target into a temporary file beside it; commit() renames it over
+// target. Dropped without commit, the temporary file is removed and target is untouched.
+class FileReplacement {
+public:
+    explicit FileReplacement(const fs::path& target);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    IoResult open();
+    IoResult write(std::string_view bytes);
+    // flushToDisk: fsync before the rename. Bulk writers skip it; the rename still replaces the
+    // old file whole.
+    IoResult commit(bool flushToDisk);
+
+private:
+    fs::path target_;
+    fs::path temporary_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+}  // namespace korvana

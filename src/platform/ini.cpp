@@ -128,16 +128,30 @@ std::string iniRead(const std::filesystem::path& file, std::string_view section,
 
 IoResult iniWrite(const std::filesystem::path& file, std::string_view section, std::string_view key,
                   std::string_view value) {
+    const IniEntry entry{std::string(section), std::string(key), std::string(value)};
+    return iniWriteAll(file, std::span(&entry, 1));
+}
+
+IoResult iniWriteAll(const std::filesystem::path& file, std::span<const IniEntry> entries) {
     if (file.empty()) return IoResult::fail(EINVAL);
-    auto gbkLine = utf8ToGbkStrict(std::string(key) + "=" + std::string(value));
-    auto gbkHeader = utf8ToGbkStrict("[" + std::string(section) + "]");
-    if (!gbkLine || !gbkHeader) return IoResult::fail(EILSEQ);
+    struct Encoded {
+        const IniEntry* entry;
+        std::string line;
+        std::string header;
+    };
+    std::vector<Encoded> encoded;
     // A line break would split the line and corrupt the file.
     const std::string_view breaks = "\r\n";
-    if (key.empty() || section.empty() || key.find_first_of(breaks) != std::string_view::npos ||
-        value.find_first_of(breaks) != std::string_view::npos ||
-        section.find_first_of(breaks) != std::string_view::npos)
-        return IoResult::fail(EINVAL);
+    for (const IniEntry& entry : entries) {
+        auto gbkLine = utf8ToGbkStrict(entry.key + "=" + entry.value);
+        auto gbkHeader = utf8ToGbkStrict("[" + entry.section + "]");
+        if (!gbkLine || !gbkHeader) return IoResult::fail(EILSEQ);
+        if (entry.key.empty() || entry.section.empty() || entry.key.find_first_of(breaks) != std::string::npos ||
+            entry.value.find_first_of(breaks) != std::string::npos ||
+            entry.section.find_first_of(breaks) != std::string::npos)
+            return IoResult::fail(EINVAL);
+        encoded.push_back({&entry, std::move(*gbkLine), std::move(*gbkHeader)});
+    }
 
     std::lock_guard lock(iniMutex());
     IoResult readResult;
@@ -148,15 +162,18 @@ IoResult iniWrite(const std::filesystem::path& file, std::string_view section, s
     }
     const std::string eol = (bytes->empty() || bytes->find("\r\n") != std::string::npos) ? "\r\n" : "\n";
     auto lines = splitLines(*bytes);
-    const Located found = locate(lines, section, key);
-    const Line newLine{*gbkLine, {}, false};
-    if (found.keyLine) {
-        lines[*found.keyLine] = newLine;
-    } else if (found.header) {
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(found.lastInSection + 1), newLine);
-    } else {
-        lines.push_back(Line{*gbkHeader, {}, false});
-        lines.push_back(newLine);
+    for (const Encoded& edit : encoded) {
+        const Located found = locate(lines, edit.entry->section, edit.entry->key);
+        // Decoded, so that later edits of the same call find this line.
+        const Line newLine{edit.line, edit.entry->key + "=" + edit.entry->value, true};
+        if (found.keyLine) {
+            lines[*found.keyLine] = newLine;
+        } else if (found.header) {
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(found.lastInSection + 1), newLine);
+        } else {
+            lines.push_back(Line{edit.header, "[" + edit.entry->section + "]", true});
+            lines.push_back(newLine);
+        }
     }
     std::string out;
     for (const Line& line : lines) out += line.raw + eol;

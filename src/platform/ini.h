@@ -4,6 +4,7 @@
 // letter case; a write creates what is missing and keeps every other line. Files are GBK on
 // disk; texts in and out are UTF-8. Writes replace the file atomically.
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,13 @@ std::string iniRead(const std::filesystem::path& file, std::string_view section,
 // Fails when the folder is missing, the names or value have no GBK form, or the write fails.
 IoResult iniWrite(const std::filesystem::path& file, std::string_view section, std::string_view key,
                   std::string_view value);
+
+struct IniEntry {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+// Writes the entries in order with one replacement of the file: all of them or none.
+IoResult iniWriteAll(const std::filesystem::path& file, std::span<const IniEntry> entries);
 
 }  // namespace korvana

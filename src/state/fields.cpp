@@ -32,11 +32,7 @@ std::string TextField::get() const {
 }
 
 void TextField::set(std::string value) {
-    {
-        std::lock_guard lock(mutex_);
-        value_ = std::move(value);
-    }
-    notify();
+    update(mutex_, [&] { value_ = std::move(value); });
 }
 
 bool Flag::ticked() const {
@@ -45,11 +41,7 @@ bool Flag::ticked() const {
 }
 
 void Flag::setTicked(bool ticked) {
-    {
-        std::lock_guard lock(mutex_);
-        ticked_ = ticked;
-    }
-    notify();
+    update(mutex_, [&] { ticked_ = ticked; });
 }
 
 long long ProgressValue::value() const {
@@ -63,27 +55,15 @@ bool ProgressValue::visible() const {
 }
 
 void ProgressValue::setValue(long long value) {
-    {
-        std::lock_guard lock(mutex_);
-        value_ = std::clamp(value, minimum_, maximum_);
-    }
-    notify();
+    update(mutex_, [&] { value_ = std::clamp(value, minimum_, maximum_); });
 }
 
 void ProgressValue::show() {
-    {
-        std::lock_guard lock(mutex_);
-        visible_ = true;
-    }
-    notify();
+    update(mutex_, [&] { visible_ = true; });
 }
 
 void ProgressValue::hide() {
-    {
-        std::lock_guard lock(mutex_);
-        visible_ = false;
-    }
-    notify();
+    update(mutex_, [&] { visible_ = false; });
 }
 
 bool VisibleCommand::visible() const {
@@ -97,27 +77,15 @@ std::string VisibleCommand::caption() const {
 }
 
 void VisibleCommand::show() {
-    {
-        std::lock_guard lock(mutex_);
-        visible_ = true;
-    }
-    notify();
+    update(mutex_, [&] { visible_ = true; });
 }
 
 void VisibleCommand::hide() {
-    {
-        std::lock_guard lock(mutex_);
-        visible_ = false;
-    }
-    notify();
+    update(mutex_, [&] { visible_ = false; });
 }
 
 void VisibleCommand::setCaption(std::string caption) {
-    {
-        std::lock_guard lock(mutex_);
-        caption_ = std::move(caption);
-    }
-    notify();
+    update(mutex_, [&] { caption_ = std::move(caption); });
 }
 
 std::vector<std::string> OptionList::items() const {
@@ -148,21 +116,17 @@ std::string OptionList::currentText() const {
 }
 
 void OptionList::setCurrentIndex(int index) {
-    {
-        std::lock_guard lock(mutex_);
+    update(mutex_, [&] {
         const int last = static_cast<int>(items_.size()) - 1;
         current_ = index < -1 ? -1 : std::min(index, last);
-    }
-    notify();
+    });
 }
 
 void OptionList::insertTop(std::string item) {
-    {
-        std::lock_guard lock(mutex_);
+    update(mutex_, [&] {
         items_.insert(items_.begin(), std::move(item));
         if (current_ >= 0) ++current_;  // the selected item stays selected
-    }
-    notify();
+    });
 }
 
 bool OptionList::selectByPrefix(std::string_view prefix) {

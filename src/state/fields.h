@@ -20,6 +20,15 @@ public:
 
 protected:
     void notify() const;
+    // Applies change under lock, then tells the listeners (outside the lock).
+    template <class Change>
+    void update(std::mutex& mutex, Change&& change) {
+        {
+            std::lock_guard lock(mutex);
+            change();
+        }
+        notify();
+    }
 
 private:
     mutable std::mutex listenersMutex_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "state/fields.h"
+#include "state/list_rows.h"
 
 namespace korvana {
 
@@ -55,6 +56,9 @@ struct WindowState {
 
     // The open category view ("英雄皮肤" for the library); empty until a tile is clicked.
     TextField currentCategory;
+
+    // The user's package library, one row per index entry.
+    ListRows libraryList{{{"挂载项名称", 150}, {"", 0}, {"挂载状态", 70}, {"美化项", 100}, {"备注时间", 150}}};
 
     // The six category entries in their fixed order, with the names that key them in into.ini.
     struct NamedEntry {

@@ -5,6 +5,8 @@
 
 #include "app/cli/cli_context.h"
 #include "app/cli/game_commands.h"
+#include "app/cli/library_commands.h"
+#include "app/cli/mount_commands.h"
 #include "platform/registry.h"
 
 namespace korvana {
@@ -12,7 +14,7 @@ namespace {
 
 std::vector<CliCommand> allCommands() {
     std::vector<CliCommand> commands;
-    for (auto group : {gameFolderCommands()})
+    for (auto group : {gameFolderCommands(), mountCommands(), libraryCommands()})
         commands.insert(commands.end(), group.begin(), group.end());
     return commands;
 }

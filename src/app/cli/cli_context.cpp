@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
+#include "game/catalogue.h"
 #include "game/game_root.h"
 #include "game/mount_state.h"
+#include "library/library_index.h"
 
 namespace korvana {
 
 CliContext::CliContext(std::optional<bool> answer, SettingsFile settingsFile, InstallPathLookup lookup)
-    : notice(answer), settings(std::move(settingsFile)), services{notice, settings, std::move(lookup)} {}
+    : notice(answer), settings(std::move(settingsFile)), services{notice, settings, std::move(lookup)} {
+    fillCatalogueLists(state);
+}
 
 bool CliContext::hasFlag(const std::string& flag) const {
     return std::find(flags.begin(), flags.end(), flag) != flags.end();
@@ -31,6 +35,7 @@ bool CliContext::prepareGameFolder() {
     // one mount does not drop what earlier commands mounted.
     loadMountState(state, true);
     applyUpdateCheckSetting(state);
+    loadLibraryAssignments(state);
     return true;
 }
 

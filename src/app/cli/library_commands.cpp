@@ -1,0 +1,196 @@
+#include "app/cli/library_commands.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+
+#include "game/game_root.h"
+#include "library/adding.h"
+#include "library/assigning.h"
+#include "library/library_index.h"
+#include "library/menu_commands.h"
+#include "library/mounting.h"
+#include "platform/shell_dialogs.h"
+#include "state/download_request.h"
+
+namespace korvana {
+namespace {
+
+// The dialog's answer is the file given on the command line.
+class GivenFile : public FileDialog {
+public:
+    explicit GivenFile(std::string file) : file_(std::move(file)) {}
+    std::string chooseFile(const std::string&, const std::string&) override { return file_; }
+
+private:
+    std::string file_;
+};
+
+// The desktop of the session; what would open is printed, and opened too when there is a display.
+class ConsoleDesktop : public DesktopShell {
+public:
+    std::filesystem::path desktopFolder() override { return xdg_->desktopFolder(); }
+    bool openWithAssociatedProgram(const std::filesystem::path& path) override {
+        std::cout << "[打开] " << path.string() << std::endl;
+        if (!hasDisplay()) return true;
+        return xdg_->openWithAssociatedProgram(path);
+    }
+
+private:
+    static bool hasDisplay() {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+            const char* value = std::getenv(name);
+            if (value && *value) return true;
+        }
+        return false;
+    }
+    std::unique_ptr<DesktopShell> xdg_ = makeXdgDesktopShell();
+};
+
+// Restoring a category never downloads; any other request only says that it cannot here.
+class NoDownloads : public DownloadRequester {
+public:
+    explicit NoDownloads(Notice& notice) : notice_(notice) {}
+    void requestPackageDownload(WindowState&) override { tell(notice_, "下载功能尚未接入", NoticeIcon::Error); }
+
+private:
+    Notice& notice_;
+};
+
+struct Run {
+    CliContext& ctx;
+    LibraryServices& services;
+    const std::vector<std::string>& args;  // after the subcommand
+};
+
+struct Subcommand {
+    const char* name;
+    const char* usage;
+    size_t argumentCount;
+    bool selectsRow;  // the first argument names the row to select
+    std::function<void(Run&)> run;
+};
+
+const AssignTarget* targetNamed(const std::string& text) {
+    for (const AssignTarget& target : assignTargets())
+        if (target.label == text || target.command == text) return &target;
+    return nullptr;
+}
+
+const std::vector<Subcommand>& subcommands() {
+    static const std::vector<Subcommand> list{
+        {"add", "文件  添加美化包（同“添加”）", 1, false,
+         [](Run& r) {
+             GivenFile file(std::filesystem::absolute(r.args[0]).string());
+             LibraryServices services{r.services.notice, file, r.services.desktop, r.services.downloads,
+                                      r.services.settings, {}};
+             addPackageFromDialog(r.ctx.state, services);
+         }},
+        {"mount", "名称  挂载", 1, true, [](Run& r) { mountLibraryPackage(r.ctx.state, r.services); }},
+        {"unmount", "名称  卸载", 1, true, [](Run& r) { unmountLibraryPackage(r.ctx.state, r.services); }},
+        {"delete", "名称  删除", 1, true, [](Run& r) { deleteLibraryPackage(r.ctx.state, r.services); }},
+        {"assign", "名称 美化项  添加到美化项（界面UI、载入边框、守卫皮肤、载入背景、技能边框、大龙皮肤）", 2, true,
+         [](Run& r) { assignToCategory(r.ctx.state, r.ctx.notice, *targetNamed(r.args[1])); }},
+        {"unassign", "名称  卸载美化项", 1, true, [](Run& r) { unassignFromCategory(r.ctx.state, r.ctx.notice); }},
+        {"picture", "名称 图片  添加美化项图片", 2, true,
+         [](Run& r) {
+             GivenFile file(std::filesystem::absolute(r.args[1]).string());
+             LibraryServices services{r.services.notice, file, r.services.desktop, r.services.downloads,
+                                      r.services.settings, {}};
+             addItemPicture(r.ctx.state, services);
+         }},
+        {"stamp", "名称  添加时间", 1, true, [](Run& r) { stampNoteTime(r.ctx.state, r.ctx.notice); }},
+        {"export", "名称  导出压缩包到桌面的“导出数据”", 1, true, [](Run& r) { exportPackage(r.ctx.state, r.services); }},
+        {"repair", "  修复挂接数据（删除索引 add.ini）", 0, false,
+         [](Run& r) { repairLibraryIndex(r.ctx.state, r.ctx.notice); }},
+        {"open-list", "  用关联的程序打开 ClientZips.txt", 0, false,
+         [](Run& r) { openResourceList(r.ctx.state, r.services.desktop); }},
+    };
+    return list;
+}
+
+void printRows(const ListRows& rows) {
+    const auto& columns = rows.columns();
+    std::string header;
+    for (const ListColumn& column : columns)
+        if (column.width > 0) header += (header.empty() ? "" : " | ") + column.heading;
+    std::cout << "    " << header << "\n";
+    for (int row = 1; row <= rows.rowCount(); ++row) {
+        std::string line;
+        for (int column = 1; column <= rows.columnCount(); ++column) {
+            if (columns[static_cast<size_t>(column - 1)].width == 0) continue;
+            line += (line.empty() ? "" : " | ") + rows.cell(row, column);
+        }
+        std::cout << (row < 10 ? " " : "") << row << ". " << line << "\n";
+    }
+    if (rows.rowCount() == 0) std::cout << "    （没有美化包）\n";
+}
+
+std::string usage() {
+    std::string text = "[子命令]  不带子命令：列出简易挂载的美化包";
+    for (const Subcommand& sub : subcommands()) text += "\n      library " + std::string(sub.name) + " " + sub.usage;
+    return text;
+}
+
+int library(CliContext& ctx) {
+    const Subcommand* sub = nullptr;
+    if (!ctx.arguments.empty()) {
+        for (const Subcommand& candidate : subcommands())
+            if (ctx.arguments[0] == candidate.name) sub = &candidate;
+        if (!sub || ctx.arguments.size() != sub->argumentCount + 1) {
+            std::cerr << "用法：korvana library " << usage() << "\n";
+            return 2;
+        }
+        if (std::string(sub->name) == "assign" && !targetNamed(ctx.arguments[2])) {
+            std::cerr << "没有美化项“" << ctx.arguments[2] << "”：可用 界面UI、载入边框、守卫皮肤、载入背景、技能边框、大龙皮肤\n";
+            return 2;
+        }
+    }
+    if (!ctx.prepareGameFolder()) return 1;
+    WindowState& state = ctx.state;
+    // As when the library tile is clicked: the view opens with the list loaded from the index.
+    state.currentCategory.set(kLibraryCategory);
+    loadLibraryList(state);
+    if (!sub) {
+        std::cout << "游戏路径：" << gameRoot(state) << "\n";
+        printRows(state.libraryList);
+        return ctx.exitStatus();
+    }
+    const std::vector<std::string> args(ctx.arguments.begin() + 1, ctx.arguments.end());
+    if (sub->selectsRow && state.libraryList.selectFirstWithName(args[0]) == 0) {
+        std::cerr << "列表中没有“" << args[0] << "”（korvana library 列出所有美化包）\n";
+        return 1;
+    }
+    GivenFile noDialog({});
+    ConsoleDesktop desktop;
+    NoDownloads downloads(ctx.notice);
+    LibraryServices services{ctx.notice, noDialog, desktop, downloads, ctx.settings, {}};
+    Run run{ctx, services, args};
+    sub->run(run);
+    return ctx.exitStatus();
+}
+
+int about(CliContext& ctx) {
+    const std::string what = ctx.arguments.size() == 1 ? ctx.arguments[0] : std::string();
+    if (what == "help") showHelp(ctx.notice);
+    else if (what == "summary") showUpdateSummary(ctx.notice);
+    else if (what == "author") showAuthor(ctx.notice, ctx.settings);
+    else if (what == "submit-background") showSubmitBackgroundNote(ctx.notice, ctx.settings);
+    else {
+        std::cerr << "用法：korvana about help|summary|author|submit-background\n";
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<CliCommand> libraryCommands() {
+    return {
+        {"library", usage(), {}, library},
+        {"about", "help|summary|author|submit-background  帮助、更新摘要、作者、提交背景的说明", {}, about},
+    };
+}
+
+}  // namespace korvana

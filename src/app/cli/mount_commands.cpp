@@ -1,0 +1,172 @@
+#include "app/cli/mount_commands.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "game/catalogue.h"
+#include "game/game_root.h"
+#include "game/mount_worker.h"
+#include "game/restore.h"
+#include "platform/files.h"
+#include "state/download_request.h"
+
+namespace korvana {
+namespace {
+
+// Until downloads are served here, a download request only says so.
+class UnavailableDownloads : public DownloadRequester {
+public:
+    explicit UnavailableDownloads(Notice& notice) : notice_(notice) {}
+    void requestPackageDownload(WindowState&) override { tell(notice_, "下载功能尚未接入", NoticeIcon::Error); }
+
+private:
+    Notice& notice_;
+};
+
+// Answers the second question of a command from its own flag; everything else goes to the
+// console as usual.
+class SecondQuestionAnswer : public Notice {
+public:
+    SecondQuestionAnswer(Notice& inner, std::optional<bool> answer, std::string flagName)
+        : inner_(inner), answer_(answer), flagName_(std::move(flagName)) {}
+    int showNotice(const std::string& text, NoticeIcon icon, NoticeButtons buttons,
+                   const std::optional<std::string>& title) override {
+        const bool question = buttons == NoticeButtons::YesNo;
+        if (!question || ++questions_ != 2 || !answer_) return inner_.showNotice(text, icon, buttons, title);
+        inner_.showNotice(text, icon, NoticeButtons::Ok, title);
+        std::cout << flagName_ << "：" << (*answer_ ? "是" : "否") << std::endl;
+        return *answer_ ? kResultYes : kResultNo;
+    }
+
+private:
+    Notice& inner_;
+    std::optional<bool> answer_;
+    std::string flagName_;
+    int questions_ = 0;
+};
+
+std::string categoryNames(bool listKindOnly) {
+    std::string names;
+    for (const Category& c : categoryTable()) {
+        if (c.kind == CategoryKind::Library || (listKindOnly && c.kind != CategoryKind::List)) continue;
+        names += (names.empty() ? "" : "、") + std::string(c.name);
+    }
+    return names;
+}
+
+// The built-in category named by the command's first argument, or null after a usage message.
+const Category* categoryArgument(const CliContext& ctx, bool listKindOnly) {
+    const Category* category = ctx.arguments.empty() ? nullptr : categoryByName(ctx.arguments[0]);
+    if (!category || category->kind == CategoryKind::Library ||
+        (listKindOnly && category->kind != CategoryKind::List)) {
+        std::cerr << "请给出分类：" << categoryNames(listKindOnly) << "\n";
+        return nullptr;
+    }
+    return category;
+}
+
+// Prepares the game folder; the handlers themselves say when there is none.
+int statusAfter(CliContext& ctx) { return gameRoot(ctx.state).empty() ? 1 : ctx.exitStatus(); }
+
+int categories(CliContext&) {
+    for (const Category& c : categoryTable()) {
+        std::cout << c.tile << "  " << c.name << "（" << c.tileWords << "）";
+        if (c.kind == CategoryKind::Library)
+            std::cout << "  用户美化包库\n";
+        else
+            std::cout << "  " << c.listName << "，" << c.fixedItems.size() << " 项，"
+                      << (c.kind == CategoryKind::List ? "挂载到资源列表" : "解压到游戏目录") << "\n";
+    }
+    return 0;
+}
+
+int items(CliContext& ctx) {
+    const Category* category = categoryArgument(ctx, false);
+    if (!category) return 2;
+    ctx.prepareGameFolder();
+    if (gameRoot(ctx.state).empty()) {
+        tell(ctx.notice, kNoGameFolderText, NoticeIcon::Warning);
+        return 1;
+    }
+    const OptionList& list = *itemList(ctx.state, *category);
+    const auto present = [](const std::optional<std::filesystem::path>& file) {
+        return file && fileExists(*file) ? "有" : "无";
+    };
+    for (int i = 0; i < list.count(); ++i) {
+        const std::string item = list.itemText(i);
+        std::cout << i + 1 << ". " << item << "  美化包：" << present(packageFileOf(ctx.state, *category, item))
+                  << "  预览：" << present(previewFileOf(ctx.state, *category, item)) << "\n";
+    }
+    return 0;
+}
+
+int runWorker(CliContext& ctx, const Category& category, const std::string& item) {
+    // First: the folder's library packages join the lists, so that they can be chosen too.
+    ctx.prepareGameFolder();
+    OptionList& list = *itemList(ctx.state, category);
+    const auto all = list.items();
+    const auto it = std::find(all.begin(), all.end(), item);
+    if (it == all.end()) {
+        std::cerr << "分类“" << category.name << "”中没有“" << item << "”（korvana items " << category.name
+                  << " 列出所有项）\n";
+        return 2;
+    }
+    ctx.state.currentCategory.set(std::string(category.name));
+    list.setCurrentIndex(static_cast<int>(it - all.begin()));
+    UnavailableDownloads downloads(ctx.notice);
+    mountCategoryItem(ctx.state, ctx.notice, downloads);
+    return statusAfter(ctx);
+}
+
+int mount(CliContext& ctx) {
+    const Category* category = categoryArgument(ctx, false);
+    if (!category) return 2;
+    if (ctx.arguments.size() != 2) {
+        std::cerr << "用法：korvana mount 分类 项\n";
+        return 2;
+    }
+    return runWorker(ctx, *category, ctx.arguments[1]);
+}
+
+int restore(CliContext& ctx) {
+    const Category* category = categoryArgument(ctx, true);
+    if (!category) return 2;
+    return runWorker(ctx, *category, std::string(category->restoreItem));
+}
+
+int reset(CliContext& ctx) {
+    if (ctx.hasFlag("--only-ours") && ctx.hasFlag("--all")) {
+        std::cerr << "--only-ours 和 --all 只能选一个\n";
+        return 2;
+    }
+    std::optional<bool> onlyOurs;
+    if (ctx.hasFlag("--only-ours") || ctx.hasFlag("--all")) onlyOurs = ctx.hasFlag("--only-ours");
+    ctx.prepareGameFolder();
+    SecondQuestionAnswer notice(ctx.notice, onlyOurs, onlyOurs && *onlyOurs ? "--only-ours" : "--all");
+    restoreInitialConfiguration(ctx.state, notice);
+    return statusAfter(ctx);
+}
+
+int deletePackages(CliContext& ctx) {
+    ctx.prepareGameFolder();
+    deleteInstalledPackages(ctx.state, ctx.notice);
+    return statusAfter(ctx);
+}
+
+}  // namespace
+
+std::vector<CliCommand> mountCommands() {
+    return {
+        {"categories", "  列出九个分类及其图块文字", {}, categories},
+        {"items", "分类  按顺序列出分类的各项，标出美化包和预览是否已在磁盘上", {}, items},
+        {"mount", "分类 项  挂载（或解压）分类中的这一项", {}, mount},
+        {"restore", "分类  把列表分类还原为游戏默认", {}, restore},
+        {"reset",
+         "[--only-ours|--all]  恢复至初始配置（--yes/--no 回答第一个询问，--only-ours/--all 回答第二个）",
+         {"--only-ours", "--all"},
+         reset},
+        {"delete-packages", "  删除游戏目录下的 Date 文件夹（已下载的美化包和预览）", {}, deletePackages},
+    };
+}
+
+}  // namespace korvana

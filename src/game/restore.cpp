@@ -1,0 +1,97 @@
+#include "game/restore.h"
+
+#include <cerrno>
+#include <string>
+
+#include "game/failure_text.h"
+#include "game/game_root.h"
+#include "game/mount_state.h"
+#include "game/resource_list.h"
+#include "platform/files.h"
+
+namespace korvana {
+
+const std::string_view kDefaultResourceList =
+    "Aatrox.zip\r\nAzir.zip\r\nCharacterAnimations.zip\r\nCharacterAnimations1.zip\r\n"
+    "CharacterAnimations2.zip\r\nCharacterAnimations3.zip\r\nCharacterAnimations4.zip\r\nCharacters.zip\r\n"
+    "CharacterSkins.zip\r\nCharacterSkins1.zip\r\nCharacterTextures.zip\r\nCharacterTextures1.zip\r\n"
+    "CharacterTextures2.zip\r\nCharacterTextures3.zip\r\nCharacterTextures4.zip\r\nCharacterTextures5.zip\r\n"
+    "CharacterTextures6.zip\r\nCharacterTextures7.zip\r\nDatas.zip\r\nDatas1.zip\r\nDatas2.zip\r\nJinx.zip\r\n"
+    "Loading.zip\r\nLucian.zip\r\nParticles.zip\r\nParticleTextrues.zip\r\nParticleTextrues1.zip\r\n"
+    "ParticleTextrues2.zip\r\nParticleTextrues3.zip\r\nYasuo.zip";
+
+namespace {
+
+constexpr const char* kIrreversibleTitle = "此操作不可恢复！";
+constexpr const char* kRestoreQuestion = "确定要恢复至初始配置？\r\n这将会删除已安装的美化项。";
+constexpr const char* kOnlyOursQuestion =
+    "是否仅删除本软件修改的美化项？\r\n是（仅删除本软件修改的美化项，自添加的挂载项需手动卸载。）\r\n"
+    "否（删除任何美化项，包括其他第三方软件的修改。）";
+constexpr const char* kRestoredText = "已卸载所有挂载项，恢复致初始配置。";
+constexpr const char* kRestoreFailedPrefix = "恢复失败：";
+constexpr const char* kDeleteQuestion = "确定要删除美化包吗？";
+constexpr const char* kDeletedTitle = "并不会删除你已经挂载的使用项哦！";
+constexpr const char* kDeletedText =
+    "删除完成，现在再美化可以下载新的美化包了！\r\n注：\r\n并不会删除你已经挂载的使用项哦！";
+constexpr const char* kDeleteFailedPrefix = "删除失败：";
+
+// The bare names go as whole lines only: a line of another tool that ends in one stays.
+constexpr const char* kBareNames[] = {"kvui.zip", "zrbk.zip", "jnbk.zip", "dlpf.zip", "bg.zip", "swpf.zip"};
+
+constexpr const char* kMountedFiles[] = {
+    "\\Game\\Korvana\\kvui.zip", "\\Game\\Korvana\\bg.zip",   "\\Game\\Korvana\\jnbk.zip",
+    "\\Game\\Korvana\\dlpf.zip", "\\Game\\Korvana\\swpf.zip", "\\Game\\Korvana\\zrbk.zip",
+};
+
+// Only the program's built-in names leave the list; every other line stays.
+IoResult cleanProgramEntries(WindowState& state) {
+    if (auto r = loadResourceList(state); !r) return r;
+    for (const char* entry : kBuiltInEntries) removeResourceEntry(state, entry);
+    for (const char* name : kBareNames) removeResourceEntry(state, name);
+    squeezeBlankLines(state);
+    return saveResourceList(state);
+}
+
+// Deletes the six mounted files; returns the names that could not be deleted, with reasons.
+std::string deleteMountedFiles(const WindowState& state) {
+    std::string failures;
+    for (const char* relative : kMountedFiles) {
+        const auto path = gameFile(state, relative);
+        if (auto r = deleteFile(*path); !r) failures += "\r\n" + failureReason(path->filename().string(), r);
+    }
+    return failures;
+}
+
+}  // namespace
+
+void restoreInitialConfiguration(WindowState& state, Notice& notice) {
+    if (gameRoot(state).empty()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
+    if (!ask(notice, kRestoreQuestion, NoticeIcon::Warning, kIrreversibleTitle)) return;
+    const bool onlyOurs = ask(notice, kOnlyOursQuestion, NoticeIcon::Warning);
+    const auto fail = [&](std::string_view what, IoResult r) {
+        tell(notice, kRestoreFailedPrefix + failureReason(what, r), NoticeIcon::Error);
+    };
+    // The list is written first: when it fails, into.ini and the mounted files still agree with it.
+    if (onlyOurs) {
+        if (auto r = cleanProgramEntries(state); !r) return fail("无法写入资源列表", r);
+        if (auto r = deleteFile(*gameFile(state, kMountStatePath)); !r) return fail("无法删除 into.ini", r);
+    } else if (auto r = writeFileAtomic(*gameFile(state, kResourceListPath), kDefaultResourceList); !r) {
+        return fail("无法写入资源列表", r);
+    }
+    const std::string failures = deleteMountedFiles(state);
+    if (failures.empty()) return tell(notice, kRestoredText, NoticeIcon::Information);
+    tell(notice, std::string(kRestoredText) + "\r\n以下已挂载的文件未能删除：" + failures, NoticeIcon::Warning);
+}
+
+void deleteInstalledPackages(WindowState& state, Notice& notice) {
+    if (gameRoot(state).empty()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
+    if (!ask(notice, kDeleteQuestion, NoticeIcon::Warning, kIrreversibleTitle)) return;
+    // A game folder at the file system's root is refused with the rest: never near a whole drive.
+    const std::filesystem::path root = gameFile(state, "")->lexically_normal();
+    const IoResult r =
+        root == root.root_path() ? IoResult::fail(EINVAL) : deleteTreeInside(*gameFile(state, "\\Date"), root);
+    if (!r) return tell(notice, kDeleteFailedPrefix + failureReason("无法删除 Date 文件夹", r), NoticeIcon::Error);
+    notice.showNotice(kDeletedText, NoticeIcon::Information, NoticeButtons::Ok, std::string(kDeletedTitle));
+}
+
+}  // namespace korvana

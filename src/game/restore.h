@@ -1,0 +1,21 @@
+#pragma once
+// Taking the program's changes back: the whole resource list and the mounted files, or the
+// built-in package store below "\Date".
+#include <string_view>
+
+#include "state/notice.h"
+#include "state/window_state.h"
+
+namespace korvana {
+
+// The game's own resource list: 30 lines, CR LF between them, none after the last.
+extern const std::string_view kDefaultResourceList;
+
+// Click handler of "恢复环境": asks twice, then cleans the list of the program's names (Yes) or
+// writes kDefaultResourceList (any other answer), and deletes the six mounted files.
+void restoreInitialConfiguration(WindowState& state, Notice& notice);
+
+// Click handler of "删除已安装美化包": deletes the folder "\Date" with everything in it.
+void deleteInstalledPackages(WindowState& state, Notice& notice);
+
+}  // namespace korvana

@@ -1,0 +1,118 @@
+#include "library/adding.h"
+
+#include <cerrno>
+#include <vector>
+
+#include "game/game_root.h"
+#include "library/library_files.h"
+#include "library/library_index.h"
+#include "platform/codepage.h"
+#include "platform/text.h"
+
+namespace korvana {
+namespace {
+
+bool isListed(const WindowState& state, std::string_view name) {
+    const LibraryIndex index(state);
+    const int rows = state.libraryList.rowCount();
+    for (int i = 1; i <= rows; ++i)
+        if (index.readIndex(kOrderSection, std::to_string(i)) == name) return true;
+    return false;
+}
+
+// A package keeps its stored name for good: only rows without one get one. An index edited by
+// hand can hold such rows; mounting gives them one too, so a failure here is left to it.
+void giveStoredNamesWhereMissing(WindowState& state, const LibraryServices& services) {
+    const LibraryIndex index(state);
+    std::vector<std::string> names;
+    for (int row = 1; row <= state.libraryList.rowCount(); ++row) names.push_back(state.libraryList.cell(row, kNameColumn));
+    for (const std::string& name : names) {
+        if (name.empty() || !index.readIndex(kStoredNameSection, name).empty()) continue;
+        index.writeIndex(kStoredNameSection, name, makeStoredName(name, services.processPending));
+    }
+}
+
+// Takes an add back: the row goes, the order is written from the rows again, and a copy that
+// replaced nothing is removed.
+void undoAdd(WindowState& state, int row, const GamePath& copy, bool copyIsNew) {
+    state.libraryList.deleteRow(row);
+    LibraryIndex(state).writeEntryOrder();
+    if (copyIsNew) deletePackage(copy);
+}
+
+}  // namespace
+
+std::string packageNameOf(std::string_view sourcePath) {
+    const size_t cut = sourcePath.find_last_of("/\\");
+    return std::string(cut == std::string_view::npos ? sourcePath : sourcePath.substr(cut + 1));
+}
+
+void addPackageFromDialog(WindowState& state, LibraryServices& services) {
+    const std::string source = services.files.chooseFile("添加", kZipFilter);
+    if (source.empty()) return;
+    const std::string name = packageNameOf(source);
+    if (state.currentCategory.get() != kLibraryCategory) return;
+    registerPackage(state, services, source, name);
+}
+
+void addDroppedFile(WindowState& state, LibraryServices& services, std::string_view sourcePath) {
+    const std::string name = packageNameOf(sourcePath);
+    if (asciiLowerCopy(name).find(".zip") == std::string::npos || state.currentCategory.get() != kLibraryCategory)
+        return;
+    registerPackage(state, services, sourcePath, name);
+}
+
+bool registerPackage(WindowState& state, LibraryServices& services, std::string_view sourcePath,
+                     std::string_view packageName) {
+    Notice& notice = services.notice;
+    const LibraryIndex index(state);
+    // Made before the rows are read: the conversion lets the window run other commands.
+    const std::string storedName =
+        index.readIndex(kStoredNameSection, packageName).empty() ? makeStoredName(packageName, services.processPending)
+                                                                 : std::string();
+    if (isListed(state, packageName)) {
+        notice.showNotice(kDuplicateText, NoticeIcon::Warning, NoticeButtons::Ok, kDuplicateTitle);
+        return false;
+    }
+    if (!checkUsableName(notice, packageName)) return false;
+    if (!utf8ToGbkStrict(packageName)) {
+        tell(notice, std::string(kAddFailedPrefix) + "文件名含有无法保存到索引的字符", NoticeIcon::Error);
+        return false;
+    }
+    const auto folder = gameFile(state, kLibraryFolderPath);
+    if (!folder) {
+        tell(notice, std::string(kAddFailedPrefix) + kNoGameFolderText, NoticeIcon::Error);
+        return false;
+    }
+
+    const int row = state.libraryList.appendRow(std::string(packageName));
+    state.libraryList.setCell(row, kStateColumn, kStateInLibraryText);
+    const GamePath copy = libraryPackage(state, packageName);
+    const bool copyIsNew = copy.path && !fileExists(*copy.path);
+    IoResult result = makeFolders(*folder);
+    if (result) result = copyPackage({std::filesystem::path(std::string(sourcePath))}, copy);
+    if (!result) {
+        undoAdd(state, row, copy, false);
+        tellFailure(notice, kAddFailedPrefix, result);
+        return false;
+    }
+    // The state first: an entry listed without it would end the list when it loads.
+    result = index.writeIndex(kStateSection, packageName, kStateInLibrary);
+    if (result) result = index.writeEntryOrder();
+    if (result && !storedName.empty()) result = index.writeIndex(kStoredNameSection, packageName, storedName);
+    if (!result) {
+        undoAdd(state, row, copy, copyIsNew);
+        tellFailure(notice, kAddFailedPrefix, result);
+        return false;
+    }
+    giveStoredNamesWhereMissing(state, services);
+    return true;
+}
+
+void stampNoteTime(WindowState& state, Notice& notice) {
+    ListRows& rows = state.libraryList;
+    rows.setCell(rows.selectedRow(), kNoteTimeColumn, noteTimeText());
+    if (auto result = LibraryIndex(state).writeNoteTimes(); !result) tellFailure(notice, kAddFailedPrefix, result);
+}
+
+}  // namespace korvana

@@ -1,0 +1,90 @@
+#include "library/assigning.h"
+
+#include "library/adding.h"
+#include "library/library_files.h"
+
+namespace korvana {
+
+void assignToCategory(WindowState& state, Notice& notice, const AssignTarget& target) {
+    ListRows& rows = state.libraryList;
+    const int row = rows.selectedRow();
+    if (rows.cell(row, kStateColumn) == kStateMountedText) {
+        notice.showNotice(kAssignMountedText, NoticeIcon::Warning, NoticeButtons::Ok, kAssignMountedTitle);
+        return;
+    }
+    const std::string name = rows.cell(row, kNameColumn);
+    if (name.empty()) {
+        notice.showNotice(kSelectOneText, NoticeIcon::Information, NoticeButtons::Ok, kNotSelectedTitle);
+        return;
+    }
+    if (!rows.cell(row, kLabelColumn).empty()) {
+        notice.showNotice(kAlreadyAssignedText, NoticeIcon::Information, NoticeButtons::Ok, kNotSelectedTitle);
+        return;
+    }
+    if (!checkUsableName(notice, name)) return;
+
+    // The copy first: an item listed without its package would only ask for a download.
+    if (auto result = copyPackage(libraryPackage(state, name), pathIn(state, target.packageFolder, name)); !result)
+        return tellFailure(notice, kAddFailedPrefix, result);
+    const LibraryIndex index(state);
+    if (auto result = index.writeIndex(kStateSection, name, kStateAssigned); !result)
+        return tellFailure(notice, kAddFailedPrefix, result);
+    const std::string previousState = rows.cell(row, kStateColumn);
+    rows.setCell(row, kStateColumn, kStateAssignedText);
+    rows.setCell(row, kLabelColumn, std::string(target.label));
+    if (auto result = index.writeCategories(); !result) {
+        rows.setCell(row, kStateColumn, previousState);
+        rows.setCell(row, kLabelColumn, {});
+        index.writeIndex(kStateSection, name, kStateInLibrary);
+        return tellFailure(notice, kAddFailedPrefix, result);
+    }
+    (state.*(target.list)).insertTop(itemTextOf(name));
+}
+
+bool unassignFromCategory(WindowState& state, Notice& notice) {
+    ListRows& rows = state.libraryList;
+    const int row = rows.selectedRow();
+    const std::string label = rows.cell(row, kLabelColumn);
+    if (label.empty()) {
+        tell(notice, kNotAssignedText, NoticeIcon::None);
+        return false;
+    }
+    const std::string name = rows.cell(row, kNameColumn);
+    const std::string previousState = rows.cell(row, kStateColumn);
+    const LibraryIndex index(state);
+    const std::string previousCode = index.readIndex(kStateSection, name);
+    rows.setCell(row, kLabelColumn, {});
+    rows.setCell(row, kStateColumn, kStateInLibraryText);
+    IoResult result = index.writeIndex(kStateSection, name, kStateInLibrary);
+    if (result) result = index.writeIndex(kLabelSection, name, "");
+    if (result) result = index.writeCategories();
+    if (!result) {
+        // Back as it was, so that the row and the index keep agreeing.
+        rows.setCell(row, kLabelColumn, label);
+        rows.setCell(row, kStateColumn, previousState);
+        index.writeIndex(kStateSection, name, previousCode);
+        index.writeIndex(kLabelSection, name, label);
+        tellFailure(notice, kUnmountFailedPrefix, result);
+        return false;
+    }
+    tell(notice, kUnassignedText, NoticeIcon::None);
+    return true;
+}
+
+void addItemPicture(WindowState& state, LibraryServices& services) {
+    Notice& notice = services.notice;
+    ListRows& rows = state.libraryList;
+    const int row = rows.selectedRow();
+    const AssignTarget* target = assignTargetByLabel(rows.cell(row, kLabelColumn));
+    if (!target) return tell(notice, kNoCategoryText, NoticeIcon::Information);
+    const std::string picture = services.files.chooseFile("添加美化项图片", kPictureFilter);
+    if (picture.empty()) return;
+    const std::string name = rows.cell(row, kNameColumn);
+    if (!checkUsableName(notice, name)) return;
+    const GamePath preview = pathIn(state, target->pictureFolder, itemTextOf(name) + ".jpg");
+    if (auto result = copyPackage({std::filesystem::path(picture)}, preview); !result)
+        return tellFailure(notice, kAddFailedPrefix, result);
+    tell(notice, kPictureAddedText, NoticeIcon::Information);
+}
+
+}  // namespace korvana

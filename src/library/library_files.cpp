@@ -1,0 +1,45 @@
+#include "library/library_files.h"
+
+#include <cerrno>
+
+#include "game/game_root.h"
+#include "library/library_index.h"
+#include "platform/game_path.h"
+
+namespace korvana {
+
+bool isUsableName(std::string_view name) {
+    return isPlainFileName(name) && isStorableKey(name);
+}
+
+bool checkUsableName(Notice& notice, std::string_view name) {
+    if (isUsableName(name)) return true;
+    tell(notice, kInvalidNameText, NoticeIcon::Warning);
+    return false;
+}
+
+GamePath pathIn(const WindowState& state, std::string_view folder, std::string_view name) {
+    if (!isPlainFileName(name)) return {};
+    return {gameFile(state, std::string(folder) + std::string(name))};
+}
+
+GamePath libraryPackage(const WindowState& state, std::string_view name) {
+    return pathIn(state, "\\Date\\add\\", name);
+}
+
+IoResult copyPackage(const GamePath& from, const GamePath& to) {
+    if (!from.path) return from.missing();
+    if (!to.path) return to.missing();
+    return copyFileAtomic(*from.path, *to.path);
+}
+
+IoResult deletePackage(const GamePath& path) {
+    if (!path.path) return path.missing();
+    return deleteFile(*path.path);
+}
+
+void tellFailure(Notice& notice, std::string_view prefix, IoResult result) {
+    tell(notice, std::string(prefix) + ioErrorText(result), NoticeIcon::Error);
+}
+
+}  // namespace korvana

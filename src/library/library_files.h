@@ -1,0 +1,39 @@
+#pragma once
+// Files of the library commands: paths of package names, checked before use, and the failure
+// messages of the steps that touch them.
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+#include "state/notice.h"
+#include "state/window_state.h"
+
+namespace korvana {
+
+inline constexpr const char* kInvalidNameText = "无效的挂载项名称！";
+
+// A name from the index or a dialog used as a file name: plain, and storable as an index key.
+bool isUsableName(std::string_view name);
+// Shows kInvalidNameText (warning) unless name is usable; returns whether it is.
+bool checkUsableName(Notice& notice, std::string_view name);
+
+// gameRoot + folder (ending with a backslash) + name; a missing game folder is ENOENT.
+struct GamePath {
+    std::optional<std::filesystem::path> path;
+    IoResult missing() const { return path ? IoResult::ok() : IoResult::fail(ENOENT); }
+};
+GamePath pathIn(const WindowState& state, std::string_view folder, std::string_view name);
+// "\Date\add\" + name.
+GamePath libraryPackage(const WindowState& state, std::string_view name);
+
+// Copies from to to, creating nothing; both must be known.
+IoResult copyPackage(const GamePath& from, const GamePath& to);
+IoResult deletePackage(const GamePath& path);
+
+// Shows prefix + the reason of result (error icon).
+void tellFailure(Notice& notice, std::string_view prefix, IoResult result);
+
+}  // namespace korvana

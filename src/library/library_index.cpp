@@ -1,0 +1,129 @@
+#include "library/library_index.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <vector>
+
+#include "game/game_root.h"
+#include "platform/ini.h"
+#include "platform/text.h"
+
+namespace korvana {
+
+std::optional<std::string> stateText(std::string_view code) {
+    if (code == kStateInLibrary) return kStateInLibraryText;
+    if (code == kStateMounted) return kStateMountedText;
+    if (code == kStateAssigned) return kStateAssignedText;
+    return std::nullopt;
+}
+
+const std::array<AssignTarget, 6>& assignTargets() {
+    static const std::array<AssignTarget, 6> targets{{
+        {"界面UI", "界面美化", &WindowState::组合框界面UI, "\\Date\\Img\\", "\\Date\\Back\\", "添加到界面UI"},
+        {"载入边框", "载入边框", &WindowState::组合框载入边框, "\\Date\\zrbk\\", "\\Date\\zrbk\\", "添加到载入边框"},
+        {"守卫皮肤", "守卫皮肤", &WindowState::组合框守卫皮肤, "\\Date\\swpf\\", "\\Date\\swpf\\", "添加到守卫皮肤"},
+        {"载入背景", "载入背景", &WindowState::组合框载入背景, "\\Date\\bg\\", "\\Date\\bg\\", "添加到载入背景"},
+        {"技能边框", "技能边框", &WindowState::组合框技能边框, "\\Date\\jnbk\\", "\\Date\\jnbk\\", "添加到技能边框"},
+        {"大龙皮肤", "大龙皮肤", &WindowState::组合框大龙皮肤, "\\Date\\dlpf\\", "\\Date\\dlpf\\", "添加到大龙皮肤"},
+    }};
+    return targets;
+}
+
+const AssignTarget* assignTargetByLabel(std::string_view label) {
+    for (const AssignTarget& target : assignTargets())
+        if (target.label == label) return &target;
+    return nullptr;
+}
+
+bool isStorableKey(std::string_view name) {
+    return !name.empty() && name.find_first_of("=\r\n") == std::string_view::npos && trimBlanks(name) == name &&
+           name.front() != '[' && name.front() != ';' && name.front() != '#';
+}
+
+std::string itemTextOf(std::string_view packageName) {
+    return replaceAll(packageName, ".zip", "");
+}
+
+std::string LibraryIndex::readIndex(std::string_view section, std::string_view key) const {
+    const auto path = gameFile(state_, kLibraryIndexPath);
+    return path ? iniRead(*path, section, key) : std::string();
+}
+
+IoResult LibraryIndex::writeIndex(std::string_view section, std::string_view key, std::string_view value) const {
+    const auto path = gameFile(state_, kLibraryIndexPath);
+    if (!path) return IoResult::fail(ENOENT);
+    if (!isStorableKey(key)) return IoResult::fail(EINVAL);
+    return iniWrite(*path, section, key, value);
+}
+
+IoResult LibraryIndex::writeEntryOrder() const {
+    const auto path = gameFile(state_, kLibraryIndexPath);
+    if (!path) return IoResult::fail(ENOENT);
+    const ListRows& rows = state_.libraryList;
+    const int count = rows.rowCount();
+    std::vector<IniEntry> entries;
+    for (int row = 1; row <= count; ++row)
+        entries.push_back({kOrderSection, std::to_string(row), rows.cell(row, kNameColumn)});
+    entries.push_back({kCountSection, "n", std::to_string(count)});
+    return iniWriteAll(*path, entries);
+}
+
+IoResult LibraryIndex::writePerRow(std::string_view section, int valueColumn) const {
+    const auto path = gameFile(state_, kLibraryIndexPath);
+    if (!path) return IoResult::fail(ENOENT);
+    const ListRows& rows = state_.libraryList;
+    std::vector<IniEntry> entries;
+    for (int row = 1; row <= rows.rowCount(); ++row) {
+        // A hand-edited index can list names that no key can hold; their records cannot be written.
+        if (const std::string name = rows.cell(row, kNameColumn); isStorableKey(name))
+            entries.push_back({std::string(section), name, rows.cell(row, valueColumn)});
+    }
+    if (entries.empty()) return {};
+    return iniWriteAll(*path, entries);
+}
+
+IoResult LibraryIndex::writeCategories() const { return writePerRow(kLabelSection, kLabelColumn); }
+
+IoResult LibraryIndex::writeNoteTimes() const { return writePerRow(kNoteTimeSection, kNoteTimeColumn); }
+
+int LibraryIndex::entryCount() const {
+    const std::string text = readIndex(kCountSection, "n");
+    int count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (error != std::errc() || count < 0) return 0;
+    (void)end;
+    return count;
+}
+
+void loadLibraryList(WindowState& state) {
+    ListRows& rows = state.libraryList;
+    rows.deleteAll();
+    const LibraryIndex index(state);
+    const int count = index.entryCount();
+    for (int i = 1; i <= count; ++i) {
+        const std::string name = index.readIndex(kOrderSection, std::to_string(i));
+        const int row = rows.appendRow(name);
+        const auto text = stateText(index.readIndex(kStateSection, name));
+        if (!text) return;  // the rest of the index is not trusted
+        rows.setCell(row, kStateColumn, *text);
+        rows.setCell(row, kNoteTimeColumn, index.readIndex(kNoteTimeSection, name));
+        rows.setCell(row, kLabelColumn, index.readIndex(kLabelSection, name));
+    }
+}
+
+void loadLibraryAssignments(WindowState& state) {
+    const LibraryIndex index(state);
+    // Every entry needs a line of its own: a hand-edited count beyond that names nothing more.
+    const auto path = gameFile(state, kLibraryIndexPath);
+    const auto bytes = path ? readFile(*path) : std::nullopt;
+    const auto lines = bytes ? std::count(bytes->begin(), bytes->end(), '\n') + 1 : 0;
+    const int count = static_cast<int>(std::min<long>(index.entryCount(), lines));
+    for (int i = 1; i <= count; ++i) {
+        const std::string name = index.readIndex(kOrderSection, std::to_string(i));
+        if (const AssignTarget* target = assignTargetByLabel(index.readIndex(kLabelSection, name)))
+            (state.*(target->list)).insertTop(itemTextOf(name));
+    }
+}
+
+}  // namespace korvana

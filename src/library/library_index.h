@@ -1,0 +1,88 @@
+#pragma once
+// The library index "\Date\add\add.ini" and the rows of libraryList derived from it.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+#include "state/window_state.h"
+
+namespace korvana {
+
+inline constexpr const char* kLibraryFolderPath = "\\Date\\add";
+inline constexpr const char* kLibraryIndexPath = "\\Date\\add\\add.ini";
+// currentCategory while the library view is open.
+inline constexpr const char* kLibraryCategory = "英雄皮肤";
+
+// Columns of libraryList (column 2 is never written).
+inline constexpr int kNameColumn = 1;
+inline constexpr int kStateColumn = 3;
+inline constexpr int kLabelColumn = 4;
+inline constexpr int kNoteTimeColumn = 5;
+
+// Sections of the index.
+inline constexpr const char* kCountSection = "n";
+inline constexpr const char* kOrderSection = "add";
+inline constexpr const char* kStateSection = "挂载";
+inline constexpr const char* kLabelSection = "in";
+inline constexpr const char* kNoteTimeSection = "time";
+inline constexpr const char* kStoredNameSection = "get";
+
+// State codes and the texts column 3 shows for them.
+inline constexpr const char* kStateInLibrary = "0";
+inline constexpr const char* kStateMounted = "1";
+inline constexpr const char* kStateAssigned = "2";
+inline constexpr const char* kStateInLibraryText = "未挂载";
+inline constexpr const char* kStateMountedText = "已挂载";
+inline constexpr const char* kStateAssignedText = "已添加";
+// The text of a state code; none for anything but "0", "1" and "2".
+std::optional<std::string> stateText(std::string_view code);
+
+// A built-in category that a library package can be given to.
+struct AssignTarget {
+    std::string_view label;     // column 4 and section "in"
+    std::string_view viewName;  // currentCategory of the category's view
+    OptionList WindowState::*list;
+    std::string_view packageFolder;  // below gameRoot, ends with a backslash
+    std::string_view pictureFolder;
+    std::string_view command;
+};
+const std::array<AssignTarget, 6>& assignTargets();
+// Exact comparison; null when label is none of the six.
+const AssignTarget* assignTargetByLabel(std::string_view label);
+
+// Whether a package name can be a key of the index: "=" or blanks at the ends would change the
+// key it is read back under, and a leading "[", ";" or "#" would make another kind of line.
+bool isStorableKey(std::string_view name);
+
+// The option-list text of a package: its name with every ".zip" (this letter case) removed.
+std::string itemTextOf(std::string_view packageName);
+
+// Key-by-key access to add.ini of the current game folder; the path is formed at every access.
+class LibraryIndex {
+public:
+    explicit LibraryIndex(const WindowState& state) : state_(state) {}
+
+    std::string readIndex(std::string_view section, std::string_view key) const;
+    IoResult writeIndex(std::string_view section, std::string_view key, std::string_view value) const;
+    // [add] i = column 1 of row i for every row, then [n] n = the row count.
+    IoResult writeEntryOrder() const;
+    // [in] (column 1 of row i) = column 4 of row i, for every row whose name can be a key.
+    IoResult writeCategories() const;
+    // [time] (column 1 of row i) = column 5 of row i, likewise.
+    IoResult writeNoteTimes() const;
+    // [n] n as a number; empty or unreadable counts as 0.
+    int entryCount() const;
+
+private:
+    IoResult writePerRow(std::string_view section, int valueColumn) const;
+    const WindowState& state_;
+};
+
+// Fills libraryList from the index, stopping at the first entry without a valid state code.
+void loadLibraryList(WindowState& state);
+// Puts every package given to a category at the top of that category's option list.
+void loadLibraryAssignments(WindowState& state);
+
+}  // namespace korvana

@@ -1,0 +1,34 @@
+#pragma once
+// Unpacks a ZIP archive into a game folder. Entry names are decided per entry (the UTF-8 flag,
+// else valid UTF-8, else GBK), backslashes separate folders, and every path is matched against
+// the existing names without regard to letter case, like every game path. Each file is written
+// beside its target and renamed into place, so a replaced file is old or new, never half.
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace korvana {
+
+enum class ExtractOutcome {
+    Done,
+    NotAZip,      // the file does not start with a ZIP local header: nothing was written
+    Damaged,      // the archive could not be read to its end
+    WriteFailed,  // a folder or file could not be written
+};
+
+struct ZipExtraction {
+    ExtractOutcome outcome = ExtractOutcome::Done;
+    std::string stoppedAt;             // the entry (as a UTF-8 path) where a failure stopped it
+    IoResult error;                    // the cause of WriteFailed
+    std::vector<std::string> skipped;  // entries refused: absolute, leaving the folder, unreadable name
+    std::size_t filesWritten = 0;
+};
+
+// root is the game folder's text; an empty root writes nothing.
+ZipExtraction extractZipInto(const std::filesystem::path& archive, std::string_view root);
+
+}  // namespace korvana

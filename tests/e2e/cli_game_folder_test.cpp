@@ -1,0 +1,96 @@
+// The command-line front end, run as a program on fixture game folders.
+#include <gtest/gtest.h>
+
+#include "platform/codepage.h"
+#include "support/game_fixture.h"
+#include "support/run_program.h"
+
+namespace korvana {
+namespace {
+
+using test::GameFolderFixture;
+using test::readBytes;
+using test::runKorvana;
+using test::TempDir;
+using test::writeBytes;
+
+// An environment with an empty Wine prefix, so that no real registry is read.
+std::vector<std::string> isolated(const TempDir& dir) {
+    return {"WINEPREFIX=" + (dir / "no-prefix").string(), "HOME=" + dir.path().string()};
+}
+
+TEST(CliGameFolder, UsageWithoutArguments) {
+    TempDir dir;
+    const auto run = runKorvana({}, isolated(dir));
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_NE(run.out.find("status"), std::string::npos);
+    EXPECT_NE(run.out.find("game-folder"), std::string::npos);
+    EXPECT_NE(run.out.find("窗口界面尚未完成"), std::string::npos);
+}
+
+TEST(CliGameFolder, StatusOfAGivenFolder) {
+    GameFolderFixture game("Aatrox.zip\r\nKorvana\\kvui.zip\r\nKorvana\\mine.zip\r\n");
+    writeBytes(game / "into.ini", utf8ToGbkStrict("[挂载]\r\n界面UI=1\r\n[检测更新]\r\n是否=0\r\n").value());
+    const auto run = runKorvana({"--game", game.root().string(), "--config", (game.temp() / "c.ini").string(), "status"},
+                                isolated(game.temp()));
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.out.find("游戏路径：" + game.root().string() + "（来源：--game）"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("界面UI：Korvana\\kvui.zip"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("载入边框：（未挂载）"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[检测更新] 是否 = 0"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  Korvana\\mine.zip"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Aatrox"), std::string::npos) << run.out;
+}
+
+TEST(CliGameFolder, StatusWithoutAnyFolderFails) {
+    TempDir dir;
+    const auto run = runKorvana({"--config", (dir / "c.ini").string(), "status"}, isolated(dir));
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.err.find("[提示：] 未能找到英雄联盟目录，请运行一次游戏后再重试。"), std::string::npos) << run.err;
+}
+
+TEST(CliGameFolder, StatusFindsTheFolderInTheWineRegistry) {
+    GameFolderFixture game;
+    const auto prefix = game.temp() / "prefix";
+    std::filesystem::create_directories(prefix / "dosdevices");
+    std::filesystem::create_symlink(game.temp().path(), prefix / "dosdevices" / "d:");
+    writeBytes(prefix / "system.reg", "[Software\\\\Tencent\\\\LOL] 1\n\"InstallPath\"=\"D:\\\\lol\"\n");
+    const auto run = runKorvana({"--config", (game.temp() / "c.ini").string(), "status"},
+                                {"WINEPREFIX=" + prefix.string(), "HOME=" + game.temp().path().string()});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.out.find("系统检测你未保存游戏路径配置，已自行获取。"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("游戏路径：" + game.root().string() + "（来源：注册表）"), std::string::npos) << run.out;
+}
+
+TEST(CliGameFolder, ChoosingAndSavingAFolder) {
+    GameFolderFixture game;
+    const auto config = game.temp() / "c.ini";
+    auto run = runKorvana({"--config", config.string(), "game-folder", game.root().string(), "--save"},
+                          isolated(game.temp()));
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(readBytes(config), utf8ToGbkStrict("[配置]\r\n游戏路径=" + game.root().string() +
+                                                 "\r\n是否保存有路径=1\r\n是否保存路径=1\r\n")
+                                     .value());
+    run = runKorvana({"--config", config.string(), "status"}, isolated(game.temp()));
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.out.find("（来源：保存的设置）"), std::string::npos) << run.out;
+
+    run = runKorvana({"--config", config.string(), "game-folder", (game.temp() / "elsewhere").string()},
+                     isolated(game.temp()));
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.err.find("路径错误，不能识别！"), std::string::npos) << run.err;
+    EXPECT_NE(readBytes(config).find(game.root().string()), std::string::npos);  // untouched
+}
+
+TEST(CliGameFolder, BadCommandLines) {
+    TempDir dir;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"nonsense"}, {"game-folder"}, {"status", "--bogus"}, {"--game"}}) {
+        const auto run = runKorvana(args, isolated(dir));
+        EXPECT_EQ(run.exitStatus, 2) << args[0];
+        EXPECT_FALSE(run.err.empty()) << args[0];
+    }
+}
+
+}  // namespace
+}  // namespace korvana

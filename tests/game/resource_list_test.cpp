@@ -1,0 +1,101 @@
+#include "game/resource_list.h"
+
+#include <gtest/gtest.h>
+#include <algorithm>
+
+#include "game/mount_state.h"
+#include "support/game_fixture.h"
+
+namespace korvana {
+namespace {
+
+using test::GameFolderFixture;
+
+// Runs a rebuild on a list with the named categories mounted (all others empty).
+std::string rebuilt(std::string_view list, std::initializer_list<std::string_view> mounted) {
+    GameFolderFixture game(list);
+    WindowState state;
+    state.gameFolderEdit.set(game.root().string());
+    for (auto [name, field] : state.categoryEntries()) {
+        const bool isMounted = std::find(mounted.begin(), mounted.end(), name) != mounted.end();
+        field->set(isMounted ? categoryEntryText(name) : "");
+    }
+    EXPECT_TRUE(rebuildResourceList(state));
+    EXPECT_EQ(state.ClientZips配置.get(), game.resourceList());
+    return game.resourceList();
+}
+
+TEST(ResourceList, RebuildCases) {
+    struct Case {
+        const char* name;
+        std::string list;
+        std::initializer_list<std::string_view> mounted;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"worked example", "Aatrox.zip\r\nKorvana\\zrbk.zip\r\nYasuo.zip", {"界面UI"},
+         "Aatrox.zip\r\nYasuo.zip\r\nKorvana\\kvui.zip\r\n"},
+        {"no break at the end", "Aatrox.zip", {"界面UI"}, "Aatrox.zip\r\nKorvana\\kvui.zip\r\n"},
+        {"own empty lines go", "A.zip\r\n\r\n\r\nB.zip\r\n", {}, "A.zip\r\nB.zip\r\n"},
+        {"entry twice is listed once", "Korvana\\kvui.zip\r\nA.zip\r\nkorvana\\KVUI.zip\r\n", {"界面UI"},
+         "\r\nA.zip\r\nKorvana\\kvui.zip\r\n"},
+        {"fixed order, ends with the last entry", "A.zip\r\n", {"守卫皮肤", "界面UI"},
+         "A.zip\r\nKorvana\\kvui.zip\r\nKorvana\\swpf.zip"},
+        {"missing list", "", {"载入边框"}, "\r\nKorvana\\zrbk.zip\r\n"},
+        // Another tool's line that contains an entry inside a longer name stays whole.
+        {"longer line kept", "mods\\Korvana\\bg.zip.bak\r\nKorvana\\bg.zip\r\n", {},
+         "mods\\Korvana\\bg.zip.bak\r\n"},
+        {"bytes after a zero byte kept", std::string("A\0B.zip\r\nC.zip", 14), {},
+         std::string("A\0B.zip\r\nC.zip\r\n", 16)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rebuilt(c.list, c.mounted), c.expected) << c.name;
+}
+
+TEST(ResourceList, RebuildIsIdempotent) {
+    const std::string once = rebuilt("A.zip\r\nKorvana\\bg.zip\r\n", {"界面UI", "载入边框"});
+    EXPECT_EQ(rebuilt(once, {"界面UI", "载入边框"}), once);
+}
+
+TEST(ResourceList, AddAndDropEntries) {
+    GameFolderFixture game("A.zip\r\nKorvana\\mine.zip\r\nB.zip");
+    WindowState state;
+    state.gameFolderEdit.set(game.root().string());
+    ASSERT_TRUE(addResourceEntry(state, "Korvana\\mine.zip"));
+    EXPECT_EQ(game.resourceList(), "A.zip\r\nB.zip\r\nKorvana\\mine.zip");
+    ASSERT_TRUE(addResourceEntry(state, "Korvana\\mine.zip"));  // already last: same lines
+    EXPECT_EQ(game.resourceList(), "A.zip\r\nB.zip\r\nKorvana\\mine.zip");
+    ASSERT_TRUE(dropResourceEntry(state, "Korvana\\mine.zip"));
+    EXPECT_EQ(game.resourceList(), "A.zip\r\nB.zip\r\n");
+}
+
+TEST(ResourceList, SqueezeCollapsesOnlyCrLfRuns) {
+    EXPECT_EQ(squeezeBlankLineText("\r\n\r\n\r\nA\r\n\r\n\r\n\r\nB\n\nC\r\r"), "\r\nA\r\nB\n\nC\r\r");
+}
+
+TEST(ResourceList, LfListsLoseEntriesAsWholeLines) {
+    EXPECT_EQ(removeEntryLines("A\nKorvana\\kvui.zip\nB", "korvana\\kvui.zip"), "A\n\nB");
+    EXPECT_EQ(removeEntryLines("xKorvana\\kvui.zip\r\n", "Korvana\\kvui.zip"), "xKorvana\\kvui.zip\r\n");
+}
+
+TEST(ResourceList, NoGameFolderTouchesNothing) {
+    WindowState state;
+    state.gameFolderEdit.set("");
+    state.界面UI.set("Korvana\\kvui.zip");
+    EXPECT_FALSE(rebuildResourceList(state));
+    EXPECT_FALSE(addResourceEntry(state, "Korvana\\a.zip"));
+    EXPECT_FALSE(std::filesystem::exists("/Game"));
+}
+
+TEST(ResourceList, AListThatCannotBeReadIsNotOverwritten) {
+    GameFolderFixture game;
+    std::filesystem::remove(game / "Game/ClientZips.txt");
+    std::filesystem::create_directories(game / "Game/ClientZips.txt");
+    WindowState state;
+    state.gameFolderEdit.set(game.root().string());
+    state.界面UI.set("Korvana\\kvui.zip");
+    EXPECT_FALSE(rebuildResourceList(state));
+    EXPECT_TRUE(std::filesystem::is_directory(game / "Game/ClientZips.txt"));
+}
+
+}  // namespace
+}  // namespace korvana

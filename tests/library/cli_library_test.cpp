@@ -1,0 +1,112 @@
+// korvana library ...: the commands run on a fixture game folder, as a user would type them.
+#include <gtest/gtest.h>
+
+#include "platform/codepage.h"
+#include "support/game_fixture.h"
+#include "support/run_program.h"
+
+namespace korvana {
+namespace {
+
+using test::GameFolderFixture;
+using test::readBytes;
+using test::writeBytes;
+
+class CliLibrary : public ::testing::Test {
+protected:
+    test::ProgramRun run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--game", game.root().string(), "--config", (game.temp() / "c.ini").string()});
+        return test::runKorvana(args, {"WINEPREFIX=" + (game.temp() / "no-prefix").string(),
+                                       "HOME=" + game.temp().path().string(), "DISPLAY=", "WAYLAND_DISPLAY=",
+                                       "XDG_CONFIG_HOME=" + (game.temp() / "xdg").string()});
+    }
+    std::string index() const { return gbkToUtf8Strict(readBytes(game / "Date/add/add.ini")).value_or("<not GBK>"); }
+
+    GameFolderFixture game;
+};
+
+TEST_F(CliLibrary, AWholeLifeOfAPackage) {
+    std::filesystem::create_directories(game / "Date/bg");
+    writeBytes(game.temp() / "in/蓝色界面.zip", "pk");
+
+    auto r = run({"library", "add", (game.temp() / "in/蓝色界面.zip").string()});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    r = run({"library"});
+    EXPECT_NE(r.out.find("挂载项名称 | 挂载状态 | 美化项 | 备注时间"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" 1. 蓝色界面.zip | 未挂载 |  | \n"), std::string::npos) << r.out;
+
+    r = run({"library", "mount", "蓝色界面.zip"});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_NE(r.out.find("[提示：] 挂载完成"), std::string::npos) << r.out;
+    EXPECT_NE(game.resourceList().find("Korvana\\lansejiemian"), std::string::npos);
+
+    r = run({"library", "assign", "蓝色界面.zip", "载入背景"});
+    EXPECT_NE(r.out.find("[无效] 该美化项已挂载，请卸载后再进行此操作！"), std::string::npos) << r.out;
+    r = run({"library", "unmount", "蓝色界面.zip"});
+    EXPECT_NE(r.out.find("[提示：] 卸载完成"), std::string::npos) << r.out;
+    EXPECT_EQ(game.resourceList(), "Aatrox.zip\r\nYasuo.zip\r\n");
+    r = run({"library", "assign", "蓝色界面.zip", "添加到载入背景"});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(readBytes(game / "Date/bg/蓝色界面.zip"), "pk");
+
+    // Every later command sees the assigned item in its category.
+    r = run({"items", "载入背景"});
+    EXPECT_NE(r.out.find("1. 蓝色界面  美化包：有"), std::string::npos) << r.out;
+    r = run({"mount", "载入背景", "蓝色界面"});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(readBytes(game / "Game/Korvana/bg.zip"), "pk");
+    r = run({"restore", "载入背景"});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(game.resourceList(), "Aatrox.zip\r\nYasuo.zip\r\n");
+
+    r = run({"library", "export", "蓝色界面.zip"});
+    EXPECT_NE(r.out.find("[打开] " + (game.temp() / "Desktop/导出数据").string()), std::string::npos) << r.out;
+    EXPECT_EQ(readBytes(game.temp() / "Desktop/导出数据/蓝色界面.zip"), "pk");
+
+    r = run({"library", "delete", "蓝色界面.zip"});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_NE(r.out.find("[提示：] 挂载完成\n[提示：] 卸载完成，重启软件后生效"), std::string::npos) << r.out;
+    EXPECT_NE(index().find("[n]\r\nn=0\r\n"), std::string::npos) << index();
+    EXPECT_FALSE(std::filesystem::exists(game / "Date/add/蓝色界面.zip"));
+}
+
+TEST_F(CliLibrary, QuestionsAnswersAndErrors) {
+    writeBytes(game.temp() / "a.zip", "a");
+    ASSERT_EQ(run({"library", "add", (game.temp() / "a.zip").string()}).exitStatus, 0);
+
+    auto r = run({"library", "delete", "a.zip"});  // no terminal: "否"
+    EXPECT_NE(r.out.find("该项目未挂载，强制卸载将会出现不可预料的错误，是否继续？"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(game / "Date/add/a.zip"));
+    r = run({"--yes", "library", "delete", "a.zip"});
+    EXPECT_NE(r.out.find("--yes：是\n[提示：] 卸载完成"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(game / "Date/add/a.zip"));
+
+    r = run({"library", "mount", "a.zip"});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.err.find("列表中没有“a.zip”"), std::string::npos) << r.err;
+
+    writeBytes(game.temp() / "b.zip", "b");
+    ASSERT_EQ(run({"library", "add", (game.temp() / "b.zip").string()}).exitStatus, 0);
+    std::filesystem::remove(game / "Date/add/b.zip");
+    r = run({"library", "mount", "b.zip"});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.err.find("[提示：] 挂载失败："), std::string::npos) << r.err;
+
+    EXPECT_EQ(run({"library", "assign", "b.zip", "英雄皮肤"}).exitStatus, 2);
+    EXPECT_EQ(run({"library", "frobnicate"}).exitStatus, 2);
+
+    r = run({"library", "repair"});
+    EXPECT_NE(r.out.find("[此命令重启软件后生效] 修复完成"), std::string::npos) << r.out;
+    EXPECT_NE(run({"library"}).out.find("（没有美化包）"), std::string::npos);
+}
+
+TEST_F(CliLibrary, AboutTextsUseTheContactSettings) {
+    writeBytes(game.temp() / "c.ini", utf8ToGbkStrict("[联系]\r\n作者=某人\r\n投稿邮箱=bg@example.org\r\n").value());
+    auto r = run({"about", "author"});
+    EXPECT_NE(r.out.find("[Korvana] By：某人"), std::string::npos) << r.out;
+    r = run({"about", "submit-background"});
+    EXPECT_NE(r.out.find("          bg@example.org \n"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace korvana
