@@ -302,8 +302,9 @@ LResult Ex_Window::WindowProc(unsigned message, WParam w, LParam l) {
         host.sendMessage(window_, WM_LBUTTONDOWN, kDoubleClickMarker, l);
         return 0;
     case WM_MOUSELEAVE:
+        if (pressed_) break;  // a captured press keeps its control until the button comes up
         tracking_ = false;
-        if (!pressed_) host.releaseCapture();
+        host.releaseCapture();
         if (hot_) {
             Ex_Control* hot = std::exchange(hot_, nullptr);
             hot->SendEvent(EV_MOUSE_LEAVE, 0, 0);

@@ -196,6 +196,8 @@ protected:
         Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
         if (record.spec.resizable) flags |= SDL_WINDOW_RESIZABLE;
         if (record.spec.popup || record.spec.tool) flags |= SDL_WINDOW_SKIP_TASKBAR;
+        // tooltips never take the focus from the window they belong to
+        if (record.spec.popup && record.spec.tool) flags |= SDL_WINDOW_TOOLTIP;
         if (record.spec.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
         const Rect& r = record.rect;
         SDL_Window* native = SDL_CreateWindow(record.spec.title.c_str(), r.x, r.y,
