@@ -72,7 +72,6 @@ using ImagePtr = std::shared_ptr<const Image>;
 
 // JPEG, PNG, BMP or GIF bytes; null when they are none of these.
 ImagePtr LoadImageBytes(std::string_view bytes);
-ImagePtr loadImageFile(const std::string& path);
 // The mean of red, green and blue over all pixels, as an RGB value.
 Rgb meanColour(const Image& image);
 std::string encodeJpeg(const Bitmap& bitmap, int quality = 90);

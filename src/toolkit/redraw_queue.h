@@ -14,7 +14,6 @@ public:
     void Add(const RectF& rect, int placement);
     bool IsIdle() const { return !drawing_; }
     void Process();
-    size_t size() const { return entries_.size(); }
 
 private:
     Ex_Window* window_ = nullptr;

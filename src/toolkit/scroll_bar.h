@@ -14,7 +14,6 @@ public:
     // range: 0 .. maximum - page; position is clamped into it
     void SetRange(int maximum, int page, int line);
     int Position(std::optional<int> value = std::nullopt);
-    int maximum() const { return maximum_; }
     void onScroll(std::function<void(int position)> handler) { onScroll_ = std::move(handler); }
 
 private:

@@ -106,6 +106,39 @@ TEST_F(ListViewTest, WheelScrollsWhenRowsOverflow) {
     EXPECT_FLOAT_EQ(list.rowRect(1).y, before - 3.0f * static_cast<float>(list.rowHeight()));
 }
 
+TEST(ListViewMultiSelect, CtrlTogglesAndShiftSelectsARange) {
+    auto host = createMemoryHost();
+    setCurrentHost(host.get());
+    WindowSpec spec;
+    spec.rect = {0, 0, 300, 300};
+    WindowId id = host->createWindow(spec);
+    {
+        Ex_Window window;
+        window.Attach(id, {.flags = 0});
+        Ex_ListView list;
+        list.Create(window, 10, 10, 280, 280, {.singleSelect = false});
+        list.InsertColumn(0, "名称", 200);
+        for (int i = 0; i < 6; ++i) list.InsertRow(std::nullopt, "行" + std::to_string(i));
+        host->processPending();
+        auto press = [&](int row, WParam keys) {
+            RectF r = list.rowRect(row);
+            host->inject(id, WM_LBUTTONDOWN, MK_LBUTTON | keys, packPoint(static_cast<int>(r.x) + 5, static_cast<int>(r.y) + 3));
+            host->inject(id, WM_LBUTTONUP, keys, packPoint(static_cast<int>(r.x) + 5, static_cast<int>(r.y) + 3));
+            host->processPending();
+        };
+        press(2, 0);
+        press(5, MK_SHIFT);
+        EXPECT_EQ(list.MultiSelection(), (std::set<int>{2, 3, 4, 5}));
+        press(3, MK_CONTROL);
+        EXPECT_EQ(list.MultiSelection(), (std::set<int>{2, 4, 5}));
+        press(1, 0);
+        EXPECT_EQ(list.MultiSelection(), (std::set<int>{1}));
+        EXPECT_EQ(list.Selection(), 1);
+    }
+    host->destroyWindow(id);
+    setCurrentHost(nullptr);
+}
+
 TEST_F(ListViewTest, HiddenListStillTakesRows) {
     list.Visible(false);
     int row = list.InsertRow(std::nullopt, "丁");
@@ -200,6 +233,16 @@ TEST_F(EditTest, InputModes) {
         pump();
         EXPECT_EQ(edit.Text(), c.expected) << c.mode;
     }
+}
+
+TEST_F(EditTest, PasswordFieldTurnsTheInputMethodOffWhileFocused) {
+    Ex_Edit password;
+    password.Create(window, 10, 50, 100, 28, {.inputMode = InputPassword});
+    EXPECT_TRUE(host->textInput(id));
+    window.SetFocus(&password, true);
+    EXPECT_FALSE(host->textInput(id));
+    window.SetFocus(&edit, true);
+    EXPECT_TRUE(host->textInput(id));
 }
 
 TEST_F(EditTest, CaretBlinksWhileFocused) {

@@ -83,6 +83,7 @@ TEST_F(PaintTest, ShowAndCloseEffectsPlayTheirFrames) {
         EXPECT_EQ(host->presentCount() - before, c.frames + 1) << c.effect;  // the frames, then the whole window
         EXPECT_FALSE(window.busy());
         EXPECT_GT(host->now(), start);
+        EXPECT_FLOAT_EQ(host->opacity(id), 1.0f);  // the screen's opacity is back after the frames
     }
     window.SetCloseEffect(2);
     int before = host->presentCount();

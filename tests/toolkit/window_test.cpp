@@ -300,3 +300,26 @@ TEST_F(ToolkitTest, TooltipShowsAfterTheMouseRestsAndGoesWhenItLeaves) {
 
 }  // namespace
 }  // namespace korvana::test
+
+namespace korvana::test {
+namespace {
+
+TEST_F(ToolkitTest, DoubleClickOnTheTitleOrTheTopEdgeTogglesMaximise) {
+    Ex_Window window;
+    WindowId id = openWindow(window, CAPTION_TITLE | CAPTION_CLOSE | CAPTION_MAXIMIZE);
+    host->inject(id, WM_LBUTTONDOWN, MK_LBUTTON, packPoint(200, 15));  // a single press only moves
+    pump();
+    EXPECT_FALSE(host->isMaximized(id));
+    host->inject(id, WM_LBUTTONDBLCLK, MK_LBUTTON, packPoint(200, 15));  // on the title label
+    pump();
+    EXPECT_TRUE(host->isMaximized(id));
+    host->inject(id, WM_LBUTTONDBLCLK, MK_LBUTTON, packPoint(200, 5));  // an empty spot near the top
+    pump();
+    EXPECT_FALSE(host->isMaximized(id));
+    host->inject(id, WM_LBUTTONDBLCLK, MK_LBUTTON, packPoint(200, 150));  // lower down: no toggle
+    pump();
+    EXPECT_FALSE(host->isMaximized(id));
+}
+
+}  // namespace
+}  // namespace korvana::test

@@ -3,9 +3,6 @@
 
 #include <cairo.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/gfx.h"
 
 namespace korvana {
@@ -76,13 +73,6 @@ ImagePtr LoadImageBytes(std::string_view bytes) {
     }
     if (image->frames.empty() || image->frames[0].empty()) return nullptr;
     return image;
-}
-
-ImagePtr loadImageFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return LoadImageBytes(bytes);
 }
 
 Rgb meanColour(const Image& image) {
