@@ -88,6 +88,12 @@ LResult Ex_ComboBox::OnEvent(unsigned event, WParam, LParam) {
     return -1;
 }
 
+void Ex_ComboBox::chosen(int index) {
+    Selection(index);
+    if (selectHook_) selectHook_(*this, index);
+    if (changeHook_) changeHook_(*this);
+}
+
 void Ex_ComboBox::DropDown() {
     Host& host = currentHost();
     if (dropDown_ || !initialized()) return;
@@ -127,8 +133,7 @@ void Ex_ComboBox::DropDown() {
     for (int i = 0; i < ItemCount(); ++i)
         if (items_[static_cast<size_t>(i)].text == text_) current = i + 1;
     list.OnRowClick([this, &host, dropDown](Ex_ListView&, int row) {
-        Selection(row - 1);
-        if (selectHook_) selectHook_(*this, row - 1);
+        chosen(row - 1);
         host.postMessage(dropDown, WM_CLOSE, 0, 0);
     });
     host.processPending();  // the list lays its rows out
@@ -150,9 +155,7 @@ void Ex_ComboBox::DropDown() {
                 int row = std::clamp(list.Selection() + (message.w == VK_DOWN ? 1 : -1), 1, std::max(1, list.RowCount()));
                 list.Selection(row);
             } else if (message.w == VK_RETURN && list.Selection()) {
-                int row = list.Selection();
-                Selection(row - 1);
-                if (selectHook_) selectHook_(*this, row - 1);
+                chosen(list.Selection() - 1);
                 break;
             }
             continue;

@@ -36,6 +36,8 @@ public:
     WindowId dropDownWindow() const { return dropDown_; }
 
     void OnSelect(std::function<void(Ex_ComboBox&, int index)> hook) { selectHook_ = std::move(hook); }
+    // Called after the user chose an item, for whatever keeps the value (besides OnSelect).
+    void OnChange(std::function<void(Ex_ComboBox&)> hook) { changeHook_ = std::move(hook); }
     void OnDropDown(std::function<void(Ex_ComboBox&)> hook) { dropDownHook_ = std::move(hook); }
     void OnCloseUp(std::function<void(Ex_ComboBox&)> hook) { closeUpHook_ = std::move(hook); }
 
@@ -55,7 +57,8 @@ private:
     bool hot_ = false;
     WindowId dropDown_ = 0;
     std::function<void(Ex_ComboBox&, int)> selectHook_;
-    std::function<void(Ex_ComboBox&)> dropDownHook_, closeUpHook_;
+    std::function<void(Ex_ComboBox&)> dropDownHook_, closeUpHook_, changeHook_;
+    void chosen(int index);
 };
 
 }  // namespace korvana

@@ -294,6 +294,7 @@ LResult Ex_ListView::OnEvent(unsigned event, WParam w, LParam l) {
     case WM_RBUTTONDOWN: {
         int row = rowAt(x, y);
         if (!row) break;
+        int before = current_;
         if (pressedHook_) pressedHook_(*this, row);
         bool ctrl = (w & MK_CONTROL) != 0, shift = (w & MK_SHIFT) != 0;
         if (singleSelect_) {
@@ -319,6 +320,7 @@ LResult Ex_ListView::OnEvent(unsigned event, WParam w, LParam l) {
         for (int r = 1; r <= RowCount(); ++r)
             rows_[static_cast<size_t>(r - 1)].state = multi_.count(r) || r == current_ ? 4 : (r == hotRow_ ? 1 : 0);
         Paint();
+        if (current_ != before && selectionHook_) selectionHook_(*this, current_);
         break;
     }
     case WM_LBUTTONUP:

@@ -63,6 +63,8 @@ public:
     void OnRowPressed(RowHook hook) { pressedHook_ = std::move(hook); }
     void OnRowClick(RowHook hook) { clickHook_ = std::move(hook); }
     void OnRowRightClick(RowHook hook) { rightClickHook_ = std::move(hook); }
+    // Called when the user's press changed the current row.
+    void OnSelectionChange(RowHook hook) { selectionHook_ = std::move(hook); }
 
 private:
     struct Column {
@@ -102,7 +104,7 @@ private:
     bool singleSelect_ = true;
     bool hotTrack_ = false;
     std::optional<Argb> hoverColour_, selectionColour_, hoverTextColour_, selectionTextColour_;
-    RowHook pressedHook_, clickHook_, rightClickHook_;
+    RowHook pressedHook_, clickHook_, rightClickHook_, selectionHook_;
     bool layoutPending_ = false;
 };
 

@@ -251,6 +251,7 @@ LResult Ex_CheckBox::PreEvent(unsigned event, WParam, LParam) {
     case EV_CLICK:
         checked_ = !checked_;
         repaint();
+        if (changeHook_) changeHook_(*this);
         return -1;
     default: return -1;
     }

@@ -1,5 +1,7 @@
 #pragma once
 // Controls with a caption: the button and its derivatives.
+#include <functional>
+
 #include "toolkit/control.h"
 
 namespace korvana {
@@ -66,6 +68,8 @@ class Ex_Button : public Ex_TextControl {};
 class Ex_CheckBox : public Ex_TextControl {
 public:
     bool CheckState(std::optional<bool> value = std::nullopt);
+    // Called when the user toggles the tick (not when the program sets it).
+    void OnChange(std::function<void(Ex_CheckBox&)> hook) { changeHook_ = std::move(hook); }
 
 protected:
     bool CustomBody() override { return true; }
@@ -74,6 +78,7 @@ protected:
 
 private:
     bool checked_ = false;
+    std::function<void(Ex_CheckBox&)> changeHook_;
 };
 
 // Samples the window's background under a rectangle: white text over a dark background,
