@@ -68,9 +68,9 @@ void Ex_ListView::relayout() {
     const RectF& r = rect();
     float innerW = r.w - 4, innerH = r.h - 4 - static_cast<float>(headerHeight());
     int contentH = RowCount() * rowHeight_;
-    bool needV = contentH > innerH;
-    bool needH = totalWidth_ > innerW - (needV ? kBar : 0);
-    if (needH && !needV) needV = contentH > innerH - kBar;
+    // Columns may reach under the vertical bar (a drop-down's one column is w - 10 wide).
+    bool needH = totalWidth_ > innerW;
+    bool needV = contentH > innerH - (needH ? kBar : 0);
     vertical_.Visible(needV);
     horizontal_.Visible(needH);
     RectF area = contentArea();

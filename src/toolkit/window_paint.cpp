@@ -212,10 +212,11 @@ void Ex_Window::drawFrameAndBackground(Graphics& g) {
                 DrawRoundRect(g, ring, frameStyle_ == 0 ? squareArcs[i] : arcs[i],
                               (shadowColour_ & 0x00FFFFFF) | (static_cast<Argb>(alphas[i]) << 24));
             }
-        } else {
-            int inset = currentHost().isMaximized(window_) ? 5 : 6;
-            currentHost().setShape(window_, inset, frameStyle_ == 0 ? 0 : 3);
         }
+        // Where the screen has no per-pixel alpha the outer shadow cannot show: the window's
+        // shape ends at the frame, so no dark ring or corners appear.
+        int inset = currentHost().isMaximized(window_) ? 5 : 6;
+        currentHost().setShape(window_, inset, frameStyle_ == 0 ? 0 : 3);
     }
 }
 
