@@ -21,8 +21,7 @@ ControlHandle Ex_ComboBox::Create(ParentRef parent, float x, float y, float w, f
     textColour_ = o.textColour.value_or(argb(230, 0, 0, 0));
     backgroundColour_ = o.backgroundColour.value_or(argb(160, 255, 255, 255));
     borderColour_ = o.borderColour.value_or(argb(80, 0, 0, 0));
-    font_ = o.fontName || o.fontSize ? CreateFont(o.fontName.value_or(DefaultFont().family()), o.fontSize.value_or(12))
-                                     : DefaultFont();
+    font_ = controlFont(o.fontName, o.fontSize, std::nullopt);
     return InitControl(parent, {x, y, w, h}, KIND_COMBO_BOX, o.visible, true, o.cursor, 0);
 }
 

@@ -32,10 +32,7 @@ ControlHandle Ex_Edit::Create(ParentRef parent, float x, float y, float w, float
     textColour_ = o.textColour.value_or(argb(230, 0, 0, 0));
     backgroundColour_ = o.backgroundColour.value_or(argb(160, 255, 255, 255));
     borderColour_ = o.borderColour.value_or(argb(80, 0, 0, 0));
-    if (o.fontName || o.fontSize || o.fontStyle)
-        font_ = CreateFont(o.fontName.value_or(DefaultFont().family()), o.fontSize.value_or(12), o.fontStyle.value_or(0));
-    else
-        font_ = DefaultFont();
+    font_ = controlFont(o.fontName, o.fontSize, o.fontStyle);
     multiLine_ = o.multiLine.value_or(false);
     inputMode_ = o.inputMode.value_or(InputAny);
     passwordChar_ = o.passwordChar.value_or("*");

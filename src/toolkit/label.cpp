@@ -14,10 +14,7 @@ ControlHandle Ex_Label::Create(ParentRef parent, float x, float y, float w, floa
     background2_ = o.background2.value_or(0);
     multiLine_ = o.multiLine.value_or(false);
     autoContrast_ = o.autoContrast.value_or(false);
-    if (o.fontName || o.fontSize || o.fontStyle)
-        font_ = CreateFont(o.fontName.value_or(DefaultFont().family()), o.fontSize.value_or(12), o.fontStyle.value_or(0));
-    else
-        font_ = DefaultFont();
+    font_ = controlFont(o.fontName, o.fontSize, o.fontStyle);
     format_.Create(multiLine_ ? StringFormatFlagsLineLimit : StringFormatFlagsNoWrap);
     format_.Align(o.align.value_or(StringAlign::Near));
     format_.Trimming(o.trimming.value_or(StringTrimming::None));

@@ -1,6 +1,7 @@
 #include "toolkit/message_box.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 
@@ -129,8 +130,11 @@ int Ex_MessageBox(WindowId owner, const std::string& text, const MessageBoxOptio
     });
     window.OnResized([&placeButtons](Ex_Window&, int width, int height) { placeButtons(width, height); });
     window.OnClick([&result](Ex_Window& w, Ex_Control* control, WParam, LParam, int kind) {
-        if (!control || kind != KIND_BUTTON || control->Tag().empty()) return;
-        result = std::stoi(control->Tag());
+        if (!control || kind != KIND_BUTTON) return;
+        std::string tag = control->Tag();
+        int code = 0;
+        if (std::from_chars(tag.data(), tag.data() + tag.size(), code).ec != std::errc()) return;
+        result = code;
         currentHost().postMessage(w.window(), WM_CLOSE, 0, 0);
     });
 

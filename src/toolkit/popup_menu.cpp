@@ -1,7 +1,6 @@
 #include "toolkit/popup_menu.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "toolkit/toolkit.h"
@@ -14,11 +13,6 @@ constexpr float kRowHeight = 24, kSeparatorHeight = 7, kPadding = 3;
 constexpr Argb kMenuBackground = argb(246, 250, 250, 252), kMenuBorder = argb(160, 0, 0, 0);
 constexpr Argb kHotFill = argb(190, 0, 96, 192), kText = argb(230, 0, 0, 0), kGrey = argb(140, 0, 0, 0);
 
-unsigned acceleratorOf(const std::string& text) {
-    for (size_t i = 0; i + 1 < text.size(); ++i)
-        if (text[i] == '&' && text[i + 1] != '&') return static_cast<unsigned>(std::toupper(static_cast<unsigned char>(text[i + 1])));
-    return 0;
-}
 }  // namespace
 
 // One open menu chain: every level is a window of its own.

@@ -29,18 +29,6 @@ const PaintTable& tableFor(int state) {
     }
 }
 
-// The character after a single "&" of a caption, 0 when there is none.
-unsigned acceleratorOf(const std::string& caption) {
-    for (size_t i = 0; i + 1 < caption.size(); ++i) {
-        if (caption[i] != '&') continue;
-        if (caption[i + 1] == '&') {
-            ++i;
-            continue;
-        }
-        return static_cast<unsigned char>(caption[i + 1]);
-    }
-    return 0;
-}
 }  // namespace
 
 Argb contrastingTextColour(const Ex_Window& window, const RectF& r, int alpha) {
@@ -55,10 +43,7 @@ Argb contrastingTextColour(const Ex_Window& window, const RectF& r, int alpha) {
 ControlHandle Ex_TextControl::Create(ParentRef parent, float x, float y, float w, float h, const ButtonOptions& o) {
     caption_ = o.caption.value_or("");
     textColour_ = o.textColour.value_or(argb(210, 0, 0, 0));
-    if (o.fontName || o.fontSize || o.fontStyle)
-        font_ = CreateFont(o.fontName.value_or(DefaultFont().family()), o.fontSize.value_or(12), o.fontStyle.value_or(0));
-    else
-        font_ = DefaultFont();
+    font_ = controlFont(o.fontName, o.fontSize, o.fontStyle);
     effect_ = o.effect.value_or(0);
     effectColour_ = o.effectColour.value_or(0);
     Ex_Window* window = parent.window ? parent.window : parent.control->owner();

@@ -1,5 +1,6 @@
 #include "toolkit/toolkit.h"
 
+#include <cctype>
 #include <map>
 #include <string>
 
@@ -42,6 +43,23 @@ Ex_PopupMenu& editContextMenu() {
         return m;
     }();
     return menu;
+}
+
+Font controlFont(const std::optional<std::string>& name, std::optional<float> size, std::optional<int> style) {
+    if (!name && !size && !style) return DefaultFont();
+    return CreateFont(name.value_or(DefaultFont().family()), size.value_or(12), style.value_or(FontRegular));
+}
+
+unsigned acceleratorOf(const std::string& caption) {
+    for (size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&') continue;
+        if (caption[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return static_cast<unsigned>(std::toupper(static_cast<unsigned char>(caption[i + 1])));
+    }
+    return 0;
 }
 
 void Ex_Init() {

@@ -1,5 +1,7 @@
 #pragma once
 // Toolkit start-up and the resources every window shares.
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/gfx.h"
@@ -21,6 +23,12 @@ const Image& dropDownArrow();
 const Image& menuArrow();
 const Image& windowIcon();
 Ex_PopupMenu& editContextMenu();
+
+// A control's font: its own when a name, size or style is given (the default family and 12
+// pixels fill in what is missing), otherwise the default font.
+Font controlFont(const std::optional<std::string>& name, std::optional<float> size, std::optional<int> style);
+// The character after the first single "&" of a caption (upper case), 0 when there is none.
+unsigned acceleratorOf(const std::string& caption);
 
 // The bytes of an embedded asset by its file name ("caption.png"); empty when unknown.
 std::string_view embeddedAsset(std::string_view name);
