@@ -29,6 +29,12 @@ private:
     std::optional<std::string> old_;
 };
 
+SDL_Window* sdlWindowTitled(const std::string& title) {
+    for (Uint32 id = 1; id < 256; ++id)
+        if (SDL_Window* window = SDL_GetWindowFromID(id); window && title == SDL_GetWindowTitle(window)) return window;
+    return nullptr;
+}
+
 TEST(SdlHost, NoDisplayIsReportedClearly) {
     EnvironmentVariable display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr),
         driver("SDL_VIDEODRIVER", nullptr);
@@ -57,7 +63,7 @@ TEST(SdlHost, OffscreenWindowRunsTimersInputAndAMessageBox) {
     int clicks = 0;
     button.HookEvent(EV_CLICK, [&](Ex_Control&, unsigned, WParam, LParam) { ++clicks; });
 
-    SDL_Window* native = SDL_GetWindowFromID(1);
+    SDL_Window* native = sdlWindowTitled("冒烟测试");
     ASSERT_NE(native, nullptr);
     for (Uint8 state : {SDL_PRESSED, SDL_RELEASED}) {
         SDL_Event event{};
@@ -80,7 +86,7 @@ TEST(SdlHost, OffscreenWindowRunsTimersInputAndAMessageBox) {
             key.type = SDL_KEYDOWN;
             key.key.keysym.sym = SDLK_ESCAPE;
             host->post([&, key]() mutable {
-                key.key.windowID = SDL_GetWindowID(SDL_GetWindowFromID(2));
+                key.key.windowID = SDL_GetWindowID(sdlWindowTitled("提示："));
                 SDL_PushEvent(&key);
             });
             answer = Ex_MessageBox(id, "SDL 上的提示", {.buttons = 4});
