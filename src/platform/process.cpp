@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
@@ -78,11 +79,24 @@ ProcessOutput runAndCapture(const std::vector<std::string>& argv) {
     return result;
 }
 
-bool startDetached(const std::vector<std::string>& argv) {
+bool startDetached(const std::vector<std::string>& argv) { return startDetached(argv, {}); }
+
+bool startDetached(const std::vector<std::string>& argv, const std::vector<std::string>& environmentChanges) {
     if (argv.empty()) return false;
     auto args = argumentPointers(argv);
+    // The program's environment with each "NAME=value" of the changes replacing its namesake.
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view variable(*entry);
+        const bool replaced = std::any_of(environmentChanges.begin(), environmentChanges.end(), [&](const auto& change) {
+            return variable.substr(0, variable.find('=') + 1) == change.substr(0, change.find('=') + 1);
+        });
+        if (!replaced) variables.emplace_back(variable);
+    }
+    variables.insert(variables.end(), environmentChanges.begin(), environmentChanges.end());
+    auto envp = argumentPointers(variables);
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), environ) != 0) return false;
+    if (::posix_spawnp(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), envp.data()) != 0) return false;
     reapInBackground(pid);
     return true;
 }

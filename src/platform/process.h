@@ -15,6 +15,8 @@ struct ProcessOutput {
 ProcessOutput runAndCapture(const std::vector<std::string>& argv);
 // Starts argv[0] (looked up in PATH) and does not wait. Returns whether it started.
 bool startDetached(const std::vector<std::string>& argv);
+// The same, with "NAME=value" entries added to (or replacing those of) the environment.
+bool startDetached(const std::vector<std::string>& argv, const std::vector<std::string>& environmentChanges);
 // Whether a program of that name is found in PATH.
 bool programInPath(const std::string& name);
 

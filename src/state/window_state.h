@@ -53,6 +53,15 @@ struct WindowState {
     VisibleCommand manualDownloadButton{"手动下载"};
     VisibleCommand packagePatchButton;
     TextField packageVersionLabel;
+    TextField latestVersionText;  // the latest version read by the last update check
+
+    // Network state: the remote switch, read once at start.
+    Flag downloadsAllowed;
+
+    // Tools page: the player query.
+    TextField regionComboText;
+    TextField roleNameEdit;
+    TextField selectedServerCode{"暂未选择大区"};
 
     // The open category view ("英雄皮肤" for the library); empty until a tile is clicked.
     TextField currentCategory;

@@ -60,11 +60,12 @@ TEST_F(CliMount, AFailedMountExitsWithAnError) {
     EXPECT_NE(run.err.find("挂载失败：无法写入“TCLS”"), std::string::npos) << run.err;
 }
 
-TEST_F(CliMount, MissingPackageSaysDownloadsAreNotAvailable) {
+TEST_F(CliMount, MissingPackageAsksAndReportsADownloadThatCannotStart) {
+    // No download addresses are configured here, so the download ends in its error notice.
     const auto run = korvana({"--yes", "mount", "载入背景", "载入佐助"});
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(run.out.find("文件不存在，程序将要下载该资源确定继续吗？"), std::string::npos) << run.out;
-    EXPECT_NE(run.err.find("下载功能尚未接入"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("下载失败："), std::string::npos) << run.err;
 }
 
 TEST_F(CliMount, UnknownCategoryOrItemIsAUsageError) {

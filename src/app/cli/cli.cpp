@@ -7,6 +7,7 @@
 #include "app/cli/game_commands.h"
 #include "app/cli/library_commands.h"
 #include "app/cli/mount_commands.h"
+#include "app/cli/net_commands.h"
 #include "platform/registry.h"
 
 namespace korvana {
@@ -14,7 +15,7 @@ namespace {
 
 std::vector<CliCommand> allCommands() {
     std::vector<CliCommand> commands;
-    for (auto group : {gameFolderCommands(), mountCommands(), libraryCommands()})
+    for (auto group : {gameFolderCommands(), mountCommands(), libraryCommands(), netCommands()})
         commands.insert(commands.end(), group.begin(), group.end());
     return commands;
 }

@@ -1,5 +1,7 @@
 #include "app/cli/library_commands.h"
 
+#include "app/cli/net_commands.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -12,7 +14,6 @@
 #include "library/menu_commands.h"
 #include "library/mounting.h"
 #include "platform/shell_dialogs.h"
-#include "state/download_request.h"
 
 namespace korvana {
 namespace {
@@ -46,16 +47,6 @@ private:
         return false;
     }
     std::unique_ptr<DesktopShell> xdg_ = makeXdgDesktopShell();
-};
-
-// Restoring a category never downloads; any other request only says that it cannot here.
-class NoDownloads : public DownloadRequester {
-public:
-    explicit NoDownloads(Notice& notice) : notice_(notice) {}
-    void requestPackageDownload(WindowState&) override { tell(notice_, "下载功能尚未接入", NoticeIcon::Error); }
-
-private:
-    Notice& notice_;
 };
 
 struct Run {
@@ -164,7 +155,7 @@ int library(CliContext& ctx) {
     }
     GivenFile noDialog({});
     ConsoleDesktop desktop;
-    NoDownloads downloads(ctx.notice);
+    TerminalDownloads downloads(ctx);
     LibraryServices services{ctx.notice, noDialog, desktop, downloads, ctx.settings, {}};
     Run run{ctx, services, args};
     sub->run(run);

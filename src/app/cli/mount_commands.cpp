@@ -3,25 +3,15 @@
 #include <algorithm>
 #include <iostream>
 
+#include "app/cli/net_commands.h"
 #include "game/catalogue.h"
 #include "game/game_root.h"
 #include "game/mount_worker.h"
 #include "game/restore.h"
 #include "platform/files.h"
-#include "state/download_request.h"
 
 namespace korvana {
 namespace {
-
-// Until downloads are served here, a download request only says so.
-class UnavailableDownloads : public DownloadRequester {
-public:
-    explicit UnavailableDownloads(Notice& notice) : notice_(notice) {}
-    void requestPackageDownload(WindowState&) override { tell(notice_, "下载功能尚未接入", NoticeIcon::Error); }
-
-private:
-    Notice& notice_;
-};
 
 // Answers the second question of a command from its own flag; everything else goes to the
 // console as usual.
@@ -113,8 +103,9 @@ int runWorker(CliContext& ctx, const Category& category, const std::string& item
     }
     ctx.state.currentCategory.set(std::string(category.name));
     list.setCurrentIndex(static_cast<int>(it - all.begin()));
-    UnavailableDownloads downloads(ctx.notice);
+    TerminalDownloads downloads(ctx);
     mountCategoryItem(ctx.state, ctx.notice, downloads);
+    downloads.wait();
     return statusAfter(ctx);
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+// The multi-part download: the file is fetched in 1 MiB parts by up to maxThreads workers at
+// once, each writing its own range of the target straight into a memory-mapped view.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace korvana {
+
+inline constexpr std::int64_t kDownloadPartSize = 1048576;
+inline constexpr long kWorkerBufferSize = 20480;
+inline constexpr int kDownloadThreads = 5;
+
+enum class DownloadStatus { Progress = 1, Finished = 0, Failed = -1 };
+
+struct DownloadEvent {
+    DownloadStatus status = DownloadStatus::Failed;
+    std::int64_t total = 0;  // the announced length
+    std::int64_t done = 0;   // bytes written so far
+    std::string failure;     // why it failed, in Chinese
+};
+
+// Progress events come from the workers, one at a time; the final Finished or Failed event
+// comes last, from the manager.
+using DownloadCallback = std::function<void(const DownloadEvent&)>;
+
+struct DownloadOrder {
+    std::string url;
+    std::filesystem::path target;
+    int threads = kDownloadThreads;
+    bool allowed = false;  // the remote switch
+    std::int64_t partSize = kDownloadPartSize;
+};
+
+// Starts the manager thread and returns it. It reports exactly one Finished or Failed event;
+// Finished only when every byte of the announced length has been written.
+std::thread startDownload(DownloadOrder order, DownloadCallback callback);
+
+}  // namespace korvana

@@ -1,0 +1,132 @@
+#include "net/package_download.h"
+
+#include "net/text_extract.h"
+#include "platform/files.h"
+#include "platform/game_path.h"
+#include "platform/text.h"
+#include "platform/trust.h"
+
+namespace korvana {
+namespace {
+
+constexpr long long kProgressScale = 1000000;
+
+void reportFailure(WindowState& state, const NetServices& services, const std::string& reason) {
+    state.downloadProgressBar.hide();
+    tell(services.notice, "下载失败：" + reason, NoticeIcon::Error);
+}
+
+// Copies the finished file to its .exe name and starts it when its signature holds.
+void runInstaller(WindowState& state, const NetServices& services) {
+    const std::string root = state.gameFolderEdit.get();
+    const auto downloaded = resolveGamePath(root, kDownloadTargetPath);
+    const auto installer = resolveGamePath(root, kInstallerPath);
+    if (!downloaded || !installer) {
+        tell(services.notice, kNoGameFolderMessage, NoticeIcon::Error);
+        return;
+    }
+    if (const IoResult copied = copyFileAtomic(*downloaded, *installer); !copied) {
+        tell(services.notice, "无法保存安装程序：" + ioErrorText(copied), NoticeIcon::Error);
+        return;
+    }
+    const TrustVerdict verdict = verifyAuthenticode(
+        *installer, TrustAnchors{services.trustSystemCertificates, services.settings.trustedCertificates});
+    if (!verdict.valid) {
+        tell(services.notice, "安装程序未通过签名验证，已阻止运行。\r\n" + verdict.reason, NoticeIcon::Error);
+        return;
+    }
+    switch (services.startInstaller(*installer)) {
+        case ProgramStart::Started:
+            break;
+        case ProgramStart::NoWine:
+            tell(services.notice, "没有找到 wine，无法运行安装程序：" + installer->string(), NoticeIcon::Error);
+            break;
+        case ProgramStart::Failed:
+            tell(services.notice, "无法启动安装程序：" + installer->string(), NoticeIcon::Error);
+            break;
+    }
+}
+
+void openPageNamedBy(const NetServices& services, NoticeMarkers markers) {
+    const std::string address = noticeField(fetchNoticePage(services.settings), markers);
+    if (startsWithIgnoringCase(address, "http://") || startsWithIgnoringCase(address, "https://"))
+        services.openInBrowser(address);
+}
+
+}  // namespace
+
+void onDownloadEvent(WindowState& state, const NetServices& services, const DownloadEvent& event) {
+    switch (event.status) {
+        case DownloadStatus::Progress:
+            if (event.total > 0) state.downloadProgressBar.setValue(event.done * kProgressScale / event.total);
+            break;
+        case DownloadStatus::Finished:
+            runInstaller(state, services);
+            state.downloadProgressBar.hide();
+            tell(services.notice, "下载完成！", NoticeIcon::Information);
+            break;
+        case DownloadStatus::Failed:
+            reportFailure(state, services, event.failure);
+            break;
+    }
+}
+
+PackageDownloads::~PackageDownloads() { waitUntilIdle(); }
+
+void PackageDownloads::requestPackageDownload(WindowState& state) {
+    start(state.下载1.get(), state.下载2.get());
+}
+
+void PackageDownloads::downloadItemPackage() { requestPackageDownload(state_); }
+void PackageDownloads::downloadUiPreviews() { start(kUiPreviewsField.left, kUiPreviewsField.right); }
+void PackageDownloads::downloadOtherPreviews() { start(kOtherPreviewsField.left, kOtherPreviewsField.right); }
+
+void PackageDownloads::waitUntilIdle() {
+    std::lock_guard lock(mutex_);
+    if (starter_.joinable()) starter_.join();
+}
+
+void PackageDownloads::start(std::string left, std::string right) {
+    std::unique_lock lock(mutex_);
+    if (running_) {
+        lock.unlock();  // the notice may stay up for a while
+        tell(services_.notice, "已有下载正在进行，请等待其完成。", NoticeIcon::Information);
+        return;
+    }
+    if (starter_.joinable()) starter_.join();
+    running_ = true;
+    try {
+        starter_ = std::thread([this, left = std::move(left), right = std::move(right)] {
+            run(left, right);
+            running_ = false;
+        });
+    } catch (const std::system_error&) {
+        running_ = false;
+        lock.unlock();
+        tell(services_.notice, "下载失败：无法启动下载线程", NoticeIcon::Error);
+    }
+}
+
+void PackageDownloads::run(const std::string& left, const std::string& right) {
+    state_.downloadProgressBar.setValue(0);
+    state_.downloadProgressBar.show();
+    const std::string page = fetchNoticePage(services_.settings);
+    DownloadOrder order;
+    order.url = textBetween(page, left, right, true, 0);
+    order.allowed = state_.downloadsAllowed.ticked();
+    const auto target = resolveGamePath(state_.gameFolderEdit.get(), kDownloadTargetPath);
+    const auto report = [this](const DownloadEvent& event) { onDownloadEvent(state_, services_, event); };
+    if (!target) return report({DownloadStatus::Failed, 0, 0, kNoGameFolderMessage});
+    order.target = *target;
+    try {
+        startDownload(std::move(order), report).join();
+    } catch (const std::system_error&) {
+        report({DownloadStatus::Failed, 0, 0, "无法启动下载线程"});
+    }
+}
+
+void openFullPackagePage(const NetServices& services) { openPageNamedBy(services, kFullPackagePageField); }
+void openManualDownloadPage(const NetServices& services) { openPageNamedBy(services, kManualPageField); }
+void openPatchPage(const NetServices& services) { openPageNamedBy(services, kPatchPageField); }
+
+}  // namespace korvana

@@ -1,0 +1,150 @@
+// The network commands of the command-line front end, run as a program against the loopback server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "net/signing_fixture.h"
+#include "net/test_http_server.h"
+#include "platform/ini.h"
+#include "support/game_fixture.h"
+#include "support/run_program.h"
+
+namespace korvana {
+namespace {
+
+using test::ReceivedRequest;
+using test::Reply;
+using test::TestHttpServer;
+
+// A site with the notice page, the switch page, a package and a player page, and a config.ini
+// that points at them.
+class CliNetTest : public ::testing::Test {
+protected:
+    CliNetTest()
+        : server([this](const ReceivedRequest& request) { return answer(request); }) {
+        config = game.temp() / "config.ini";
+        iniWrite(config, "网络", "更新公告", server.url("/notice.txt"));
+        iniWrite(config, "网络", "下载开关", server.url("/switch.html"));
+        iniWrite(config, "网络", "战绩查询", server.url("/playerDetail.php?serverName="));
+        iniWrite(config, "网络", "战绩帮助链接", "http://help.example/a");
+        iniWrite(config, "安全", "信任证书", fixture.caPem.string());
+        installer = test::readBytes(fixture.signedExe);
+        // A stand-in for wine that records how it was started.
+        test::writeBytes(game.temp() / "bin" / "wine", "#!/bin/sh\necho \"$WINEPREFIX|$1\" > \"$0.started\"\n");
+        std::filesystem::permissions(game.temp() / "bin" / "wine", std::filesystem::perms::owner_all);
+    }
+
+    Reply answer(const ReceivedRequest& request) {
+        std::lock_guard lock(mutex);
+        Reply reply;
+        if (request.target == "/notice.txt") {
+            reply.body = notice;
+        } else if (request.target == "/switch.html") {
+            reply.body = switchPage;
+            reply.headers = {"Content-Type: text/html; charset=utf-8"};
+        } else if (request.target.starts_with("/playerDetail.php")) {
+            reply.body = "<a href=\"http://help.example/a\">?</a>1500 = 1 + 300(x) combat-assess-content ";
+        } else {
+            reply = test::serveContent(installer, request);
+        }
+        return reply;
+    }
+
+    test::ProgramRun run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--game", game.root().string(), "--config", config.string()});
+        return test::runKorvana(args, {"WINEPREFIX=" + (game.temp() / "no-prefix").string(),
+                                       "HOME=" + game.temp().path().string(),
+                                       "PATH=" + (game.temp() / "bin").string() + ":" + std::getenv("PATH")});
+    }
+
+    const test::SigningFixture& fixture = test::signingFixture();
+    test::GameFolderFixture game;
+    std::filesystem::path config;
+    std::mutex mutex;
+    std::string notice = "最新版本：1.4.6：最新版本 更新摘要：新功能：更新摘要 手动下载开关：1：手动下载开关";
+    std::string switchPage = "限制：0-";
+    std::string installer;
+    TestHttpServer server;
+};
+
+TEST_F(CliNetTest, SwitchSaysWhetherAndWhy) {
+    const auto allowed = run({"switch"});
+    EXPECT_EQ(allowed.exitStatus, 0);
+    EXPECT_NE(allowed.out.find("资源下载：允许"), std::string::npos) << allowed.out;
+    {
+        std::lock_guard lock(mutex);
+        switchPage = "限制：1-";
+    }
+    const auto refused = run({"switch"});
+    EXPECT_NE(refused.out.find("资源下载：不允许（开关页面的值为“1”"), std::string::npos) << refused.out;
+}
+
+TEST_F(CliNetTest, CheckUpdateReportsANewVersion) {
+    const auto result = run({"check-update"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("[最新版本：1.4.6] 发现新版本"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("更新摘要：新功能"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("按钮“立即更新”可用"), std::string::npos) << result.out;
+}
+
+TEST_F(CliNetTest, DownloadRunsTheVerifiedInstallerInTheGamesPrefix) {
+    ASSERT_EQ(fixture.error, "");
+    {
+        std::lock_guard lock(mutex);
+        notice = "载入边框" + server.url("/pkg.exe") + "载入边框";
+    }
+    const auto result = run({"download", "载入边框"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("[提示：] 下载完成！"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("100%"), std::string::npos) << result.out;
+    EXPECT_TRUE(test::readBytes(game / "资源下载.exe") == installer);
+    // The game folder is in no prefix here, so wine runs in WINEPREFIX. Wine runs on by itself:
+    // give it a moment to leave its mark.
+    const auto marker = game.temp() / "bin" / "wine.started";
+    for (int i = 0; i < 100 && test::readBytes(marker).find('\n') == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(test::readBytes(marker),
+              (game.temp() / "no-prefix").string() + "|" + (game / "资源下载.exe").string() + "\n");
+}
+
+TEST_F(CliNetTest, MountingAMissingPackageDownloadsItAfterYes) {
+    ASSERT_EQ(fixture.error, "");
+    {
+        std::lock_guard lock(mutex);
+        notice = "载入佐助" + server.url("/pkg.exe") + "载入佐助";
+    }
+    const auto declined = run({"--no", "mount", "载入背景", "载入佐助"});
+    EXPECT_EQ(declined.exitStatus, 0) << declined.err;
+    EXPECT_FALSE(std::filesystem::exists(game / "资源下载.tmp"));
+    EXPECT_TRUE(server.requests().empty());  // no download, so not even the switch is read
+    const auto result = run({"--yes", "mount", "载入背景", "载入佐助"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("文件不存在，程序将要下载该资源确定继续吗？"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("[提示：] 下载完成！"), std::string::npos) << result.out;
+    EXPECT_TRUE(test::readBytes(game / "资源下载.exe") == installer);
+}
+
+TEST_F(CliNetTest, ADownloadSwitchedOffFailsWithItsReason) {
+    {
+        std::lock_guard lock(mutex);
+        switchPage = "限制：1-";
+        notice = "界面美化：" + server.url("/pkg.exe") + "：界面美化";
+    }
+    const auto result = run({"previews", "1"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.err.find("下载失败：资源下载已被暂时关闭"), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(game / "资源下载.tmp"));
+}
+
+TEST_F(CliNetTest, QueryShowsTheRating) {
+    const auto result = run({"query", "钢铁烈阳", "Faker"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("该角色的战斗力为：1500\n该角色的隐藏分为：300"), std::string::npos) << result.out;
+    const auto unknown = run({"query", "火星", "Faker"});
+    EXPECT_EQ(unknown.exitStatus, 2);
+}
+
+}  // namespace
+}  // namespace korvana

@@ -1,0 +1,189 @@
+#include "net/package_download.h"
+
+#include <gtest/gtest.h>
+
+#include "net/signing_fixture.h"
+#include "net/test_http_server.h"
+#include "support/game_fixture.h"
+#include "support/scripted_notice.h"
+
+namespace korvana {
+namespace {
+
+using test::ReceivedRequest;
+using test::Reply;
+using test::TestHttpServer;
+
+class PackageDownloadTest : public ::testing::Test {
+protected:
+    PackageDownloadTest()
+        : server([this](const ReceivedRequest& request) { return answer(request); }), services{notice, {}} {
+        services.settings.noticePage = server.url("/notice.txt");
+        services.settings.trustedCertificates = fixture.caPem;
+        services.startInstaller = [this](const std::filesystem::path& exe) {
+            std::lock_guard lock(mutex);
+            started.push_back(exe);
+            return installerStart;
+        };
+        services.openInBrowser = [this](const std::string& url) {
+            std::lock_guard lock(mutex);
+            opened.push_back(url);
+            return true;
+        };
+        state.gameFolderEdit.set(game.root().string());
+        state.downloadsAllowed.setTicked(true);
+        state.downloadProgressBar.subscribe([this] {
+            std::lock_guard lock(mutex);
+            if (!state.downloadProgressBar.visible()) return;  // hiding keeps the last value
+            barWasShown = true;
+            barValues.push_back(state.downloadProgressBar.value());
+        });
+        installer = test::readBytes(fixture.signedExe);
+    }
+
+    Reply answer(const ReceivedRequest& request) {
+        std::lock_guard lock(mutex);
+        if (request.target == "/notice.txt") {
+            Reply reply;
+            reply.body = page;
+            return reply;
+        }
+        Reply reply = test::serveContent(installer, request);
+        reply.delayMs = packageDelayMs;
+        return reply;
+    }
+    int packageRequests() const {
+        int count = 0;
+        for (const auto& request : server.requests()) count += request.target == "/pkg.exe";
+        return count;
+    }
+    std::vector<std::string> noticeTexts() { return notice.texts(); }
+
+    const test::SigningFixture& fixture = test::signingFixture();
+    test::GameFolderFixture game;
+    std::mutex mutex;
+    std::string page;
+    std::string installer;
+    int packageDelayMs = 0;
+    TestHttpServer server;
+    test::ScriptedNotice notice;
+    NetServices services;
+    WindowState state;
+    std::vector<std::filesystem::path> started;
+    std::vector<std::string> opened;
+    ProgramStart installerStart = ProgramStart::Started;
+    std::vector<long long> barValues;
+    bool barWasShown = false;
+};
+
+TEST_F(PackageDownloadTest, DownloadsVerifiesAndStartsTheInstaller) {
+    ASSERT_EQ(fixture.error, "");
+    page = "技能边框" + server.url("/pkg.exe") + "技能边框";
+    state.下载1.set("技能边框");
+    state.下载2.set("技能边框");
+    PackageDownloads downloads(state, services);
+    DownloadRequester& requester = downloads;
+    requester.requestPackageDownload(state);
+    downloads.waitUntilIdle();
+    EXPECT_EQ(noticeTexts(), (std::vector<std::string>{"下载完成！"}));
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], game / "资源下载.exe");
+    EXPECT_EQ(test::readBytes(game / "资源下载.tmp"), installer);
+    EXPECT_EQ(test::readBytes(game / "资源下载.exe"), installer);
+    EXPECT_TRUE(barWasShown);
+    EXPECT_FALSE(state.downloadProgressBar.visible());
+    ASSERT_FALSE(barValues.empty());
+    EXPECT_EQ(barValues.back(), 1000000);
+    EXPECT_EQ(std::count(barValues.begin(), barValues.end(), 1000000), 1);
+}
+
+TEST_F(PackageDownloadTest, AnInstallerThatFailsVerificationIsNotStarted) {
+    installer = test::readBytes(fixture.strangerSignedExe);
+    page = "界面美化：" + server.url("/pkg.exe") + "：界面美化";
+    PackageDownloads downloads(state, services);
+    downloads.downloadUiPreviews();
+    downloads.waitUntilIdle();
+    const auto shown = notice.shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[0].text.starts_with("安装程序未通过签名验证，已阻止运行。")) << shown[0].text;
+    EXPECT_EQ(shown[0].icon, NoticeIcon::Error);
+    EXPECT_EQ(shown[1].text, "下载完成！");
+    EXPECT_TRUE(started.empty());
+}
+
+TEST_F(PackageDownloadTest, NoWineIsReported) {
+    installerStart = ProgramStart::NoWine;
+    page = "界面美化1：" + server.url("/pkg.exe") + "：界面美化1";
+    PackageDownloads downloads(state, services);
+    downloads.downloadOtherPreviews();
+    downloads.waitUntilIdle();
+    const auto texts = noticeTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("wine"), std::string::npos);
+    EXPECT_EQ(texts[1], "下载完成！");
+}
+
+TEST_F(PackageDownloadTest, SwitchedOffItReadsTheNoticePageButNotThePackage) {
+    state.downloadsAllowed.setTicked(false);
+    page = "界面美化：" + server.url("/pkg.exe") + "：界面美化";
+    PackageDownloads downloads(state, services);
+    downloads.downloadUiPreviews();
+    downloads.waitUntilIdle();
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].target, "/notice.txt");
+    EXPECT_EQ(packageRequests(), 0);
+    EXPECT_FALSE(std::filesystem::exists(game / "资源下载.tmp"));
+    EXPECT_TRUE(barWasShown);
+    EXPECT_FALSE(state.downloadProgressBar.visible());
+    ASSERT_EQ(notice.shown().size(), 1u);
+    EXPECT_EQ(notice.shown()[0].text, "下载失败：资源下载已被暂时关闭");
+    EXPECT_EQ(notice.shown()[0].icon, NoticeIcon::Error);
+}
+
+TEST_F(PackageDownloadTest, AMissingAddressOrGameFolderEndsInAnError) {
+    page = "nothing for this item";
+    state.下载1.set("大龙皮肤-未知");
+    state.下载2.set("大龙皮肤-未知");
+    PackageDownloads downloads(state, services);
+    downloads.downloadItemPackage();
+    downloads.waitUntilIdle();
+    page = "界面美化：" + server.url("/pkg.exe") + "：界面美化";
+    state.gameFolderEdit.set("");
+    downloads.downloadUiPreviews();
+    downloads.waitUntilIdle();
+    EXPECT_EQ(noticeTexts(), (std::vector<std::string>{"下载失败：公告页上没有找到下载地址", "下载失败：请先设置游戏路径！"}));
+    EXPECT_EQ(packageRequests(), 0);
+}
+
+TEST_F(PackageDownloadTest, OneDownloadAtATime) {
+    packageDelayMs = 300;
+    page = "界面美化：" + server.url("/pkg.exe") + "：界面美化";
+    PackageDownloads downloads(state, services);
+    downloads.downloadUiPreviews();
+    EXPECT_TRUE(downloads.busy());
+    downloads.downloadOtherPreviews();
+    downloads.waitUntilIdle();
+    EXPECT_FALSE(downloads.busy());
+    const auto shown = notice.shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "已有下载正在进行，请等待其完成。");
+    EXPECT_EQ(shown[0].icon, NoticeIcon::Information);
+    EXPECT_EQ(shown[1].text, "下载完成！");
+    EXPECT_EQ(started.size(), 1u);
+}
+
+TEST_F(PackageDownloadTest, DownloadPagesOpenOnlyWebAddresses) {
+    page = "无法下载获取完整美化包https://full.example/无法下载获取完整美化包"
+           "无法下载获取手动下载HTTP://manual.example/无法下载获取手动下载"
+           "无法下载获取手动下载补丁ftp://patch.example/无法下载获取手动下载补丁";
+    openFullPackagePage(services);
+    openManualDownloadPage(services);
+    openPatchPage(services);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://full.example/", "HTTP://manual.example/"}));
+    page = "无法下载获取手动下载补丁http://patch.example/无法下载获取手动下载补丁";
+    openPatchPage(services);
+    EXPECT_EQ(opened.back(), "http://patch.example/");
+}
+
+}  // namespace
+}  // namespace korvana
