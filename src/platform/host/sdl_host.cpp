@@ -138,7 +138,9 @@ public:
         return result;
     }
     void setClipboardText(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
-    void beep(int) override {}  // no system sound here
+    void beep(int) override {
+        if (!natives_.empty()) ringBell(natives_.begin()->second.window);
+    }
 
     void present(WindowId window, const std::uint32_t* pixels, int stride,
                  const Rect& rect) override {

@@ -33,6 +33,14 @@ void setUtf8WindowName(SDL_Window* window, const std::string& title) {
     XFlush(display);
 }
 
+void ringBell(SDL_Window* window) {
+    Display* display;
+    ::Window xwindow;
+    if (!x11Of(window, display, xwindow)) return;
+    XBell(display, 0);
+    XFlush(display);
+}
+
 void setRoundedShape(SDL_Window* window, int width, int height, int inset, int radius) {
     Display* display;
     ::Window xwindow;

@@ -8,6 +8,8 @@ namespace korvana {
 
 // Sets WM_NAME again as UTF8_STRING so that tools reading it see Chinese titles.
 void setUtf8WindowName(SDL_Window* window, const std::string& title);
+// The display's bell.
+void ringBell(SDL_Window* window);
 // Cuts the window to a rounded rectangle inset by `inset` with corners of `radius`.
 void setRoundedShape(SDL_Window* window, int width, int height, int inset, int radius);
 
