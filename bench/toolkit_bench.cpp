@@ -39,9 +39,9 @@ int main() {
     auto host = createMemoryHost();
     setCurrentHost(host.get());
     Ex_Init();
-    WindowSpec spec;
-    spec.rect = {0, 0, 800, 500};
-    WindowId id = host->createWindow(spec);
+    WindowSetup setup;
+    setup.rect = {0, 0, 800, 500};
+    WindowId id = host->createWindow(setup);
     Ex_Window window;
     Bitmap picture(790, 490);
     {

@@ -67,7 +67,7 @@ enum class CursorKind { Arrow, IBeam, SizeWE, SizeNS, SizeNWSE, SizeNESW, Hand }
 enum class HitArea { Client, Caption, Left, Right, Top, TopLeft, TopRight, Bottom, BottomLeft,
                      BottomRight };
 
-struct WindowSpec {
+struct WindowSetup {
     std::string title;
     Rect rect;               // screen position and size
     WindowId owner = 0;      // owned popups stay above their owner
@@ -102,7 +102,7 @@ class Host {
 public:
     virtual ~Host() = default;
 
-    virtual WindowId createWindow(const WindowSpec& spec) = 0;
+    virtual WindowId createWindow(const WindowSetup& setup) = 0;
     // Sends WM_DESTROY, then forgets the window; later messages for it are dropped.
     virtual void destroyWindow(WindowId window) = 0;
     virtual bool isWindow(WindowId window) const = 0;
@@ -160,7 +160,7 @@ public:
     virtual bool isMaximized(WindowId window) const = 0;
     virtual std::string title(WindowId window) const = 0;
     virtual void setTitle(WindowId window, const std::string& title) = 0;
-    virtual const WindowSpec& spec(WindowId window) const = 0;
+    virtual const WindowSetup& setup(WindowId window) const = 0;
     virtual void setOpacity(WindowId window, float opacity) = 0;
     // The window's icon for the task bar (premultiplied ARGB, tightly packed).
     virtual void setIcon(WindowId window, const std::uint32_t* pixels, int width, int height) = 0;

@@ -105,12 +105,12 @@ void Ex_ComboBox::DropDown() {
     korvana::Rect at = host.windowRect(WindowHandle()), area = host.workArea();
     int x = at.x + static_cast<int>(r.x), y = at.y + static_cast<int>(r.y + r.h);
     if (y + height > area.y + area.h) y = at.y + static_cast<int>(r.y) - height;
-    WindowSpec spec;
-    spec.title = "Ex_DirectUI_Combox";
-    spec.rect = {x, y, width, height};
-    spec.owner = WindowHandle();
-    spec.popup = spec.topmost = true;
-    dropDown_ = host.createWindow(spec);
+    WindowSetup setup;
+    setup.title = "Ex_DirectUI_Combox";
+    setup.rect = {x, y, width, height};
+    setup.owner = WindowHandle();
+    setup.popup = setup.topmost = true;
+    dropDown_ = host.createWindow(setup);
     if (!dropDown_) return;
     WindowId dropDown = dropDown_;
     Ex_Window frame;

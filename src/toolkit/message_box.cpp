@@ -69,13 +69,13 @@ int Ex_MessageBox(WindowId owner, const std::string& text, const MessageBoxOptio
     bool onOwner = o.centreOnOwner.value_or(false) && host.isWindow(owner);
     Rect area = onOwner ? host.windowRect(owner) : host.workArea();
 
-    WindowSpec spec;
-    spec.title = o.title.value_or("提示：");
-    spec.rect = centred(area, W, H);
-    spec.owner = host.isWindow(owner) ? owner : 0;
-    spec.popup = true;
-    spec.topmost = true;
-    WindowId box = host.createWindow(spec);
+    WindowSetup setup;
+    setup.title = o.title.value_or("提示：");
+    setup.rect = centred(area, W, H);
+    setup.owner = host.isWindow(owner) ? owner : 0;
+    setup.popup = true;
+    setup.topmost = true;
+    WindowId box = host.createWindow(setup);
     if (!box) return 1;
 
     Ex_Window window;

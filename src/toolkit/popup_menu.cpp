@@ -47,12 +47,12 @@ public:
         int h = static_cast<int>(height);
         if (x + width > area.x + area.w) x = std::max(area.x, x - width);
         if (y + h > area.y + area.h) y = std::max(area.y, area.y + area.h - h);
-        WindowSpec spec;
-        spec.title = "Ex_DirectUI_Menu";
-        spec.rect = {x, y, width, h};
-        spec.owner = levels_.empty() ? eventWindow_ : levels_.back()->window;
-        spec.popup = spec.topmost = true;
-        level->window = host.createWindow(spec);
+        WindowSetup setup;
+        setup.title = "Ex_DirectUI_Menu";
+        setup.rect = {x, y, width, h};
+        setup.owner = levels_.empty() ? eventWindow_ : levels_.back()->window;
+        setup.popup = setup.topmost = true;
+        level->window = host.createWindow(setup);
         if (!level->window) return false;
         Ex_Window& frame = level->frame;
         frame.OnPaintBackground([](Ex_Window&, Graphics& bg, int w, int hh) {

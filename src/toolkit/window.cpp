@@ -81,13 +81,13 @@ bool Ex_Window::Attach(WindowId window, const AttachOptions& o) {
     Host& host = currentHost();
     if (!host.isWindow(window) || window_ == window || fromWindow(window)) return false;
     if (attached()) Detach();
-    const WindowSpec& spec = host.spec(window);
+    const WindowSetup& setup = host.setup(window);
 
     layeredAlpha_ = o.layeredAlpha.value_or(-1);
     imageMode_ = o.imageMode.value_or(0);
     reserved32_ = o.reserved32.value_or(1);
     frameStyle_ = o.frameStyle.value_or(7);
-    resizable_ = o.resizable.value_or(spec.resizable);
+    resizable_ = o.resizable.value_or(setup.resizable);
     dragByClient_ = o.dragByClient.value_or(true);
     blur_ = o.blur && layeredAlpha_ != -1 ? *o.blur : false;
     bool animate = o.animate.value_or(true);
@@ -97,8 +97,8 @@ bool Ex_Window::Attach(WindowId window, const AttachOptions& o) {
     int flags = o.flags.value_or(0);
     if (!o.flags || (flags & CAPTION_AUTO)) {
         flags |= CAPTION_ICON | CAPTION_TITLE | CAPTION_CLOSE;
-        if (spec.maximizeBox) flags |= CAPTION_MAXIMIZE;
-        if (spec.minimizeBox) flags |= CAPTION_MINIMIZE;
+        if (setup.maximizeBox) flags |= CAPTION_MAXIMIZE;
+        if (setup.minimizeBox) flags |= CAPTION_MINIMIZE;
     }
     flags_ = flags & ~CAPTION_AUTO;
 

@@ -114,12 +114,12 @@ void Ex_Window::showTooltipWindow(const std::string& text) {
     RectF r = tooltipControl_->rect();
     Rect place{at.x + static_cast<int>(r.x), at.y + static_cast<int>(r.y + r.h) + 4, w, h};
     if (!tooltipWindow_ || !host.isWindow(tooltipWindow_)) {
-        WindowSpec spec;
-        spec.title = "tooltips_class32";
-        spec.rect = place;
-        spec.owner = window_;
-        spec.popup = spec.tool = spec.topmost = true;
-        tooltipWindow_ = host.createWindow(spec);
+        WindowSetup setup;
+        setup.title = "tooltips_class32";
+        setup.rect = place;
+        setup.owner = window_;
+        setup.popup = setup.tool = setup.topmost = true;
+        tooltipWindow_ = host.createWindow(setup);
     } else {
         host.setWindowRect(tooltipWindow_, place);
     }

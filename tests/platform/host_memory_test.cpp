@@ -11,9 +11,9 @@ namespace {
 class MemoryHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WindowSpec spec;
-        spec.rect = {0, 0, 100, 80};
-        window = host.createWindow(spec);
+        WindowSetup setup;
+        setup.rect = {0, 0, 100, 80};
+        window = host.createWindow(setup);
         host.setWindowProc(window, [this](WindowId w, unsigned code, WParam wp, LParam lp) -> LResult {
             received.push_back({code, wp});
             return host.defaultProc(w, code, wp, lp);

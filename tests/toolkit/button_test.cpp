@@ -58,9 +58,9 @@ TEST_F(ButtonTest, HoverFadeReachesItsEndInFourTicks) {
 
 TEST_F(ButtonTest, WithoutAnimationHoverShowsAtOnce) {
     Ex_Window still;
-    WindowSpec spec;
-    spec.rect = {0, 0, 200, 100};
-    WindowId stillId = host->createWindow(spec);
+    WindowSetup setup;
+    setup.rect = {0, 0, 200, 100};
+    WindowId stillId = host->createWindow(setup);
     AttachOptions options;
     options.flags = 0;
     options.animate = false;

@@ -109,9 +109,9 @@ TEST_F(ListViewTest, WheelScrollsWhenRowsOverflow) {
 TEST(ListViewMultiSelect, CtrlTogglesAndShiftSelectsARange) {
     auto host = createMemoryHost();
     setCurrentHost(host.get());
-    WindowSpec spec;
-    spec.rect = {0, 0, 300, 300};
-    WindowId id = host->createWindow(spec);
+    WindowSetup setup;
+    setup.rect = {0, 0, 300, 300};
+    WindowId id = host->createWindow(setup);
     {
         Ex_Window window;
         window.Attach(id, {.flags = 0});

@@ -16,9 +16,9 @@ std::string solidPicture(int w, int h, Argb colour) {
 class PaintTest : public ToolkitTest {
 protected:
     WindowId plainWindow(Ex_Window& window, AttachOptions options, int w = 300, int h = 200) {
-        WindowSpec spec;
-        spec.rect = {0, 0, w, h};
-        WindowId id = host->createWindow(spec);
+        WindowSetup setup;
+        setup.rect = {0, 0, w, h};
+        WindowId id = host->createWindow(setup);
         if (!options.flags) options.flags = 0;
         window.Attach(id, options);
         window.ShowAnimated(0);

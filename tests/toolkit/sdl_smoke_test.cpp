@@ -51,10 +51,10 @@ TEST(SdlHost, OffscreenWindowRunsTimersInputAndAMessageBox) {
     ASSERT_TRUE(host) << error;
     setCurrentHost(host.get());
     Ex_Init();
-    WindowSpec spec;
-    spec.title = "冒烟测试";
-    spec.rect = {0, 0, 300, 200};
-    WindowId id = host->createWindow(spec);
+    WindowSetup setup;
+    setup.title = "冒烟测试";
+    setup.rect = {0, 0, 300, 200};
+    WindowId id = host->createWindow(setup);
     Ex_Window window;
     ASSERT_TRUE(window.Attach(id, {.flags = CAPTION_TITLE | CAPTION_CLOSE}));
     window.ShowAnimated(1, 50);

@@ -27,12 +27,12 @@ protected:
     // An ordinary window with the given caption flags, attached and shown.
     WindowId openWindow(Ex_Window& window, int flags = 0, int width = 400, int height = 300,
                         bool resizable = false) {
-        WindowSpec spec;
-        spec.title = "测试窗口";
-        spec.rect = {100, 100, width, height};
-        spec.resizable = resizable;
-        spec.maximizeBox = spec.minimizeBox = true;
-        WindowId id = host->createWindow(spec);
+        WindowSetup setup;
+        setup.title = "测试窗口";
+        setup.rect = {100, 100, width, height};
+        setup.resizable = resizable;
+        setup.maximizeBox = setup.minimizeBox = true;
+        WindowId id = host->createWindow(setup);
         AttachOptions options;
         options.flags = flags;
         options.backgroundColour = makeRgb(40, 60, 90);

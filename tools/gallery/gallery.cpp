@@ -38,12 +38,12 @@ std::string backgroundPicture() {
 class Gallery {
 public:
     bool open(Host& host) {
-        WindowSpec spec;
-        spec.title = "Korvana 控件一览";
+        WindowSetup setup;
+        setup.title = "Korvana 控件一览";
         Rect area = host.workArea();
-        spec.rect = {area.x + (area.w - 800) / 2, area.y + (area.h - 500) / 2, 800, 500};
-        spec.maximizeBox = spec.minimizeBox = true;
-        id_ = host.createWindow(spec);
+        setup.rect = {area.x + (area.w - 800) / 2, area.y + (area.h - 500) / 2, 800, 500};
+        setup.maximizeBox = setup.minimizeBox = true;
+        id_ = host.createWindow(setup);
         if (!window_.Attach(id_, {.backgroundImage = backgroundPicture(), .backgroundColour = kNoColour,
                                   .flags = 1 | 2 | 4 | 8 | 16 | 32 | 64 | 128, .imageMode = 1, .resizable = true}))
             return false;

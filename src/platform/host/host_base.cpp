@@ -7,7 +7,7 @@ namespace korvana {
 
 namespace {
 Host* g_host = nullptr;
-const WindowSpec kNoSpec{};
+const WindowSetup kNoSetup{};
 }  // namespace
 
 Host& currentHost() { return *g_host; }
@@ -48,12 +48,12 @@ const HostBase::WindowRecord* HostBase::find(WindowId window) const {
     return it == windows_.end() ? nullptr : &it->second;
 }
 
-WindowId HostBase::createWindow(const WindowSpec& spec) {
+WindowId HostBase::createWindow(const WindowSetup& setup) {
     WindowId id = nextId_++;
     WindowRecord& record = windows_[id];
-    record.spec = spec;
-    record.rect = spec.rect;
-    record.restoreRect = spec.rect;
+    record.setup = setup;
+    record.rect = setup.rect;
+    record.restoreRect = setup.rect;
     record.proc = [this](WindowId w, unsigned c, WParam wp, LParam lp) {
         return defaultProc(w, c, wp, lp);
     };
@@ -66,7 +66,7 @@ void HostBase::destroyWindow(WindowId window) {
     // Owned popups go first, as on the platform the program was written for.
     std::vector<WindowId> owned;
     for (auto& [id, record] : windows_)
-        if (record.spec.owner == window) owned.push_back(id);
+        if (record.setup.owner == window) owned.push_back(id);
     for (WindowId id : owned) destroyWindow(id);
     if (!find(window)) return;
     sendMessage(window, WM_DESTROY, 0, 0);
@@ -74,7 +74,7 @@ void HostBase::destroyWindow(WindowId window) {
         if (timer.window == window) timer.window = 0;
     std::erase_if(timers_, [](const Timer& t) { return t.window == 0; });
     if (capture_ == window) capture_ = 0;
-    WindowId owner = find(window)->spec.owner;
+    WindowId owner = find(window)->setup.owner;
     nativeDestroy(window);
     windows_.erase(window);
     if (active_ == window) {
@@ -240,7 +240,7 @@ void HostBase::show(WindowId window, bool visible) {
     if (!record || record->visible == visible) return;
     record->visible = visible;
     nativeShow(window, visible);
-    if (visible && !record->spec.tool) activate(window);
+    if (visible && !record->setup.tool) activate(window);
 }
 
 bool HostBase::isVisible(WindowId window) const {
@@ -318,19 +318,19 @@ bool HostBase::isMaximized(WindowId window) const {
 
 std::string HostBase::title(WindowId window) const {
     const WindowRecord* record = find(window);
-    return record ? record->spec.title : std::string();
+    return record ? record->setup.title : std::string();
 }
 
 void HostBase::setTitle(WindowId window, const std::string& title) {
     WindowRecord* record = find(window);
     if (!record) return;
-    record->spec.title = title;
+    record->setup.title = title;
     nativeTitle(window, title);
 }
 
-const WindowSpec& HostBase::spec(WindowId window) const {
+const WindowSetup& HostBase::setup(WindowId window) const {
     const WindowRecord* record = find(window);
-    return record ? record->spec : kNoSpec;
+    return record ? record->setup : kNoSetup;
 }
 
 void HostBase::activate(WindowId window) {

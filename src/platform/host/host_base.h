@@ -17,7 +17,7 @@ class HostBase : public Host {
 public:
     HostBase();
 
-    WindowId createWindow(const WindowSpec& spec) override;
+    WindowId createWindow(const WindowSetup& setup) override;
     void destroyWindow(WindowId window) override;
     bool isWindow(WindowId window) const override;
     WindowProc setWindowProc(WindowId window, WindowProc proc) override;
@@ -45,7 +45,7 @@ public:
     bool isMaximized(WindowId window) const override;
     std::string title(WindowId window) const override;
     void setTitle(WindowId window, const std::string& title) override;
-    const WindowSpec& spec(WindowId window) const override;
+    const WindowSetup& setup(WindowId window) const override;
     void raise(WindowId window) override;
     WindowId activeWindow() const override;
     void setCapture(WindowId window) override;
@@ -55,7 +55,7 @@ public:
 
 protected:
     struct WindowRecord {
-        WindowSpec spec;
+        WindowSetup setup;
         Rect rect;
         Rect restoreRect;
         WindowProc proc;

@@ -196,19 +196,19 @@ protected:
 
     void nativeCreate(WindowId window, const WindowRecord& record) override {
         Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
-        if (record.spec.resizable) flags |= SDL_WINDOW_RESIZABLE;
-        if (record.spec.popup || record.spec.tool) flags |= SDL_WINDOW_SKIP_TASKBAR;
+        if (record.setup.resizable) flags |= SDL_WINDOW_RESIZABLE;
+        if (record.setup.popup || record.setup.tool) flags |= SDL_WINDOW_SKIP_TASKBAR;
         // tooltips never take the focus from the window they belong to
-        if (record.spec.popup && record.spec.tool) flags |= SDL_WINDOW_TOOLTIP;
-        if (record.spec.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        if (record.setup.popup && record.setup.tool) flags |= SDL_WINDOW_TOOLTIP;
+        if (record.setup.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
         const Rect& r = record.rect;
-        SDL_Window* native = SDL_CreateWindow(record.spec.title.c_str(), r.x, r.y,
+        SDL_Window* native = SDL_CreateWindow(record.setup.title.c_str(), r.x, r.y,
                                               std::max(1, r.w), std::max(1, r.h), flags);
         if (!native) return;
         natives_[window] = {native};
         byNativeId_[SDL_GetWindowID(native)] = window;
-        setUtf8WindowName(native, record.spec.title);
-        if (SDL_Window* owner = nativeOf(record.spec.owner); owner && record.spec.popup)
+        setUtf8WindowName(native, record.setup.title);
+        if (SDL_Window* owner = nativeOf(record.setup.owner); owner && record.setup.popup)
             SDL_SetWindowModalFor(native, owner);
     }
     void nativeDestroy(WindowId window) override {
