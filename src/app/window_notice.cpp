@@ -1,0 +1,30 @@
+#include "app/window_notice.h"
+
+#include "toolkit/message_box.h"
+
+namespace korvana {
+
+int messageBoxIcon(NoticeIcon icon) {
+    switch (icon) {
+    case NoticeIcon::Information: return MB_ICONINFORMATION;
+    case NoticeIcon::Warning: return MB_ICONWARNING;
+    case NoticeIcon::Error: return MB_ICONERROR;
+    case NoticeIcon::Question: return MB_ICONQUESTION;
+    default: return 0;
+    }
+}
+
+int WindowNotice::showNotice(const std::string& text, NoticeIcon icon, NoticeButtons buttons,
+                             const std::optional<std::string>& title) {
+    MessageBoxOptions options;
+    options.buttons = static_cast<int>(buttons);
+    options.title = title;
+    options.icon = messageBoxIcon(icon);
+    options.showEffect = 7;
+    options.closeEffect = 2;
+    WindowId owner = owner_;
+    // A box opened for another thread runs its modal loop on the window thread.
+    return host_.call([owner, text, options] { return Ex_MessageBox(owner, text, options); });
+}
+
+}  // namespace korvana

@@ -1,0 +1,23 @@
+#pragma once
+// The notice call of the window program: every notice is the drawn message box, shown on the
+// window thread; a worker thread that calls it waits for its own answer.
+#include "platform/host.h"
+#include "state/notice.h"
+
+namespace korvana {
+
+class WindowNotice : public Notice {
+public:
+    WindowNotice(Host& host, WindowId owner) : host_(host), owner_(owner) {}
+    int showNotice(const std::string& text, NoticeIcon icon, NoticeButtons buttons,
+                   const std::optional<std::string>& title) override;
+
+private:
+    Host& host_;
+    WindowId owner_;
+};
+
+// The message box's icon code for a notice icon.
+int messageBoxIcon(NoticeIcon icon);
+
+}  // namespace korvana

@@ -1,0 +1,438 @@
+// The SDL2 backend of the host windows.
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "platform/host/host_base.h"
+#include "platform/host/x11_window.h"
+
+namespace korvana {
+
+namespace {
+
+unsigned virtualKeyOf(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return static_cast<unsigned>('A' + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9) return static_cast<unsigned>('0' + (key - SDLK_0));
+    switch (key) {
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_END: return VK_END;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT: return VK_MENU;
+    default: return 0;
+    }
+}
+
+WParam keyState(Uint32 buttons) {
+    WParam keys = 0;
+    if (buttons & SDL_BUTTON_LMASK) keys |= MK_LBUTTON;
+    if (buttons & SDL_BUTTON_RMASK) keys |= MK_RBUTTON;
+    SDL_Keymod mod = SDL_GetModState();
+    if (mod & KMOD_SHIFT) keys |= MK_SHIFT;
+    if (mod & KMOD_CTRL) keys |= MK_CONTROL;
+    return keys;
+}
+
+SDL_HitTestResult sdlHitArea(HitArea area) {
+    switch (area) {
+    case HitArea::Caption: return SDL_HITTEST_DRAGGABLE;
+    case HitArea::Left: return SDL_HITTEST_RESIZE_LEFT;
+    case HitArea::Right: return SDL_HITTEST_RESIZE_RIGHT;
+    case HitArea::Top: return SDL_HITTEST_RESIZE_TOP;
+    case HitArea::TopLeft: return SDL_HITTEST_RESIZE_TOPLEFT;
+    case HitArea::TopRight: return SDL_HITTEST_RESIZE_TOPRIGHT;
+    case HitArea::Bottom: return SDL_HITTEST_RESIZE_BOTTOM;
+    case HitArea::BottomLeft: return SDL_HITTEST_RESIZE_BOTTOMLEFT;
+    case HitArea::BottomRight: return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+    default: return SDL_HITTEST_NORMAL;
+    }
+}
+
+class SdlHost : public HostBase {
+public:
+    SdlHost() { wakeEvent_ = SDL_RegisterEvents(1); }
+    ~SdlHost() override {
+        for (auto& [kind, cursor] : cursors_) SDL_FreeCursor(cursor);
+        for (auto& [id, native] : natives_) SDL_DestroyWindow(native.window);
+        SDL_Quit();
+    }
+
+    std::uint64_t now() const override { return SDL_GetTicks64(); }
+    void delay(unsigned milliseconds) override { SDL_Delay(milliseconds); }
+
+    void setOpacity(WindowId window, float opacity) override {
+        if (SDL_Window* native = nativeOf(window)) SDL_SetWindowOpacity(native, opacity);
+    }
+    void setShape(WindowId window, int inset, int cornerRadius) override {
+        SDL_Window* native = nativeOf(window);
+        if (!native) return;
+        Rect rect = windowRect(window);
+        setRoundedShape(native, rect.w, rect.h, inset, cornerRadius);
+    }
+    void setIcon(WindowId window, const std::uint32_t* pixels, int width, int height) override {
+        SDL_Window* native = nativeOf(window);
+        if (!native || !pixels) return;
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!icon) return;
+        auto* out = static_cast<std::uint32_t*>(icon->pixels);
+        for (int i = 0; i < width * height; ++i) {
+            std::uint32_t p = pixels[i], a = p >> 24;
+            auto un = [a](std::uint32_t c) { return a ? std::min<std::uint32_t>(255, c * 255 / a) : 0; };
+            out[i] = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
+        }
+        SDL_SetWindowIcon(native, icon);
+        SDL_FreeSurface(icon);
+    }
+    Rect workArea() const override {
+        SDL_Rect bounds{0, 0, 800, 600};
+        SDL_GetDisplayUsableBounds(0, &bounds);
+        return {bounds.x, bounds.y, bounds.w, bounds.h};
+    }
+    void setCursor(CursorKind kind) override {
+        SDL_Cursor*& cursor = cursors_[kind];
+        if (!cursor) {
+            static const std::map<CursorKind, SDL_SystemCursor> system = {
+                {CursorKind::Arrow, SDL_SYSTEM_CURSOR_ARROW},
+                {CursorKind::IBeam, SDL_SYSTEM_CURSOR_IBEAM},
+                {CursorKind::SizeWE, SDL_SYSTEM_CURSOR_SIZEWE},
+                {CursorKind::SizeNS, SDL_SYSTEM_CURSOR_SIZENS},
+                {CursorKind::SizeNWSE, SDL_SYSTEM_CURSOR_SIZENWSE},
+                {CursorKind::SizeNESW, SDL_SYSTEM_CURSOR_SIZENESW},
+                {CursorKind::Hand, SDL_SYSTEM_CURSOR_HAND}};
+            cursor = SDL_CreateSystemCursor(system.at(kind));
+        }
+        if (cursor && SDL_GetCursor() != cursor) SDL_SetCursor(cursor);
+    }
+    WParam modifiers() const override { return keyState(0); }
+    // Moving and sizing happen through the hit test the window manager asks for on a press.
+    void beginMove(WindowId) override {}
+    void beginSize(WindowId, HitArea) override {}
+    void startTextInput(WindowId window, bool enabled) override {
+        if (enabled) noInputMethod_.erase(window);
+        else noInputMethod_.insert(window);
+    }
+    std::string clipboardText() const override {
+        char* text = SDL_GetClipboardText();
+        std::string result = text ? text : "";
+        SDL_free(text);
+        return result;
+    }
+    void setClipboardText(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
+    void beep(int) override {
+        if (!natives_.empty()) ringBell(natives_.begin()->second.window);
+    }
+
+    void present(WindowId window, const std::uint32_t* pixels, int stride,
+                 const Rect& rect) override {
+        SDL_Window* native = nativeOf(window);
+        if (!native) return;
+        SDL_Surface* surface = SDL_GetWindowSurface(native);
+        if (!surface || surface->format->BytesPerPixel != 4) return;
+        int x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
+        int x1 = std::min(rect.x + rect.w, surface->w), y1 = std::min(rect.y + rect.h, surface->h);
+        if (x1 <= x0 || y1 <= y0) return;
+        SDL_LockSurface(surface);
+        for (int y = y0; y < y1; ++y) {
+            const auto* in = reinterpret_cast<const std::uint32_t*>(
+                reinterpret_cast<const char*>(pixels) + static_cast<size_t>(y) * stride);
+            auto* out = reinterpret_cast<std::uint32_t*>(static_cast<char*>(surface->pixels) +
+                                                         static_cast<size_t>(y) * surface->pitch);
+            for (int x = x0; x < x1; ++x) {
+                // The screen has no alpha: translucent pixels show their own colour, and the
+                // window's opacity supplies the translucency.
+                std::uint32_t p = in[x], a = p >> 24;
+                Uint8 r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+                if (a > 0 && a < 255) {
+                    r = static_cast<Uint8>(std::min<std::uint32_t>(255, r * 255u / a));
+                    g = static_cast<Uint8>(std::min<std::uint32_t>(255, g * 255u / a));
+                    b = static_cast<Uint8>(std::min<std::uint32_t>(255, b * 255u / a));
+                }
+                out[x] = SDL_MapRGB(surface->format, r, g, b);
+            }
+        }
+        SDL_UnlockSurface(surface);
+        SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
+        SDL_UpdateWindowSurfaceRects(native, &area, 1);
+    }
+
+    void setCapture(WindowId window) override {
+        HostBase::setCapture(window);
+        SDL_CaptureMouse(SDL_TRUE);
+    }
+    void releaseCapture() override {
+        HostBase::releaseCapture();
+        SDL_CaptureMouse(SDL_FALSE);
+    }
+    void setHitTest(WindowId window, std::function<HitArea(int x, int y)> test) override {
+        HostBase::setHitTest(window, std::move(test));
+        if (SDL_Window* native = nativeOf(window))
+            SDL_SetWindowHitTest(native, &SdlHost::hitTestCallback, this);
+    }
+
+protected:
+    struct Native {
+        SDL_Window* window;
+    };
+
+    void nativeCreate(WindowId window, const WindowRecord& record) override {
+        Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
+        if (record.setup.resizable) flags |= SDL_WINDOW_RESIZABLE;
+        if (record.setup.popup || record.setup.tool) flags |= SDL_WINDOW_SKIP_TASKBAR;
+        // tooltips never take the focus from the window they belong to
+        if (record.setup.popup && record.setup.tool) flags |= SDL_WINDOW_TOOLTIP;
+        if (record.setup.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        const Rect& r = record.rect;
+        SDL_Window* native = SDL_CreateWindow(record.setup.title.c_str(), r.x, r.y,
+                                              std::max(1, r.w), std::max(1, r.h), flags);
+        if (!native) return;
+        natives_[window] = {native};
+        byNativeId_[SDL_GetWindowID(native)] = window;
+        setUtf8WindowName(native, record.setup.title);
+        if (SDL_Window* owner = nativeOf(record.setup.owner); owner && record.setup.popup)
+            SDL_SetWindowModalFor(native, owner);
+    }
+    void nativeDestroy(WindowId window) override {
+        auto it = natives_.find(window);
+        if (it == natives_.end()) return;
+        byNativeId_.erase(SDL_GetWindowID(it->second.window));
+        SDL_DestroyWindow(it->second.window);
+        natives_.erase(it);
+        noInputMethod_.erase(window);
+    }
+    void nativeRect(WindowId window, const Rect& rect) override {
+        SDL_Window* native = nativeOf(window);
+        if (!native) return;
+        SDL_SetWindowPosition(native, rect.x, rect.y);
+        int w, h;
+        SDL_GetWindowSize(native, &w, &h);
+        if (w != rect.w || h != rect.h) SDL_SetWindowSize(native, std::max(1, rect.w), std::max(1, rect.h));
+    }
+    void nativeShow(WindowId window, bool visible) override {
+        SDL_Window* native = nativeOf(window);
+        if (!native) return;
+        if (visible) SDL_ShowWindow(native);
+        else SDL_HideWindow(native);
+    }
+    void nativeTitle(WindowId window, const std::string& title) override {
+        if (SDL_Window* native = nativeOf(window)) {
+            SDL_SetWindowTitle(native, title.c_str());
+            setUtf8WindowName(native, title);
+        }
+    }
+    void nativeRaise(WindowId window) override {
+        if (SDL_Window* native = nativeOf(window)) {
+            SDL_RaiseWindow(native);
+            SDL_SetWindowInputFocus(native);
+        }
+    }
+
+    bool waitForInput(std::optional<std::uint64_t> until) override {
+        SDL_Event event;
+        int got;
+        if (until) {
+            std::uint64_t time = now();
+            int timeout = *until > time ? static_cast<int>(*until - time) : 0;
+            got = SDL_WaitEventTimeout(&event, timeout);
+        } else {
+            got = SDL_WaitEvent(&event);
+        }
+        if (!got) return true;  // a timer fell due
+        translate(event);
+        while (SDL_PollEvent(&event)) translate(event);
+        return true;
+    }
+    void wake() override {
+        SDL_Event event{};
+        event.type = wakeEvent_;
+        SDL_PushEvent(&event);
+    }
+
+private:
+    SDL_Window* nativeOf(WindowId window) const {
+        auto it = natives_.find(window);
+        return it == natives_.end() ? nullptr : it->second.window;
+    }
+    WindowId windowOf(Uint32 nativeId) const {
+        auto it = byNativeId_.find(nativeId);
+        return it == byNativeId_.end() ? 0 : it->second;  // stale ids of destroyed windows
+    }
+
+    static SDL_HitTestResult hitTestCallback(SDL_Window* native, const SDL_Point* point, void* data) {
+        auto* self = static_cast<SdlHost*>(data);
+        WindowId window = self->windowOf(SDL_GetWindowID(native));
+        const WindowRecord* record = self->find(window);
+        if (!record || !record->hitTest || self->capture_) return SDL_HITTEST_NORMAL;
+        return sdlHitArea(record->hitTest(point->x, point->y));
+    }
+
+    // Mouse coordinates go to the capturing window while a press is captured.
+    void postMouse(WindowId window, unsigned code, WParam w, int x, int y) {
+        if (capture_ && capture_ != window && find(capture_)) {
+            Rect from = windowRect(window), to = windowRect(capture_);
+            x += from.x - to.x;
+            y += from.y - to.y;
+            window = capture_;
+        }
+        postMessage(window, code, w, packPoint(x, y));
+    }
+
+    void translate(const SDL_Event& event) {
+        switch (event.type) {
+        case SDL_MOUSEMOTION: {
+            WindowId window = windowOf(event.motion.windowID);
+            if (window) postMouse(window, WM_MOUSEMOVE, keyState(event.motion.state), event.motion.x, event.motion.y);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            WindowId window = windowOf(event.button.windowID);
+            if (!window) break;
+            bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            unsigned code;
+            if (event.button.button == SDL_BUTTON_LEFT)
+                code = down ? (event.button.clicks % 2 == 0 ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
+            else if (event.button.button == SDL_BUTTON_RIGHT)
+                code = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+            else
+                break;
+            if (down && active_ != window) activate(window);
+            postMouse(window, code, keyState(SDL_GetMouseState(nullptr, nullptr)), event.button.x, event.button.y);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            WindowId window = windowOf(event.wheel.windowID);
+            if (!window) break;
+            int x, y;
+            SDL_GetMouseState(&x, &y);
+            int delta = (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1) * event.wheel.y * 120;
+            WParam w = (static_cast<WParam>(static_cast<std::uint16_t>(delta)) << 16) |
+                       keyState(SDL_GetMouseState(nullptr, nullptr));
+            postMessage(window, WM_MOUSEWHEEL, w, packPoint(x, y));
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            WindowId window = windowOf(event.key.windowID);
+            unsigned vk = virtualKeyOf(event.key.keysym.sym);
+            if (!window || !vk) break;
+            bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+            bool down = event.type == SDL_KEYDOWN;
+            unsigned code = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+            postMessage(window, code, vk, 1);
+            // Control characters are not text input; the platform delivers them as characters.
+            if (down && !alt && (vk == VK_BACK || vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_TAB))
+                postMessage(window, WM_CHAR, vk == VK_TAB ? 9 : vk, 1);
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            WindowId window = windowOf(event.text.windowID);
+            // Alt+letter is an accelerator, not a character.
+            if (!window || (SDL_GetModState() & KMOD_ALT)) break;
+            std::string text = event.text.text;
+            bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 128; });
+            if (ascii) {
+                for (unsigned char c : text) postMessage(window, WM_CHAR, c, 1);
+            } else if (!noInputMethod_.count(window)) {
+                Message message;
+                message.window = window;
+                message.code = WM_IME_COMPOSITION;
+                message.text = text;
+                enqueue(std::move(message));
+            }
+            break;
+        }
+        case SDL_DROPFILE: {
+            WindowId window = windowOf(event.drop.windowID);
+            if (window && event.drop.file) {
+                Message message;
+                message.window = window;
+                message.code = WM_DROPFILES;
+                message.text = event.drop.file;
+                enqueue(std::move(message));
+            }
+            SDL_free(event.drop.file);
+            break;
+        }
+        case SDL_WINDOWEVENT: {
+            WindowId window = windowOf(event.window.windowID);
+            if (!window) break;
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_CLOSE: postMessage(window, WM_CLOSE, 0, 0); break;
+            case SDL_WINDOWEVENT_LEAVE: postMessage(window, WM_MOUSELEAVE, 0, 0); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: activate(window); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                if (active_ == window) activate(0);
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                if (SDL_Window* native = nativeOf(window)) SDL_UpdateWindowSurface(native);
+                break;
+            case SDL_WINDOWEVENT_MOVED:
+                if (WindowRecord* record = find(window)) {
+                    record->rect.x = event.window.data1;
+                    record->rect.y = event.window.data2;
+                }
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                if (WindowRecord* record = find(window)) {
+                    Rect rect = record->rect;
+                    rect.w = event.window.data1;
+                    rect.h = event.window.data2;
+                    if (rect.w != record->rect.w || rect.h != record->rect.h)
+                        applyRect(window, rect, record->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED);
+                }
+                break;
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+
+    Uint32 wakeEvent_;
+    std::map<WindowId, Native> natives_;
+    std::map<Uint32, WindowId> byNativeId_;
+    std::map<CursorKind, SDL_Cursor*> cursors_;
+    std::set<WindowId> noInputMethod_;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> createSdlHost(std::string& error) {
+    // Without this SDL recreates the X window behind the surface on first use.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = std::string("无法打开显示：") + SDL_GetError();
+        return nullptr;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    bool headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (headless && !(asked && std::strcmp(asked, driver) == 0)) {
+        SDL_Quit();
+        error = "找不到显示器：请在图形桌面中运行（未设置 DISPLAY）。";
+        return nullptr;
+    }
+    return std::make_unique<SdlHost>();
+}
+
+}  // namespace korvana

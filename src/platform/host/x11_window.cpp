@@ -1,0 +1,71 @@
+#include "platform/host/x11_window.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+
+#include <cmath>
+#include <vector>
+
+namespace korvana {
+
+namespace {
+bool x11Of(SDL_Window* window, Display*& display, ::Window& xwindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    display = info.info.x11.display;
+    xwindow = info.info.x11.window;
+    return true;
+}
+}  // namespace
+
+void setUtf8WindowName(SDL_Window* window, const std::string& title) {
+    Display* display;
+    ::Window xwindow;
+    if (!x11Of(window, display, xwindow)) return;  // not X11 (offscreen drivers): nothing to fix
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, xwindow, XA_WM_NAME, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()),
+                    static_cast<int>(title.size()));
+    XFlush(display);
+}
+
+void ringBell(SDL_Window* window) {
+    Display* display;
+    ::Window xwindow;
+    if (!x11Of(window, display, xwindow)) return;
+    XBell(display, 0);
+    XFlush(display);
+}
+
+void setRoundedShape(SDL_Window* window, int width, int height, int inset, int radius) {
+    Display* display;
+    ::Window xwindow;
+    if (!x11Of(window, display, xwindow)) return;
+    int event, error;
+    if (!XShapeQueryExtension(display, &event, &error)) return;
+    std::vector<XRectangle> rows;
+    int top = inset, bottom = height - inset, left = inset, right = width - inset;
+    for (int y = top; y < bottom; ++y) {
+        // how far the corner arcs cut into this row
+        double dy = 0;
+        if (y < top + radius) dy = top + radius - (y + 0.5);
+        else if (y >= bottom - radius) dy = (y + 0.5) - (bottom - radius);
+        int cut = 0;
+        if (dy > 0) cut = static_cast<int>(std::lround(radius - std::sqrt(std::max(0.0, radius * radius - dy * dy))));
+        XRectangle r;
+        r.x = static_cast<short>(left + cut);
+        r.y = static_cast<short>(y);
+        r.width = static_cast<unsigned short>(std::max(0, right - left - 2 * cut));
+        r.height = 1;
+        rows.push_back(r);
+    }
+    XShapeCombineRectangles(display, xwindow, ShapeBounding, 0, 0, rows.data(),
+                            static_cast<int>(rows.size()), ShapeSet, Unsorted);
+    XFlush(display);
+}
+
+}  // namespace korvana

@@ -1,0 +1,16 @@
+#pragma once
+// The few X11 touches SDL does not offer. Kept apart so that X11's macros stay out of other files.
+#include <string>
+
+struct SDL_Window;
+
+namespace korvana {
+
+// Sets WM_NAME again as UTF8_STRING so that tools reading it see Chinese titles.
+void setUtf8WindowName(SDL_Window* window, const std::string& title);
+// The display's bell.
+void ringBell(SDL_Window* window);
+// Cuts the window to a rounded rectangle inset by `inset` with corners of `radius`.
+void setRoundedShape(SDL_Window* window, int width, int height, int inset, int radius);
+
+}  // namespace korvana

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "platform/gfx.h"
+
+namespace korvana {
+namespace {
+
+TEST(GfxColour, MakeArgb) {
+    const Rgb white = makeRgb(255, 255, 255);
+    EXPECT_EQ(MakeArgb(white, 255), 0xFEFFFFFFu);
+    EXPECT_EQ(MakeArgb(white), 0xFEFFFFFFu);
+    EXPECT_EQ(alphaOf(MakeArgb(white, 0)), 0);
+    EXPECT_EQ(MakeArgb(makeRgb(1, 2, 3), 100), 0x64010203u);  // RGB values keep red in the low byte
+}
+
+TEST(GfxColour, IsDarkColour) {
+    struct Case {
+        Argb colour;
+        bool dark;
+    };
+    const Case cases[] = {{argb(255, 191, 191, 191), true},  {argb(255, 192, 192, 192), false},
+                          {argb(255, 0, 0, 255), true},      {argb(255, 255, 255, 0), false},
+                          {argb(0, 0, 0, 0), true},          {argb(255, 255, 0, 0), true}};
+    for (const Case& c : cases) EXPECT_EQ(IsDarkColour(c.colour), c.dark) << std::hex << c.colour;
+}
+
+TEST(GfxDrawing, RoundRectFillLeavesTheCornersClear) {
+    Bitmap bitmap(40, 30);
+    Graphics g(bitmap);
+    FillRoundRect(g, {0, 0, 39, 29}, 12, argb(255, 10, 20, 30));
+    EXPECT_EQ(alphaOf(bitmap.pixel(0, 0)), 0);
+    EXPECT_EQ(alphaOf(bitmap.pixel(39, 29)), 0);
+    EXPECT_EQ(bitmap.pixel(20, 15), argb(255, 10, 20, 30));
+    EXPECT_EQ(bitmap.pixel(20, 1), argb(255, 10, 20, 30));
+    // integer coordinates are pixel centres: the outermost rows are half covered
+    EXPECT_NEAR(alphaOf(bitmap.pixel(20, 0)), 128, 16);
+}
+
+TEST(GfxDrawing, FrameStyles) {
+    Bitmap none(20, 20), plain(20, 20);
+    {
+        Graphics g(none);
+        DrawFrameRect(g, {0, 0, 20, 20}, 0);
+    }
+    {
+        Graphics g(plain);
+        DrawFrameRect(g, {0, 0, 20, 20}, 3);
+    }
+    EXPECT_EQ(none.pixel(0, 10), 0u);
+    EXPECT_EQ(plain.pixel(0, 10), argb(255, 100, 100, 100));
+    EXPECT_EQ(plain.pixel(19, 10), argb(255, 100, 100, 100));
+    EXPECT_EQ(plain.pixel(10, 10), 0u);
+}
+
+TEST(GfxDrawing, GradientRunsFromFirstToSecondColour) {
+    Bitmap bitmap(10, 101);
+    Graphics g(bitmap);
+    FillGradient(g, {0, 0, 10, 101}, argb(255, 255, 0, 0), argb(255, 0, 0, 255), 1);
+    EXPECT_GT((bitmap.pixel(5, 2) >> 16) & 0xFF, 240u);
+    EXPECT_GT(bitmap.pixel(5, 98) & 0xFF, 240u);
+}
+
+TEST(GfxText, ProgramTextsRenderWithRealGlyphs) {
+    Font song = CreateFont("宋体", 12);
+    EXPECT_TRUE(fontFamilyExists(song.family()));
+    for (const char* text : {"提示：", "确认", "取消", "是(&Y)", "否(&N)", "忽略", "重试", "放弃", "剪切(&T)", "复制(&C)",
+                             "粘贴(&P)", "全部选择(&A)", "请拖入您的美化包", "挂载项名称", "挂载状态", "美化项", "备注时间",
+                             "首页", "美化", "工具", "设置", "启动游戏", "快速重置", "双击打开大区列表", "是否自动检测更新",
+                             "下载完整美化包", "删除已安装美化包", "恢复环境", "美化包补丁", "设置游戏路径", "出现重复"})
+        EXPECT_EQ(unknownGlyphCount(text, song), 0) << text;
+}
+
+TEST(GfxText, MissingFamilyFallsBackToTheDefault) {
+    EXPECT_EQ(CreateFont("没有这种字体", 12).family(), defaultFontFamily());
+    EXPECT_EQ(FontFamilyName(CreateFont(defaultFontFamily(), 15)), defaultFontFamily());
+}
+
+TEST(GfxText, HotkeyPrefixIsNotShownAsAnAmpersand) {
+    Bitmap scratch(1, 1);
+    Graphics g(scratch);
+    Font font = CreateFont("宋体", 12);
+    StringFormatData prefix;
+    prefix.hotkeyPrefix = HotkeyPrefixMode::Show;
+    float withPrefix = MeasureText(g, "是(&Y)", font, &prefix, {}).w;
+    float plain = MeasureText(g, "是(Y)", font, nullptr, {}).w;
+    float raw = MeasureText(g, "是(&Y)", font, nullptr, {}).w;
+    EXPECT_FLOAT_EQ(withPrefix, plain);
+    EXPECT_GT(raw, plain);
+}
+
+TEST(GfxText, EllipsisKeepsALongLineInsideItsWidth) {
+    Bitmap scratch(1, 1);
+    Graphics g(scratch);
+    Font font = CreateFont("宋体", 12);
+    StringFormatData format;
+    format.flags = StringFormatFlagsNoWrap;
+    format.trimming = StringTrimming::EllipsisCharacter;
+    std::string longText(200, 'w');
+    EXPECT_LE(MeasureText(g, longText, font, &format, {0, 0, 100, 20}).w, 100);
+    EXPECT_GT(MeasureText(g, longText, font, nullptr, {}).w, 100);
+}
+
+TEST(GfxImage, PngRoundTripAndMeanColour) {
+    Bitmap bitmap(4, 2);
+    for (int x = 0; x < 4; ++x) {
+        bitmap.setPixel(x, 0, argb(255, 200, 0, 0));
+        bitmap.setPixel(x, 1, argb(255, 0, 0, 100));
+    }
+    ImagePtr image = LoadImageBytes(encodePng(bitmap));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width(), 4);
+    EXPECT_EQ(image->frames[0].pixel(3, 1), argb(255, 0, 0, 100));
+    EXPECT_EQ(meanColour(*image), makeRgb(100, 0, 50));
+}
+
+TEST(GfxImage, JpegEncodesAndDecodes) {
+    Bitmap bitmap(16, 16);
+    Graphics g(bitmap);
+    g.clear(argb(255, 30, 160, 90));
+    ImagePtr image = LoadImageBytes(encodeJpeg(bitmap));
+    ASSERT_TRUE(image);
+    Argb p = image->frames[0].pixel(8, 8);
+    EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), 160, 6);
+}
+
+TEST(GfxImage, GifKeepsEveryFrameAndItsDelay) {
+    const unsigned char gif[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,
+                                 0xFF, 0, 0, 0, 0, 0xFF,                                           // red, blue
+                                 0x21, 0xF9, 4, 0, 10, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,  // frame 1: 10/100 s
+                                 2, 2, 0x44, 1, 0,                                                  // pixel 0
+                                 0x21, 0xF9, 4, 0, 20, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,  // frame 2: 20/100 s
+                                 2, 2, 0x4C, 1, 0,                                                  // pixel 1
+                                 0x3B};
+    ImagePtr image = LoadImageBytes(std::string_view(reinterpret_cast<const char*>(gif), sizeof gif));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->frames.size(), 2u);
+    EXPECT_EQ(image->delaysMs, (std::vector<int>{100, 200}));
+    EXPECT_EQ(image->frames[0].pixel(0, 0), argb(255, 255, 0, 0));
+    EXPECT_EQ(image->frames[1].pixel(0, 0), argb(255, 0, 0, 255));
+}
+
+TEST(GfxImage, GarbageIsNoImage) {
+    EXPECT_FALSE(LoadImageBytes("not an image"));
+    EXPECT_FALSE(LoadImageBytes(""));
+}
+
+}  // namespace
+}  // namespace korvana

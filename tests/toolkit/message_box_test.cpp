@@ -1,0 +1,149 @@
+#include "app/window_notice.h"
+#include "toolkit/message_box.h"
+#include "toolkit/text_control.h"
+#include "toolkit/toolkit_fixture.h"
+
+#include <thread>
+
+namespace korvana::test {
+namespace {
+
+class MessageBoxTest : public ToolkitTest {
+protected:
+    // Runs the actions one per idle moment of the box's loop; `box` is the box window.
+    void script(std::vector<std::function<void(WindowId box)>> actions) {
+        steps = std::move(actions);
+        next = 0;
+        host->onIdle = [this] {
+            if (next >= steps.size()) return false;
+            WindowId box = 0;
+            for (WindowId w : host->windowIds())
+                if (Ex_Window* window = Ex_Window::fromWindow(w); window && window->property("Ex_Wnd_Flags") == 3) box = w;
+            if (!box) return false;
+            steps[next++](box);
+            return true;
+        };
+    }
+    std::vector<std::function<void(WindowId)>> steps;
+    size_t next = 0;
+};
+
+TEST_F(MessageBoxTest, EveryButtonSetAnswersEnterEscapeAndClose) {
+    struct Case {
+        int set;
+        int enter;  // the right-most button has the focus
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 4}, {3, 1}, {4, 6}, {5, 1}};
+    for (const Case& c : cases) {
+        script({[](WindowId box) { currentHost().postMessage(box, WM_KEYDOWN, VK_RETURN, 1); }});
+        EXPECT_EQ(Ex_MessageBox(0, "问题", {.buttons = c.set}), c.enter) << c.set;
+        script({[](WindowId box) { currentHost().postMessage(box, WM_KEYDOWN, VK_ESCAPE, 1); }});
+        EXPECT_EQ(Ex_MessageBox(0, "问题", {.buttons = c.set}), 1) << c.set;
+        script({[this](WindowId box) { host->click(box, 320 - 45 + 10, 12); }});
+        EXPECT_EQ(Ex_MessageBox(0, "问题", {.buttons = c.set}), 1) << c.set;
+    }
+}
+
+TEST_F(MessageBoxTest, AltYAnswersYesAndButtonsClickTheirCode) {
+    script({[this](WindowId box) { host->key(box, 'Y', true); }});
+    EXPECT_EQ(Ex_MessageBox(0, "确定吗？", {.buttons = 4, .icon = MB_ICONQUESTION}), 5);
+    // "是(&Y)" is the third button from the right: x = 320 - 3 * 75 - 10
+    script({[this](WindowId box) { host->click(box, 320 - 225 - 10 + 20, 150 - 36 + 10); }});
+    EXPECT_EQ(Ex_MessageBox(0, "确定吗？", {.buttons = 3}), 5);
+    EXPECT_EQ(host->beeps(), (std::vector<int>{MB_ICONQUESTION}));
+}
+
+TEST_F(MessageBoxTest, SizesPlacementAndText) {
+    struct Seen {
+        int w = 0, h = 0;
+        Rect rect;
+    } empty, longLine, tall;
+    auto measure = [this](Seen& seen) {
+        return [this, &seen](WindowId box, int w, int h) {
+            seen.w = w;
+            seen.h = h;
+            seen.rect = host->windowRect(box);
+        };
+    };
+    auto closeBox = [](WindowId box) { currentHost().postMessage(box, WM_CLOSE, 0, 0); };
+    script({closeBox});
+    Ex_MessageBox(0, "", {.onCreated = measure(empty)});
+    EXPECT_EQ(empty.w, 320);
+    EXPECT_EQ(empty.h, 150);
+    Rect area = host->workArea();
+    EXPECT_EQ(empty.rect, (Rect{area.x + (area.w - 320) / 2, area.y + (area.h - 150) / 2, 320, 150}));
+    script({closeBox});
+    Ex_MessageBox(0, std::string(300, 'x'), {.icon = MB_ICONINFORMATION, .onCreated = measure(longLine)});
+    EXPECT_GT(longLine.w, 320);
+    EXPECT_EQ(longLine.rect.x, area.x + (area.w - longLine.w) / 2);  // centred again
+    script({closeBox});
+    Ex_MessageBox(0, "一\n二\n三\n四\n五\n六\n七", {.onCreated = measure(tall)});
+    EXPECT_GT(tall.h, 150);
+}
+
+TEST_F(MessageBoxTest, OwnerInputIsIgnoredWhileTheBoxIsOpen) {
+    Ex_Window owner;
+    WindowId ownerId = openWindow(owner);
+    Ex_Button button;
+    button.Create(owner, 10, 40, 80, 30, {.caption = "主窗口"});
+    EventLog log;
+    log.hook(button, {EV_CLICK});
+    int ticks = 0;
+    owner.OnMessage([&](Ex_Window&, unsigned message, WParam, LParam) -> LResult {
+        if (message == WM_TIMER) ++ticks;
+        return -1;
+    });
+    host->setTimer(ownerId, 7, 100);
+    script({[this, ownerId](WindowId) {
+                host->click(ownerId, 20, 50);
+                host->key(ownerId, VK_RETURN);
+            },
+            [this](WindowId box) {
+                host->advance(300);  // the owner's timers keep running
+                host->key(box, VK_ESCAPE);
+            }});
+    EXPECT_EQ(Ex_MessageBox(ownerId, "提示", {.icon = MB_ICONWARNING, .showEffect = 7, .closeEffect = 2}), 1);
+    EXPECT_TRUE(log.events.empty());
+    EXPECT_GE(ticks, 3);
+    host->killTimer(ownerId, 7);
+}
+
+TEST_F(MessageBoxTest, BoxTakesTheOwnersLookOrTheLightBlueDefault) {
+    Ex_Window owner;
+    WindowId ownerId = openWindow(owner);  // theme colour RGB 40, 60, 90
+    Rgb seen = 0;
+    int layered = 0;
+    auto look = [&](WindowId box, int, int) {
+        Ex_Window* w = Ex_Window::fromWindow(box);
+        seen = w->themeColour();
+        layered = w->layeredAlpha();
+    };
+    script({[](WindowId box) { currentHost().postMessage(box, WM_CLOSE, 0, 0); }});
+    Ex_MessageBox(ownerId, "有主", {.onCreated = look});
+    EXPECT_EQ(seen, makeRgb(40, 60, 90));
+    EXPECT_EQ(layered, -1);
+    script({[](WindowId box) { currentHost().postMessage(box, WM_CLOSE, 0, 0); }});
+    Ex_MessageBox(0, "无主", {.onCreated = look});
+    EXPECT_EQ(seen, makeRgb(0, 136, 255));
+    EXPECT_EQ(layered, 210);
+}
+
+TEST_F(MessageBoxTest, NoticeFromAWorkerThreadWaitsForItsAnswer) {
+    Ex_Window owner;
+    WindowId ownerId = openWindow(owner);
+    WindowNotice notice(*host, ownerId);
+    script({[this](WindowId box) { host->key(box, 'Y', true); }});
+    int answer = -1;
+    std::thread worker([&] { answer = notice.showNotice("继续吗？", NoticeIcon::Question, NoticeButtons::YesNo, "Korvana"); });
+    // the window thread serves the worker's call in its loop
+    for (int i = 0; i < 1000 && answer == -1; ++i) {
+        Message message;
+        if (host->peekMessage(message)) host->dispatch(message);
+        else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker.join();
+    EXPECT_EQ(answer, 5);
+}
+
+}  // namespace
+}  // namespace korvana::test

@@ -1,0 +1,325 @@
+#include <algorithm>
+
+#include "toolkit/caption_button.h"
+#include "toolkit/label.h"
+#include "toolkit/text_control.h"
+#include "toolkit/toolkit_fixture.h"
+
+namespace korvana::test {
+namespace {
+
+class WindowTest : public ToolkitTest {};
+
+TEST_F(WindowTest, HoverEnterAndLeave) {
+    Ex_Window window;
+    WindowId id = openWindow(window);
+    Ex_Button button;
+    button.Create(window, 10, 10, 80, 30, {.caption = "按钮"});
+    EventLog log;
+    log.hook(button, {EV_MOUSE_ENTER, EV_MOUSE_LEAVE});
+    host->mouseMove(id, 20, 20);
+    host->mouseMove(id, 25, 22);  // moving on the same control enters once
+    host->mouseMove(id, 200, 200);
+    host->mouseMove(id, 20, 20);
+    host->inject(id, WM_MOUSELEAVE, 0, 0);
+    pump();
+    EXPECT_EQ(log.events, (std::vector<unsigned>{EV_MOUSE_ENTER, EV_MOUSE_LEAVE, EV_MOUSE_ENTER, EV_MOUSE_LEAVE}));
+    EXPECT_EQ(window.hot(), nullptr);
+}
+
+TEST_F(WindowTest, DoubleClickGivesTwoPressesAndTwoClicks) {
+    Ex_Window window;
+    WindowId id = openWindow(window);
+    Ex_Button button;
+    button.Create(window, 10, 10, 80, 30, {.caption = "按钮"});
+    EventLog log;
+    log.hook(button, {EV_CLICK});
+    std::vector<WParam> presses;
+    int doubleClicks = 0;
+    window.OnPress([&](Ex_Window&, Ex_Control*, WParam w, LParam, int) { presses.push_back(w); });
+    window.OnDoubleClick([&](Ex_Window&, Ex_Control*, WParam, LParam, int) { ++doubleClicks; });
+    host->inject(id, WM_LBUTTONDOWN, MK_LBUTTON, packPoint(20, 20));
+    host->inject(id, WM_LBUTTONUP, 0, packPoint(20, 20));
+    host->inject(id, WM_LBUTTONDBLCLK, MK_LBUTTON, packPoint(20, 20));
+    host->inject(id, WM_LBUTTONUP, 0, packPoint(20, 20));
+    pump();
+    EXPECT_EQ(presses, (std::vector<WParam>{MK_LBUTTON, kDoubleClickMarker}));
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_EQ(log.events.size(), 2u);
+}
+
+TEST_F(WindowTest, TabSkipsHiddenDisabledAndCaptionControlsAndWraps) {
+    Ex_Window window;
+    WindowId id = openWindow(window, CAPTION_CLOSE);
+    Ex_Button a, hidden, disabled, d;
+    Ex_Label label;
+    a.Create(window, 10, 40, 60, 24, {.caption = "A"});
+    label.Create(window, 10, 70, 60, 24, {.text = "标签"});
+    hidden.Create(window, 10, 100, 60, 24, {.caption = "B", .visible = false});
+    disabled.Create(window, 10, 130, 60, 24, {.caption = "C"});
+    disabled.Disabled(true);
+    d.Create(window, 10, 160, 60, 24, {.caption = "D"});
+    std::vector<Ex_Control*> focused;
+    for (int i = 0; i < 3; ++i) {
+        host->key(id, VK_TAB);
+        pump();
+        focused.push_back(window.focused());
+    }
+    EXPECT_EQ(focused, (std::vector<Ex_Control*>{&a, &d, &a}));
+    EXPECT_EQ(window.keyboardFocus(), &a);  // focus by keyboard shows the focus mark
+}
+
+TEST_F(WindowTest, TabWithOneFocusableControlKeepsIt) {
+    Ex_Window window;
+    WindowId id = openWindow(window);
+    Ex_Button only;
+    only.Create(window, 10, 40, 60, 24, {.caption = "A"});
+    window.SetFocus(&only, true);
+    host->key(id, VK_TAB);
+    pump();
+    EXPECT_EQ(window.focused(), &only);
+}
+
+TEST_F(WindowTest, EnterAndSpaceClickTheFocusedControlUnlessDisabled) {
+    Ex_Window window;
+    WindowId id = openWindow(window);
+    Ex_Button button;
+    button.Create(window, 10, 40, 60, 24, {.caption = "A"});
+    EventLog log;
+    log.hook(button, {EV_CLICK});
+    window.SetFocus(&button, false);
+    host->key(id, VK_RETURN);
+    host->key(id, VK_SPACE);
+    pump();
+    EXPECT_EQ(log.events.size(), 2u);
+    button.Disabled(true);  // disabling also takes the focus away
+    window.SetFocus(&button, false);
+    host->key(id, VK_RETURN);
+    pump();
+    EXPECT_EQ(log.events.size(), 2u);
+}
+
+TEST_F(WindowTest, AltAcceleratorClicksTheCaptionedControl) {
+    Ex_Window window;
+    WindowId id = openWindow(window);
+    Ex_Button yes, no;
+    yes.Create(window, 10, 40, 60, 24, {.caption = "是(&Y)"});
+    no.Create(window, 80, 40, 60, 24, {.caption = "否(&N)"});
+    EventLog yesLog, noLog;
+    yesLog.hook(yes, {EV_CLICK});
+    noLog.hook(no, {EV_CLICK});
+    host->key(id, 'Y', true);
+    pump();
+    EXPECT_EQ(yesLog.events.size(), 1u);
+    EXPECT_TRUE(noLog.events.empty());
+    yes.Caption("确定");  // a caption without "&" removes the accelerator
+    host->key(id, 'Y', true);
+    pump();
+    EXPECT_EQ(yesLog.events.size(), 1u);
+}
+
+TEST_F(WindowTest, MoveCarriesChildrenAlong) {
+    Ex_Window window;
+    openWindow(window);
+    Ex_Label parent;
+    parent.Create(window, 10, 10, 100, 100);
+    Ex_Button child;
+    child.Create(parent, 20, 30, 40, 20, {.caption = "子"});
+    parent.Move(50.0f, 60.0f);
+    EXPECT_EQ(child.rect(), (RectF{60, 80, 40, 20}));
+    EXPECT_EQ(parent.oldRect(), (RectF{10, 10, 100, 100}));
+    parent.Move(std::nullopt, std::nullopt, 120.0f, std::nullopt);  // resizing keeps the position
+    EXPECT_EQ(parent.rect(), (RectF{50, 60, 120, 100}));
+    EXPECT_EQ(parent.bitmap().width(), 120);
+}
+
+TEST_F(WindowTest, ControlTouchingTheDirtyEdgeIsNotComposed) {
+    Ex_Window window;
+    openWindow(window);
+    Ex_Button button;
+    button.Create(window, 10, 10, 50, 20, {.caption = "A"});
+    EventLog log;
+    log.hook(button, {EV_COMPOSE});
+    window.InvalidateRect({60, 10, 20, 20}, 0);
+    window.InvalidateRect({10, 30, 50, 20}, 0);
+    EXPECT_TRUE(log.events.empty());
+    window.InvalidateRect({59, 10, 20, 20}, 0);
+    EXPECT_EQ(log.events.size(), 1u);
+}
+
+TEST_F(WindowTest, RedrawQueuePlacements) {
+    Ex_Window window;
+    openWindow(window);
+    Ex_Button first, second, third, fourth;
+    first.Create(window, 0, 0, 20, 20, {.caption = "1"});
+    second.Create(window, 30, 0, 20, 20, {.caption = "2"});
+    third.Create(window, 60, 0, 20, 20, {.caption = "3"});
+    fourth.Create(window, 90, 0, 20, 20, {.caption = "4"});
+    std::vector<int> order;
+    bool queued = false;
+    first.HookEvent(EV_COMPOSE, [&](Ex_Control&, unsigned, WParam, LParam) {
+        order.push_back(1);
+        if (queued) return;
+        queued = true;
+        // while the queue is being worked off: append, put first, and draw at once
+        window.InvalidateRect(second.rect(), 0);
+        window.InvalidateRect(third.rect(), 2);
+        window.InvalidateRect(fourth.rect(), 1);
+    });
+    second.HookEvent(EV_COMPOSE, [&](Ex_Control&, unsigned, WParam, LParam) { order.push_back(2); });
+    third.HookEvent(EV_COMPOSE, [&](Ex_Control&, unsigned, WParam, LParam) { order.push_back(3); });
+    fourth.HookEvent(EV_COMPOSE, [&](Ex_Control&, unsigned, WParam, LParam) { order.push_back(4); });
+    window.InvalidateRect(first.rect(), 0);
+    EXPECT_EQ(order, (std::vector<int>{1, 4, 3, 2}));
+    EXPECT_TRUE(window.redrawQueue().IsIdle());
+}
+
+TEST_F(WindowTest, WindowFadeInEndsAfterFiveTicks) {
+    Ex_Window window;
+    WindowId id = openWindow(window);
+    window.SetBackground(std::nullopt, makeRgb(200, 30, 30), 1);
+    EXPECT_TRUE(window.busy());
+    host->advance(200);
+    EXPECT_TRUE(window.busy());
+    host->advance(50);
+    EXPECT_FALSE(window.busy());
+    Argb shown = host->pixel(id, 200, 150);
+    EXPECT_EQ((shown >> 16) & 0xFF, 200u);
+}
+
+TEST_F(WindowTest, MinMaxInfoForFlags244) {
+    Ex_Window window;
+    WindowId id = openWindow(window, 244);
+    EXPECT_EQ(window.captionButtons().size(), 5u);
+    MinMaxInfo info;
+    host->sendMessage(id, WM_GETMINMAXINFO, 0, reinterpret_cast<LParam>(&info));
+    EXPECT_EQ(info.minTrackWidth, 187);
+    EXPECT_EQ(info.minTrackHeight, 40);
+    Rect area = host->workArea();
+    EXPECT_EQ(info.maximized, (Rect{area.x - 7, area.y - 7, area.w + 14, area.h + 14}));
+}
+
+TEST_F(WindowTest, CaptionButtonsActByTheirCode) {
+    Ex_Window window;
+    WindowId id = openWindow(window, CAPTION_CLOSE | CAPTION_MAXIMIZE | CAPTION_MINIMIZE | 32);
+    const auto& buttons = window.captionButtons();
+    ASSERT_EQ(buttons.size(), 4u);
+    // right-most first: close at W - 45, then 28 pixels apart
+    EXPECT_EQ(buttons[0]->rect(), (RectF{400 - 45, 7, 39, 19}));
+    EXPECT_EQ(buttons[1]->rect().x, 400 - 73);
+    std::vector<int> clicked;
+    window.OnClick([&](Ex_Window&, Ex_Control* c, WParam, LParam, int kind) {
+        if (kind == KIND_CAPTION_BUTTON) clicked.push_back(static_cast<Ex_CaptionButton*>(c)->Code());
+    });
+    auto clickOn = [&](Ex_CaptionButton* b) {
+        host->click(id, static_cast<int>(b->rect().x) + 5, 12);
+        pump();
+    };
+    clickOn(buttons[3]);
+    EXPECT_EQ(clicked, (std::vector<int>{32}));
+    clickOn(buttons[1]);
+    EXPECT_TRUE(host->isMaximized(id));
+    Rect area = host->workArea();
+    EXPECT_EQ(host->windowRect(id), (Rect{area.x - 7, area.y - 7, area.w + 14, area.h + 14}));
+    EXPECT_EQ(window.width(), area.w + 14);  // the buffers follow the new size
+    clickOn(window.captionButtons()[1]);
+    EXPECT_FALSE(host->isMaximized(id));
+    clickOn(window.captionButtons()[2]);
+    EXPECT_TRUE(host->isMinimized(id));
+    host->restore(id);
+    clickOn(window.captionButtons()[0]);
+    EXPECT_FALSE(host->isWindow(id));
+    EXPECT_FALSE(window.attached());
+}
+
+TEST_F(WindowTest, SetTextChangesOnlyTheDrawnTitle) {
+    Ex_Window window;
+    WindowId id = openWindow(window, CAPTION_TITLE | CAPTION_CLOSE);
+    ASSERT_NE(window.titleLabel(), nullptr);
+    EXPECT_EQ(window.titleLabel()->Caption(), "测试窗口");
+    Message message;
+    message.window = id;
+    message.code = WM_SETTEXT;
+    message.text = "新标题";
+    EXPECT_EQ(host->dispatch(message), 1);
+    EXPECT_EQ(window.titleLabel()->Caption(), "新标题");
+    EXPECT_EQ(host->title(id), "测试窗口");
+}
+
+TEST_F(WindowTest, ResizeBorderZonesSetCursorAndStartSizing) {
+    Ex_Window window;
+    WindowId id = openWindow(window, 0, 400, 300, true);
+    struct Case {
+        int x, y;
+        CursorKind cursor;
+        HitArea edge;
+    };
+    const Case cases[] = {{2, 150, CursorKind::SizeWE, HitArea::Left},       {395, 150, CursorKind::SizeWE, HitArea::Right},
+                          {200, 3, CursorKind::SizeNS, HitArea::Top},        {9, 3, CursorKind::SizeNWSE, HitArea::TopLeft},
+                          {395, 3, CursorKind::SizeNESW, HitArea::TopRight}, {200, 295, CursorKind::SizeNS, HitArea::Bottom},
+                          {5, 295, CursorKind::SizeNESW, HitArea::BottomLeft}, {395, 295, CursorKind::SizeNWSE, HitArea::BottomRight}};
+    for (const Case& c : cases) {
+        host->mouseMove(id, c.x, c.y);
+        host->inject(id, WM_LBUTTONDOWN, MK_LBUTTON, packPoint(c.x, c.y));
+        pump();
+        EXPECT_EQ(host->cursor(), c.cursor) << c.x << "," << c.y;
+        ASSERT_FALSE(host->sizeEdges().empty());
+        EXPECT_EQ(host->sizeEdges().back(), c.edge) << c.x << "," << c.y;
+        EXPECT_EQ(host->hitTest(id, c.x, c.y), c.edge);
+    }
+    host->inject(id, WM_LBUTTONDOWN, MK_LBUTTON, packPoint(200, 150));  // an empty spot moves the window
+    pump();
+    EXPECT_EQ(host->moves().size(), 1u);
+}
+
+}  // namespace
+}  // namespace korvana::test
+
+namespace korvana::test {
+namespace {
+
+TEST_F(ToolkitTest, TooltipShowsAfterTheMouseRestsAndGoesWhenItLeaves) {
+    Ex_Window window;
+    WindowId id = openWindow(window);
+    Ex_Button button;
+    button.Create(window, 10, 10, 80, 30, {.caption = "按钮"});
+    button.TooltipText(std::string("按钮的提示"));
+    host->mouseMove(id, 20, 20);
+    pump();
+    EXPECT_EQ(window.tooltipWindow(), 0u);
+    host->advance(400);
+    ASSERT_NE(window.tooltipWindow(), 0u);
+    EXPECT_EQ(window.tooltip(), "按钮的提示");
+    EXPECT_TRUE(host->isVisible(window.tooltipWindow()));
+    EXPECT_EQ(host->windowRect(window.tooltipWindow()).y, 100 + 10 + 30 + 4);  // below the control
+    WindowId tip = window.tooltipWindow();
+    host->mouseMove(id, 300, 200);
+    pump();
+    EXPECT_FALSE(host->isWindow(tip));
+}
+
+}  // namespace
+}  // namespace korvana::test
+
+namespace korvana::test {
+namespace {
+
+TEST_F(ToolkitTest, DoubleClickOnTheTitleOrTheTopEdgeTogglesMaximise) {
+    Ex_Window window;
+    WindowId id = openWindow(window, CAPTION_TITLE | CAPTION_CLOSE | CAPTION_MAXIMIZE);
+    host->inject(id, WM_LBUTTONDOWN, MK_LBUTTON, packPoint(200, 15));  // a single press only moves
+    pump();
+    EXPECT_FALSE(host->isMaximized(id));
+    host->inject(id, WM_LBUTTONDBLCLK, MK_LBUTTON, packPoint(200, 15));  // on the title label
+    pump();
+    EXPECT_TRUE(host->isMaximized(id));
+    host->inject(id, WM_LBUTTONDBLCLK, MK_LBUTTON, packPoint(200, 5));  // an empty spot near the top
+    pump();
+    EXPECT_FALSE(host->isMaximized(id));
+    host->inject(id, WM_LBUTTONDBLCLK, MK_LBUTTON, packPoint(200, 150));  // lower down: no toggle
+    pump();
+    EXPECT_FALSE(host->isMaximized(id));
+}
+
+}  // namespace
+}  // namespace korvana::test
