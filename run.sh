@@ -5,5 +5,5 @@ cd "$(dirname "$0")"
 . tools/deps.sh
 korvana_install_missing run
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANA_TESTS=OFF >/dev/null
-cmake --build build -j2 --target korvana
+cmake --build build -j2 --target korvana korvana_gallery
 exec build/src/app/korvana "$@"
