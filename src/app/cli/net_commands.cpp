@@ -1,6 +1,5 @@
 #include "app/cli/net_commands.h"
 
-
 #include <iostream>
 
 #include "app/net_settings.h"
