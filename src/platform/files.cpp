@@ -22,7 +22,6 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
-    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -35,31 +34,6 @@ fs::path temporaryPathBeside(const fs::path& target) {
     path += ".korvana-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
     return path;
 }
-
-// A uniquely named file beside target; removed again unless committed.
-class TemporaryBeside {
-public:
-    explicit TemporaryBeside(const fs::path& target) : path_(temporaryPathBeside(target)) {}
-    ~TemporaryBeside() {
-        if (!committed_) ::unlink(path_.c_str());
-    }
-    TemporaryBeside(const TemporaryBeside&) = delete;
-    TemporaryBeside& operator=(const TemporaryBeside&) = delete;
-    const fs::path& path() const { return path_; }
-
-    // fsyncs and closes fd, then renames the temporary file over target.
-    IoResult commit(FileDescriptor& fd, const fs::path& target) {
-        if (::fsync(fd.get()) != 0) return IoResult::fail(errno);
-        if (::close(fd.release()) != 0) return IoResult::fail(errno);
-        if (::rename(path_.c_str(), target.c_str()) != 0) return IoResult::fail(errno);
-        committed_ = true;
-        return {};
-    }
-
-private:
-    fs::path path_;
-    bool committed_ = false;
-};
 
 IoResult writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -173,13 +147,10 @@ std::optional<std::string> readFile(const fs::path& path, IoResult* result) {
 }
 
 IoResult writeFileAtomic(const fs::path& path, std::string_view bytes) {
-    if (path.empty()) return IoResult::fail(EINVAL);
-    if (folderExists(path)) return IoResult::fail(EISDIR);
-    TemporaryBeside temp(path);
-    FileDescriptor fd(::open(temp.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modeFor(path)));
-    if (!fd.valid()) return IoResult::fail(errno);
-    if (auto r = writeAll(fd.get(), bytes); !r) return r;
-    return temp.commit(fd, path);
+    FileReplacement file(path);
+    if (auto r = file.open(); !r) return r;
+    if (auto r = file.write(bytes); !r) return r;
+    return file.commit(true);
 }
 
 IoResult copyFileAtomic(const fs::path& from, const fs::path& to) {
@@ -189,12 +160,10 @@ IoResult copyFileAtomic(const fs::path& from, const fs::path& to) {
     struct stat st {};
     if (::fstat(source.get(), &st) != 0) return IoResult::fail(errno);
     if (!S_ISREG(st.st_mode)) return IoResult::fail(EISDIR);
-    if (folderExists(to)) return IoResult::fail(EISDIR);
-    TemporaryBeside temp(to);
-    FileDescriptor target(::open(temp.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modeFor(to)));
-    if (!target.valid()) return IoResult::fail(errno);
-    if (auto r = copyContents(source.get(), target.get(), st.st_size); !r) return r;
-    return temp.commit(target, to);
+    FileReplacement target(to);
+    if (auto r = target.open(); !r) return r;
+    if (auto r = copyContents(source.get(), target.fd_, st.st_size); !r) return r;
+    return target.commit(true);
 }
 
 IoResult renamePath(const fs::path& from, const fs::path& to) {

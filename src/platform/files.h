@@ -55,6 +55,8 @@ public:
     IoResult commit(bool flushToDisk);
 
 private:
+    friend IoResult copyFileAtomic(const fs::path& from, const fs::path& to);  // copies into fd_
+
     fs::path target_;
     fs::path temporary_;
     int fd_ = -1;
