@@ -112,10 +112,10 @@ void mountLibraryPackage(WindowState& state, LibraryServices& services) {
     if (stored->empty()) {
         *stored = makeStoredName(name, services.processPending);
         if (auto r = index.writeIndex(kStoredNameSection, name, *stored); !r)
-            return tellFailure(notice, kLibraryMountFailedPrefix, r);
+            return tellFailure(notice, kMountFailedPrefix, r);
     }
-    const auto folder = gameFile(state, kLibraryMountedFolderPath);
-    if (!folder) return tell(notice, std::string(kLibraryMountFailedPrefix) + kNoGameFolderText, NoticeIcon::Error);
+    const auto folder = gameFile(state, kMountedFolderPath);
+    if (!folder) return tell(notice, std::string(kMountFailedPrefix) + kNoGameFolderText, NoticeIcon::Error);
     IoResult result = makeFolders(*folder);
     if (result) result = copyPackage(libraryPackage(state, name), pathIn(state, kLibraryMountedFolder, *stored));
     if (result) result = addResourceEntry(state, entryOf(*stored));
@@ -124,8 +124,8 @@ void mountLibraryPackage(WindowState& state, LibraryServices& services) {
         // Listed but not recorded would leave a mount that no command knows of.
         if (!result) dropResourceEntry(state, entryOf(*stored));
     }
-    if (!result) return tellFailure(notice, kLibraryMountFailedPrefix, result);
-    tell(notice, kLibraryMountDoneText, NoticeIcon::Information);
+    if (!result) return tellFailure(notice, kMountFailedPrefix, result);
+    tell(notice, kMountDoneText, NoticeIcon::Information);
     rows.setCell(row, kStateColumn, kStateMountedText);
 }
 

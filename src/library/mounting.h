@@ -7,15 +7,13 @@ namespace korvana {
 
 inline constexpr const char* kBelongsToCategoryText = "目标已属于软件自添加美化项";
 inline constexpr const char* kNoMountItemText = "未获取到指定挂载项！";
-inline constexpr const char* kLibraryMountDoneText = "挂载完成";
 inline constexpr const char* kNoUnmountItemText = "未获取到指定卸载项！";
 inline constexpr const char* kForceUnmountQuestion = "该项目未挂载，强制卸载将会出现不可预料的错误，是否继续？";
 inline constexpr const char* kMountedDeleteQuestion = "该项目已挂载，是否卸载？";
 inline constexpr const char* kUnmountDoneText = "卸载完成";
-inline constexpr const char* kLibraryMountFailedPrefix = "挂载失败：";
 inline constexpr const char* kDeleteFailedPrefix = "删除失败：";
+// kMountedFolderPath with its closing backslash, for file names inside it.
 inline constexpr const char* kLibraryMountedFolder = "\\Game\\Korvana\\";
-inline constexpr const char* kLibraryMountedFolderPath = "\\Game\\Korvana";
 
 // "挂载": copies the selected package into "\Game\Korvana\" under its stored name and lists it.
 void mountLibraryPackage(WindowState& state, LibraryServices& services);
