@@ -120,7 +120,7 @@ void mountCategoryItem(WindowState& state, Notice& notice, DownloadRequester& do
         return askForDownload(state, notice, downloads, *category, item);
     }
 
-    deleteFile(*gameFile(state, kDownloadTempPath));
+    deleteFile(*gameFile(state, kDownloadTargetPath));
     if (item.empty()) return tell(notice, kNoItemChosenText, NoticeIcon::Warning);
     if (!listKind) return extractItem(state, notice, *category, *package);
     mountListItem(state, notice, *category, *package, mountedFolder);

@@ -12,7 +12,6 @@ inline constexpr const char* kMountFailedPrefix = "挂载失败：";
 inline constexpr const char* kNoItemChosenText = "请选择一个美化方案！";
 inline constexpr const char* kDownloadQuestionText = "文件不存在，程序将要下载该资源确定继续吗？ ";
 inline constexpr const char* kMountedFolderPath = "\\Game\\Korvana";
-inline constexpr const char* kDownloadTempPath = "\\资源下载.tmp";
 inline constexpr const char* kLobbySwfPath = "\\Air\\mod\\lp\\themes\\parchment\\newPlayerLandingPageAssets.swf";
 
 // Mounts, restores or extracts the current item of currentCategory; a missing package turns

@@ -13,7 +13,6 @@
 
 namespace korvana {
 
-inline constexpr const char* kDownloadTargetPath = "\\资源下载.tmp";
 inline constexpr const char* kInstallerPath = "\\资源下载.exe";
 
 // The callback of every starter: moves the progress bar and, at the end, runs the verified

@@ -5,6 +5,10 @@
 
 namespace korvana {
 
+// Below the game folder: the file a download is written to. The mount worker removes one left
+// behind once the package it needs is there.
+inline constexpr const char* kDownloadTargetPath = "\\资源下载.tmp";
+
 class DownloadRequester {
 public:
     virtual ~DownloadRequester() = default;
