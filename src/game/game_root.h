@@ -9,8 +9,6 @@
 
 namespace korvana {
 
-inline constexpr const char* kNoGameFolderText = "请先设置游戏路径！";
-
 // The current gameRoot: the text of gameFolderEdit; may be empty.
 std::string gameRoot(const WindowState& state);
 // gameRoot followed by a relative path such as "\Game\ClientZips.txt"; nullopt without a folder.

@@ -10,8 +10,6 @@
 
 namespace korvana {
 
-inline constexpr const char* kNoGameFolderMessage = "请先设置游戏路径！";
-
 // config.ini [网络] and [安全]. An empty address fails like an unreachable server.
 struct NetSettings {
     std::string noticePage;       // 更新公告

@@ -22,7 +22,7 @@ void runInstaller(WindowState& state, const NetServices& services) {
     const auto downloaded = resolveGamePath(root, kDownloadTargetPath);
     const auto installer = resolveGamePath(root, kInstallerPath);
     if (!downloaded || !installer) {
-        tell(services.notice, kNoGameFolderMessage, NoticeIcon::Error);
+        tell(services.notice, kNoGameFolderText, NoticeIcon::Error);
         return;
     }
     if (const IoResult copied = copyFileAtomic(*downloaded, *installer); !copied) {
@@ -116,7 +116,7 @@ void PackageDownloads::run(const std::string& left, const std::string& right) {
     order.allowed = state_.downloadsAllowed.ticked();
     const auto target = resolveGamePath(state_.gameFolderEdit.get(), kDownloadTargetPath);
     const auto report = [this](const DownloadEvent& event) { onDownloadEvent(state_, services_, event); };
-    if (!target) return report({DownloadStatus::Failed, 0, 0, kNoGameFolderMessage});
+    if (!target) return report({DownloadStatus::Failed, 0, 0, kNoGameFolderText});
     order.target = *target;
     try {
         startDownload(std::move(order), report).join();

@@ -27,6 +27,8 @@ enum NoticeResult : int {
 };
 
 inline constexpr const char* kDefaultNoticeTitle = "提示：";
+// Said by every command that needs the game folder when none is set.
+inline constexpr const char* kNoGameFolderText = "请先设置游戏路径！";
 
 class Notice {
 public:
