@@ -79,6 +79,12 @@ ProcessOutput runAndCapture(const std::vector<std::string>& argv) {
     return result;
 }
 
+std::string answerLine(const ProcessOutput& output) {
+    std::string line = output.standardOutput;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    return line;
+}
+
 bool startDetached(const std::vector<std::string>& argv) { return startDetached(argv, {}); }
 
 bool startDetached(const std::vector<std::string>& argv, const std::vector<std::string>& environmentChanges) {

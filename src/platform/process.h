@@ -13,6 +13,8 @@ struct ProcessOutput {
 
 // Runs argv[0] (looked up in PATH), waits for it and collects its standard output.
 ProcessOutput runAndCapture(const std::vector<std::string>& argv);
+// The standard output without the line breaks that end it: a program's one-line answer.
+std::string answerLine(const ProcessOutput& output);
 // Starts argv[0] (looked up in PATH) and does not wait. Returns whether it started.
 bool startDetached(const std::vector<std::string>& argv);
 // The same, with "NAME=value" entries added to (or replacing those of) the environment.

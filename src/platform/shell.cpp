@@ -11,9 +11,7 @@ public:
         const ProcessOutput out =
             runAndCapture({"zenity", "--file-selection", "--directory", "--title=" + title});
         if (out.exitStatus != 0) return {};
-        std::string folder = out.standardOutput;
-        while (!folder.empty() && (folder.back() == '\n' || folder.back() == '\r')) folder.pop_back();
-        return folder;
+        return answerLine(out);
     }
 };
 

@@ -9,11 +9,6 @@
 namespace korvana {
 namespace {
 
-std::string withoutLineBreaks(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
-}
-
 class ZenityFileDialog : public FileDialog {
 public:
     std::string chooseFile(const std::string& title, const std::string& filter) override {
@@ -29,7 +24,7 @@ public:
         if (!parsed.patterns.empty()) argv.push_back(zenityFilter);
         const ProcessOutput out = runAndCapture(argv);
         if (out.exitStatus != 0) return {};
-        return withoutLineBreaks(out.standardOutput);
+        return answerLine(out);
     }
 
 private:
@@ -44,7 +39,7 @@ class XdgDesktopShell : public DesktopShell {
 public:
     std::filesystem::path desktopFolder() override {
         const ProcessOutput out = runAndCapture({"xdg-user-dir", "DESKTOP"});
-        const std::string folder = withoutLineBreaks(out.standardOutput);
+        const std::string folder = answerLine(out);
         if (out.exitStatus == 0 && !folder.empty()) return folder;
         const char* home = std::getenv("HOME");
         return std::filesystem::path(home && *home ? home : ".") / "Desktop";
