@@ -20,9 +20,14 @@ std::filesystem::path programFolder() {
     return ec ? std::filesystem::path() : exe.parent_path();
 }
 
+std::filesystem::path homeFolder() {
+    const char* home = nonEmptyVariable("HOME");
+    return home ? std::filesystem::path(home) : std::filesystem::path();
+}
+
 std::filesystem::path userConfigFolder() {
     if (const char* xdg = nonEmptyVariable("XDG_CONFIG_HOME")) return std::filesystem::path(xdg) / "korvana";
-    if (const char* home = nonEmptyVariable("HOME")) return std::filesystem::path(home) / ".config" / "korvana";
+    if (const auto home = homeFolder(); !home.empty()) return home / ".config" / "korvana";
     return {};
 }
 

@@ -5,6 +5,7 @@
 namespace korvana {
 
 std::filesystem::path programFolder();     // the folder of the running executable; empty if unknown
+std::filesystem::path homeFolder();        // $HOME; empty when it is not set
 std::filesystem::path userConfigFolder();  // $XDG_CONFIG_HOME/korvana, else ~/.config/korvana
 bool folderWritable(const std::filesystem::path& folder);
 bool hasDisplay();  // an X11 or Wayland display is named

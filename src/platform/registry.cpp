@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/game_path.h"
 #include "platform/text.h"
@@ -77,7 +78,7 @@ std::optional<std::string> keyOfHeader(std::string_view line) {
 
 std::filesystem::path defaultWinePrefix() {
     if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix) return prefix;
-    if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".wine";
+    if (const auto home = homeFolder(); !home.empty()) return home / ".wine";
     return {};
 }
 

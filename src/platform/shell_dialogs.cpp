@@ -1,8 +1,8 @@
 #include "platform/shell_dialogs.h"
 
-#include <cstdlib>
 #include <sstream>
 
+#include "platform/environment.h"
 #include "platform/process.h"
 #include "platform/text.h"
 
@@ -41,8 +41,8 @@ public:
         const ProcessOutput out = runAndCapture({"xdg-user-dir", "DESKTOP"});
         const std::string folder = answerLine(out);
         if (out.exitStatus == 0 && !folder.empty()) return folder;
-        const char* home = std::getenv("HOME");
-        return std::filesystem::path(home && *home ? home : ".") / "Desktop";
+        const std::filesystem::path home = homeFolder();
+        return (home.empty() ? std::filesystem::path(".") : home) / "Desktop";
     }
     bool openWithAssociatedProgram(const std::filesystem::path& path) override {
         return startDetached({"xdg-open", path.string()});
