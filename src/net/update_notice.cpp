@@ -42,6 +42,9 @@ void renameFirstStartFiles(const std::string& root) {
     }
 }
 
+// The switch page's value: the text between "限制：" and the next "-".
+std::string switchValue(std::string_view page) { return textBetween(page, "限制：", "-", true, 0); }
+
 }  // namespace
 
 std::string fetchNoticePage(const NetSettings& settings) {
@@ -55,7 +58,7 @@ std::string noticeField(std::string_view page, NoticeMarkers markers) {
     return textBetween(page, markers.left, markers.right, true, 0);
 }
 
-bool switchPageAllows(std::string_view page) { return textBetween(page, "限制：", "-", true, 0) == "0"; }
+bool switchPageAllows(std::string_view page) { return switchValue(page) == "0"; }
 
 SwitchReading fetchRemoteSwitch(const NetSettings& settings) {
     if (settings.switchPage.empty()) return {false, "没有设置下载开关页面的地址（config.ini [网络] 下载开关）"};
@@ -65,7 +68,7 @@ SwitchReading fetchRemoteSwitch(const NetSettings& settings) {
     if (page.empty()) return {false, "无法读取下载开关页面"};
     if (switchPageAllows(page)) return {true, "开关页面的值为“0”"};
     if (page.find("限制：") == std::string::npos) return {false, "开关页面上没有“限制：”字段"};
-    return {false, "开关页面的值为“" + textBetween(page, "限制：", "-", true, 0) + "”，只有“0”允许下载"};
+    return {false, "开关页面的值为“" + switchValue(page) + "”，只有“0”允许下载"};
 }
 
 void readRemoteSwitch(WindowState& state, const NetSettings& settings) {
