@@ -62,15 +62,18 @@ const AssignTarget* targetNamed(const std::string& text) {
     return nullptr;
 }
 
+// Runs a handler that asks the open-file dialog, which answers with file.
+void withChosenFile(Run& r, const std::string& file, void (*handler)(WindowState&, LibraryServices&)) {
+    GivenFile dialog(std::filesystem::absolute(file).string());
+    LibraryServices services{r.services.notice, dialog, r.services.desktop, r.services.downloads, r.services.settings,
+                             {}};
+    handler(r.ctx.state, services);
+}
+
 const std::vector<Subcommand>& subcommands() {
     static const std::vector<Subcommand> list{
         {"add", "文件  添加美化包（同“添加”）", 1, false,
-         [](Run& r) {
-             GivenFile file(std::filesystem::absolute(r.args[0]).string());
-             LibraryServices services{r.services.notice, file, r.services.desktop, r.services.downloads,
-                                      r.services.settings, {}};
-             addPackageFromDialog(r.ctx.state, services);
-         }},
+         [](Run& r) { withChosenFile(r, r.args[0], addPackageFromDialog); }},
         {"mount", "名称  挂载", 1, true, [](Run& r) { mountLibraryPackage(r.ctx.state, r.services); }},
         {"unmount", "名称  卸载", 1, true, [](Run& r) { unmountLibraryPackage(r.ctx.state, r.services); }},
         {"delete", "名称  删除", 1, true, [](Run& r) { deleteLibraryPackage(r.ctx.state, r.services); }},
@@ -78,12 +81,7 @@ const std::vector<Subcommand>& subcommands() {
          [](Run& r) { assignToCategory(r.ctx.state, r.ctx.notice, *targetNamed(r.args[1])); }},
         {"unassign", "名称  卸载美化项", 1, true, [](Run& r) { unassignFromCategory(r.ctx.state, r.ctx.notice); }},
         {"picture", "名称 图片  添加美化项图片", 2, true,
-         [](Run& r) {
-             GivenFile file(std::filesystem::absolute(r.args[1]).string());
-             LibraryServices services{r.services.notice, file, r.services.desktop, r.services.downloads,
-                                      r.services.settings, {}};
-             addItemPicture(r.ctx.state, services);
-         }},
+         [](Run& r) { withChosenFile(r, r.args[1], addItemPicture); }},
         {"stamp", "名称  添加时间", 1, true, [](Run& r) { stampNoteTime(r.ctx.state, r.ctx.notice); }},
         {"export", "名称  导出压缩包到桌面的“导出数据”", 1, true, [](Run& r) { exportPackage(r.ctx.state, r.services); }},
         {"repair", "  修复挂接数据（删除索引 add.ini）", 0, false,
