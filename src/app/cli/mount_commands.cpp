@@ -55,7 +55,7 @@ const Category* categoryArgument(const CliContext& ctx, bool listKindOnly) {
     return category;
 }
 
-// Prepares the game folder; the handlers themselves say when there is none.
+// The exit status after a handler: 1 without a game folder (the handler has said so).
 int statusAfter(CliContext& ctx) { return gameRoot(ctx.state).empty() ? 1 : ctx.exitStatus(); }
 
 int categories(CliContext&) {
