@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/text.h"
 
@@ -16,12 +17,17 @@ void initialiseCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The trimmed value of a "Name: value" line whose name is name (case ignored).
+std::optional<std::string_view> valueIfNamed(std::string_view line, std::string_view name) {
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos || !equalsIgnoringCase(trimBlanks(line.substr(0, colon)), name))
+        return std::nullopt;
+    return trimBlanks(line.substr(colon + 1));
+}
+
 bool hasHeaderLine(const std::vector<std::string>& lines, std::string_view name) {
-    for (const auto& line : lines) {
-        const auto colon = line.find(':');
-        if (colon != std::string::npos && equalsIgnoringCase(trimBlanks(std::string_view(line).substr(0, colon)), name))
-            return true;
-    }
+    for (const auto& line : lines)
+        if (valueIfNamed(line, name)) return true;
     return false;
 }
 
@@ -150,13 +156,8 @@ std::string HttpHead::rawBlock() const {
 }
 
 std::string HttpHead::header(std::string_view name) const {
-    for (size_t i = 1; i < lines.size(); ++i) {
-        const auto colon = lines[i].find(':');
-        if (colon == std::string::npos) continue;
-        const std::string_view line(lines[i]);
-        if (equalsIgnoringCase(trimBlanks(line.substr(0, colon)), name))
-            return std::string(trimBlanks(line.substr(colon + 1)));
-    }
+    for (size_t i = 1; i < lines.size(); ++i)
+        if (const auto value = valueIfNamed(lines[i], name)) return std::string(*value);
     return {};
 }
 
