@@ -24,21 +24,15 @@ struct Line {
     bool decoded = false;
 };
 
-std::vector<Line> splitLines(const std::string& bytes) {
+std::vector<Line> decodeLines(const std::string& bytes) {
     std::vector<Line> lines;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
-        std::string raw = bytes.substr(start, end - start);
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        Line line{raw, {}, false};
+    for (const std::string_view raw : splitLines(bytes)) {
+        Line line{std::string(raw), {}, false};
         if (auto text = gbkToUtf8Strict(raw)) {
             line.text = std::move(*text);
             line.decoded = true;
         }
         lines.push_back(std::move(line));
-        start = end + 1;
     }
     return lines;
 }
@@ -120,7 +114,7 @@ std::string iniRead(const std::filesystem::path& file, std::string_view section,
     std::lock_guard lock(iniMutex());
     auto bytes = readFile(file);
     if (!bytes) return {};
-    const auto lines = splitLines(*bytes);
+    const auto lines = decodeLines(*bytes);
     const Located found = locate(lines, section, key);
     if (!found.keyLine) return {};
     return capValue(unquote(keyValue(lines[*found.keyLine])->second));
@@ -161,7 +155,7 @@ IoResult iniWriteAll(const std::filesystem::path& file, std::span<const IniEntry
         bytes.emplace();
     }
     const std::string eol = (bytes->empty() || bytes->find("\r\n") != std::string::npos) ? "\r\n" : "\n";
-    auto lines = splitLines(*bytes);
+    auto lines = decodeLines(*bytes);
     for (const Encoded& edit : encoded) {
         const Located found = locate(lines, edit.entry->section, edit.entry->key);
         // Decoded, so that later edits of the same call find this line.

@@ -85,13 +85,7 @@ std::filesystem::path defaultWinePrefix() {
 std::optional<std::string> findRegistryValue(std::string_view regFile, std::string_view key,
                                              std::string_view valueName) {
     bool inKey = false;
-    size_t start = 0;
-    while (start < regFile.size()) {
-        size_t end = regFile.find('\n', start);
-        if (end == std::string_view::npos) end = regFile.size();
-        std::string_view line = regFile.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (const std::string_view line : splitLines(regFile)) {
         if (auto header = keyOfHeader(line)) {
             inKey = equalsIgnoringCase(*header, key);
             continue;

@@ -13,6 +13,9 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b);
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
 bool endsWithIgnoringCase(std::string_view text, std::string_view suffix);
 std::string_view trimBlanks(std::string_view text);  // spaces and tabs at both ends
+// The lines of text, split at LF with a CR before it dropped; a final LF ends the last line
+// rather than starting an empty one.
+std::vector<std::string_view> splitLines(std::string_view text);
 // Replaces every occurrence of from (non-empty) by to, scanning left to right once.
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
 bool isValidUtf8(std::string_view text);

@@ -45,18 +45,12 @@ void printProgramLines(WindowState& state) {
     }
     loadResourceList(state);
     const std::string text = state.ClientZips配置.get();
-    size_t start = 0;
     int shown = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string_view line(text.data() + start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (const std::string_view line : splitLines(text)) {
         if (startsWithIgnoringCase(line, "Korvana\\")) {
             std::cout << "  " << line << "\n";
             ++shown;
         }
-        start = end + 1;
     }
     if (shown == 0) std::cout << "  （无）\n";
 }
