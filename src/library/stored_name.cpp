@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/codepage.h"
+#include "platform/environment.h"
 
 namespace korvana {
 namespace {
@@ -81,11 +82,6 @@ std::string noteTimeText(const std::tm& t) {
     return text;
 }
 
-std::string noteTimeText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return noteTimeText(local);
-}
+std::string noteTimeText() { return noteTimeText(currentLocalTime()); }
 
 }  // namespace korvana

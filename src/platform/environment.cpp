@@ -37,6 +37,13 @@ bool folderWritable(const std::filesystem::path& folder) {
 
 bool hasDisplay() { return nonEmptyVariable("DISPLAY") || nonEmptyVariable("WAYLAND_DISPLAY"); }
 
+std::tm currentLocalTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
 bool standardInputIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }
 
 bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) != 0; }

@@ -1,5 +1,6 @@
 #pragma once
 // Facts about the running program and its user's session.
+#include <ctime>
 #include <filesystem>
 
 namespace korvana {
@@ -9,6 +10,7 @@ std::filesystem::path homeFolder();        // $HOME; empty when it is not set
 std::filesystem::path userConfigFolder();  // $XDG_CONFIG_HOME/korvana, else ~/.config/korvana
 bool folderWritable(const std::filesystem::path& folder);
 bool hasDisplay();  // an X11 or Wayland display is named
+std::tm currentLocalTime();  // now, in the session's time zone
 bool standardInputIsTerminal();
 bool standardOutputIsTerminal();
 
