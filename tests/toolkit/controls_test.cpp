@@ -147,6 +147,104 @@ TEST_F(ListViewTest, HiddenListStillTakesRows) {
     EXPECT_EQ(list.GetItemText(4, 3), "已挂载");
 }
 
+class TileListTest : public ToolkitTest {
+protected:
+    // a tile list of `count` rows with a visible, a width-0 and another visible column
+    void make(std::optional<int> tileLayout, int count) {
+        id = openWindow(window);
+        fill(window, list, tileLayout, count);
+    }
+    void fill(Ex_Window& on, Ex_ListView& tiles, std::optional<int> tileLayout, int count) {
+        tiles.Create(on, 10, 10, 300, 200, {.style = 1, .tileLayout = tileLayout});
+        tiles.InsertColumn(0, "名称", 100);
+        tiles.InsertColumn(0, "", 0);
+        tiles.InsertColumn(0, "备注", 80);
+        for (int i = 1; i <= count; ++i) {
+            int row = tiles.InsertRow(std::nullopt, "行" + std::to_string(i));
+            tiles.SetItemText(row, 2, "隐藏");
+            tiles.SetItemText(row, 3, "备注" + std::to_string(i));
+        }
+        pump();
+    }
+    // a point inside the given text line of row r's tile
+    std::pair<int, int> inTile(int row, int line) {
+        RectF r = list.rowRect(row);
+        return {static_cast<int>(r.x + r.w / 2), static_cast<int>(r.y) + line * list.rowHeight() + list.rowHeight() / 2};
+    }
+    Ex_Window window;
+    WindowId id = 0;
+    Ex_ListView list;
+};
+
+TEST_F(TileListTest, TilesFillEachLineByTheLayout) {
+    for (auto [layout, perLine] : {std::pair<std::optional<int>, int>{std::nullopt, 2}, {3, 3}, {0, 1}}) {
+        SCOPED_TRACE(perLine);
+        Ex_Window on;
+        openWindow(on);
+        Ex_ListView tiles;
+        fill(on, tiles, layout, 7);
+        RectF first = tiles.rowRect(1), last = tiles.rowRect(perLine), next = tiles.rowRect(perLine + 1);
+        EXPECT_FLOAT_EQ(last.y, first.y);
+        EXPECT_FLOAT_EQ(last.x, first.x + static_cast<float>(perLine - 1) * first.w);
+        EXPECT_FLOAT_EQ(next.x, first.x);
+        EXPECT_FLOAT_EQ(next.y, first.y + first.h);
+        // a tile stacks the two visible cells; the width-0 column takes no line
+        EXPECT_FLOAT_EQ(first.h, 2.0f * static_cast<float>(tiles.rowHeight()));
+        EXPECT_LE(static_cast<float>(perLine) * first.w, 300.0f - 4.0f);
+    }
+}
+
+TEST_F(TileListTest, HitTestingFindsTheTileAndTheCellLine) {
+    make(std::nullopt, 5);
+    auto [x, y] = inTile(4, 1);
+    host->mouseMove(id, x, y);
+    pump();
+    EXPECT_EQ(list.hotRow(), 4);
+    EXPECT_EQ(list.tooltipText(), "备注4");
+    std::tie(x, y) = inTile(3, 0);
+    host->mouseMove(id, x, y);
+    pump();
+    EXPECT_EQ(list.tooltipText(), "行3");
+    host->click(id, x, y);
+    pump();
+    EXPECT_EQ(list.Selection(), 3);
+    // the empty place after the last tile is no row
+    std::tie(x, y) = inTile(6, 0);
+    host->click(id, x, y);
+    pump();
+    EXPECT_EQ(list.Selection(), 3);
+    EXPECT_EQ(list.hotRow(), 0);
+}
+
+TEST_F(TileListTest, SelectedTileIsFilledAndOthersAreNot) {
+    make(std::nullopt, 4);
+    list.Selection(2);
+    pump();
+    RectF selectedTile = list.rowRect(2), plainTile = list.rowRect(1);
+    auto alphaAt = [&](const RectF& r) {
+        return list.bitmap().pixel(static_cast<int>(r.x - 10 + r.w - 3), static_cast<int>(r.y - 10 + r.h - 3)) >> 24;
+    };
+    EXPECT_GT(alphaAt(selectedTile), alphaAt(plainTile));
+}
+
+TEST_F(TileListTest, WheelScrollsOneLineOfTilesAndEnsureVisibleReachesTheEnd) {
+    make(std::nullopt, 40);
+    float before = list.rowRect(1).y, line = list.rowRect(1).h;
+    window.SetFocus(&list, true);
+    host->inject(id, WM_MOUSEWHEEL, static_cast<WParam>(static_cast<std::uint16_t>(-120)) << 16, packPoint(100, 100));
+    pump();
+    EXPECT_FLOAT_EQ(list.rowRect(1).y, before - line);
+    list.Selection(40);
+    pump();
+    RectF last = list.rowRect(40);
+    EXPECT_LE(last.y + last.h, 10.0f + 200.0f - 2.0f);
+    EXPECT_GE(last.y, 10.0f);
+    auto [x, y] = inTile(40, 0);
+    host->mouseMove(id, x, y);
+    pump();
+    EXPECT_EQ(list.hotRow(), 40);
+}
+
 class EditTest : public ToolkitTest {
 protected:
     void SetUp() override {
