@@ -455,5 +455,49 @@ TEST_F(ToolkitTest, ComboBoxClosedWithoutChoiceKeepsItsText) {
     (void)id;
 }
 
+TEST_F(ToolkitTest, EditableComboBoxTakesTypedTextAndStillDropsDown) {
+    Ex_Window window;
+    WindowId id = openWindow(window);
+    Ex_ComboBox combo;
+    combo.Create(window, 10, 10, 150, 24, {.text = "艾欧尼亚", .editable = true});
+    for (const char* region : {"艾欧尼亚", "祖安", "诺克萨斯"}) combo.AddItem(region);
+    combo.Selection(0);
+    host->click(id, 40, 20);  // on the text: the edit line takes focus, no drop-down
+    pump();
+    EXPECT_EQ(combo.dropDownWindow(), 0u);
+    EXPECT_TRUE(combo.editLine().IsFocused());
+    host->key(id, VK_END);
+    host->typeText(id, "-2");
+    pump();
+    EXPECT_EQ(combo.Text(), "艾欧尼亚-2");
+    EXPECT_EQ(combo.Selection(), -1);  // typing left the chosen item
+    bool clicked = false;
+    host->onIdle = [&] {
+        if (clicked) return false;
+        clicked = true;
+        int rowHeight = DefaultFont().height() + 5;
+        host->click(combo.dropDownWindow(), 20, 1 + 2 + 2 * rowHeight + rowHeight / 2);  // the third item
+        return true;
+    };
+    host->click(id, 10 + 150 - 10, 20);  // on the arrow
+    pump();
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(combo.Selection(), 2);
+    EXPECT_EQ(combo.Text(), "诺克萨斯");
+    EXPECT_EQ(combo.editLine().Text(), "诺克萨斯");
+}
+
+TEST_F(ToolkitTest, FixedComboBoxIgnoresTyping) {
+    Ex_Window window;
+    WindowId id = openWindow(window);
+    Ex_ComboBox combo;
+    combo.Create(window, 10, 10, 150, 24, {.text = "双击打开大区列表"});
+    window.SetFocus(&combo, true);
+    host->typeText(id, "abc");
+    pump();
+    EXPECT_FALSE(combo.editable());
+    EXPECT_EQ(combo.Text(), "双击打开大区列表");
+}
+
 }  // namespace
 }  // namespace korvana::test
