@@ -1,6 +1,7 @@
 #include "toolkit/edit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "toolkit/popup_menu.h"
@@ -14,6 +15,15 @@ constexpr unsigned kCaretBlinkMs = 500;
 constexpr Argb kSelectionFill = argb(90, 51, 153, 255), kSelectionLine = argb(200, 51, 153, 255);
 
 bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// What a character is for word movement: 0 space, 1 letter or digit, 2 punctuation, 3 any
+// non-ASCII character (a run of Chinese counts as one word).
+int wordClass(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0x80) return 3;
+    if (u == ' ' || u == '\t' || u == '\r' || u == '\n') return 0;
+    return std::isalnum(u) || u == '_' ? 1 : 2;
+}
 }  // namespace
 
 void Ex_EditBuffer::Insert(int position, std::string_view bytes) {
@@ -97,6 +107,26 @@ int Ex_Edit::stepChar(int index, int direction) const {
         --index;
         while (index > 0 && continuation(text[static_cast<size_t>(index)])) --index;
     }
+    return index;
+}
+
+// Forward: to the start of the next word; backward: to the start of this or the previous word.
+// A password's words would tell its make-up, so there the caret goes to an end.
+int Ex_Edit::stepWord(int index, int direction) const {
+    if (inputMode_ == InputPassword) return direction > 0 ? buffer_.Length() : 0;
+    const std::string& text = buffer_.Text();
+    auto classAt = [&](int i) { return wordClass(text[static_cast<size_t>(i)]); };
+    if (direction > 0) {
+        int n = buffer_.Length();
+        if (index < n && classAt(index) != 0)
+            for (int kind = classAt(index); index < n && classAt(index) == kind;) index = stepChar(index, 1);
+        while (index < n && classAt(index) == 0) index = stepChar(index, 1);
+        return index;
+    }
+    while (index > 0 && classAt(stepChar(index, -1)) == 0) index = stepChar(index, -1);
+    if (index > 0)
+        for (int kind = classAt(stepChar(index, -1)); index > 0 && classAt(stepChar(index, -1)) == kind;)
+            index = stepChar(index, -1);
     return index;
 }
 
@@ -331,8 +361,14 @@ LResult Ex_Edit::OnEvent(unsigned event, WParam w, LParam l) {
         }
         RectF area = inner();
         switch (w) {
-        case VK_LEFT: moveCaret(caret_ != anchor_ && !shift ? Selection().first : stepChar(caret_, -1), shift); return 0;
-        case VK_RIGHT: moveCaret(caret_ != anchor_ && !shift ? Selection().second : stepChar(caret_, 1), shift); return 0;
+        case VK_LEFT:
+        case VK_RIGHT: {
+            int direction = w == VK_LEFT ? -1 : 1;
+            if (ctrl) moveCaret(stepWord(caret_, direction), shift);
+            else if (caret_ != anchor_ && !shift) moveCaret(direction < 0 ? Selection().first : Selection().second, false);
+            else moveCaret(stepChar(caret_, direction), shift);
+            return 0;
+        }
         case VK_HOME:
         case VK_END:
         case VK_UP:

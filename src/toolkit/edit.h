@@ -73,6 +73,7 @@ private:
     void changed();
     int indexAtPoint(LParam l) const;
     int stepChar(int index, int direction) const;
+    int stepWord(int index, int direction) const;
     bool accepts(const std::string& text) const;
     void relayout();
 

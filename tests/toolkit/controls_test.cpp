@@ -305,6 +305,53 @@ TEST_F(EditTest, SelectionByKeysAndClipboard) {
     EXPECT_EQ(edit.Text(), "x");
 }
 
+TEST_F(EditTest, CtrlArrowsMoveByWordsAndShiftExtends) {
+    struct Case {
+        const char* text;
+        int from;
+        unsigned key;
+        WParam keys;
+        int caret;
+        int anchor;
+    };
+    const Case cases[] = {
+        {"hello  world", 0, VK_RIGHT, MK_CONTROL, 7, 7},              // over the word and the spaces
+        {"hello  world", 7, VK_RIGHT, MK_CONTROL, 12, 12},            // the last word ends the text
+        {"hello  world", 12, VK_LEFT, MK_CONTROL, 7, 7},
+        {"hello  world", 7, VK_LEFT, MK_CONTROL, 0, 0},               // over the spaces, then the word
+        {"hello  world", 3, VK_LEFT, MK_CONTROL, 0, 0},               // from inside a word to its start
+        {"hello  world", 0, VK_RIGHT, MK_CONTROL | MK_SHIFT, 7, 0},   // Shift extends from the anchor
+        {"a.b", 0, VK_RIGHT, MK_CONTROL, 1, 1},                       // punctuation is its own word
+        {"艾欧尼亚 zu", 0, VK_RIGHT, MK_CONTROL, 13, 13},             // a Chinese run (12 bytes) is one word
+        {"艾欧尼亚-2", 14, VK_LEFT, MK_CONTROL | MK_SHIFT, 13, 14},
+        {"艾欧尼亚-2", 13, VK_LEFT, MK_CONTROL, 12, 12},
+        {"艾欧尼亚-2", 12, VK_LEFT, MK_CONTROL, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.from));
+        edit.Text(std::string(c.text));
+        edit.SetSelection(c.from, c.from);
+        host->setModifiers(c.keys);
+        host->key(id, c.key);
+        pump();
+        EXPECT_EQ(edit.caret(), c.caret);
+        EXPECT_EQ(edit.Selection(), std::make_pair(std::min(c.anchor, c.caret), std::max(c.anchor, c.caret)));
+    }
+}
+
+TEST_F(EditTest, CtrlArrowsInAPasswordGoToTheEnds) {
+    edit.InputMode(InputPassword);
+    edit.Text(std::string("abc def"));
+    edit.SetSelection(3, 3);
+    host->setModifiers(MK_CONTROL);
+    host->key(id, VK_RIGHT);
+    pump();
+    EXPECT_EQ(edit.caret(), 7);
+    host->key(id, VK_LEFT);
+    pump();
+    EXPECT_EQ(edit.caret(), 0);
+}
+
 TEST_F(EditTest, SelectionByMouseDrag) {
     edit.Text(std::string("abcdef"));
     host->inject(id, WM_LBUTTONDOWN, MK_LBUTTON, packPoint(14, 24));
