@@ -352,6 +352,67 @@ TEST_F(EditTest, CtrlArrowsInAPasswordGoToTheEnds) {
     EXPECT_EQ(edit.caret(), 0);
 }
 
+class MultiLineEditTest : public ToolkitTest {
+protected:
+    void make(std::optional<int> scrollBars) {
+        id = openWindow(window);
+        box.Create(window, 10, 10, 222, 96, {.multiLine = true, .scrollBars = scrollBars});
+        window.SetFocus(&box, true);
+        box.Text(longLine + "\n第二行");
+        pump();
+    }
+    // a click just inside the text area's left edge, on the first line
+    int caretAfterClickAtLeft() {
+        host->click(id, 10 + 5, 10 + 2 + DefaultFont().height() / 2);
+        pump();
+        return box.caret();
+    }
+    const std::string longLine = "the first line runs on well past the right edge of the box";
+    Ex_Window window;
+    WindowId id = 0;
+    Ex_Edit box;
+};
+
+TEST_F(MultiLineEditTest, WithAHorizontalBarLinesRunOnAndScrollSideways) {
+    make(std::nullopt);  // both bars
+    ASSERT_EQ(box.buffer().Lines().size(), 2u);
+    EXPECT_TRUE(box.horizontalBar().visible());
+    EXPECT_FALSE(box.verticalBar().visible());
+    EXPECT_EQ(box.horizontalBar().Position(), 0);
+    host->key(id, VK_END);
+    pump();
+    EXPECT_EQ(box.caret(), static_cast<int>(longLine.size()));
+    EXPECT_GT(box.horizontalBar().Position(), 0);
+    // the text moved left: the left edge now shows a later part of the line
+    EXPECT_GT(caretAfterClickAtLeft(), 5);
+    host->key(id, VK_HOME);
+    pump();
+    EXPECT_EQ(box.horizontalBar().Position(), 0);
+    EXPECT_EQ(caretAfterClickAtLeft(), 0);
+}
+
+TEST_F(MultiLineEditTest, MovingTheHorizontalBarScrollsTheText) {
+    make(1);
+    ASSERT_TRUE(box.horizontalBar().visible());
+    EXPECT_FALSE(box.verticalBar().initialized());
+    RectF bar = box.horizontalBar().rect();
+    host->inject(id, WM_LBUTTONDOWN, MK_LBUTTON, packPoint(static_cast<int>(bar.x + 15), static_cast<int>(bar.y + 5)));
+    host->inject(id, WM_MOUSEMOVE, MK_LBUTTON, packPoint(static_cast<int>(bar.x + bar.w - 1), static_cast<int>(bar.y + 5)));
+    host->inject(id, WM_LBUTTONUP, 0, packPoint(static_cast<int>(bar.x + bar.w - 1), static_cast<int>(bar.y + 5)));
+    pump();
+    EXPECT_GT(box.horizontalBar().Position(), 0);
+    EXPECT_GT(caretAfterClickAtLeft(), 5);
+}
+
+TEST_F(MultiLineEditTest, WithoutAHorizontalBarLinesWrap) {
+    make(2);
+    EXPECT_FALSE(box.horizontalBar().initialized());
+    EXPECT_GT(box.buffer().Lines().size(), 2u);
+    host->key(id, VK_END);
+    pump();
+    EXPECT_EQ(caretAfterClickAtLeft(), 0);  // nothing scrolled sideways
+}
+
 TEST_F(EditTest, SelectionByMouseDrag) {
     edit.Text(std::string("abcdef"));
     host->inject(id, WM_LBUTTONDOWN, MK_LBUTTON, packPoint(14, 24));

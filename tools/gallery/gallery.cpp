@@ -143,7 +143,8 @@ private:
         auto& summary = add<Ex_Edit>();
         summary.Create(window_, 200, 252, 222, 96,
                        {.text = "更新内容：\n1. 修复了若干问题\n2. 新增美化包\n3. 优化下载速度\n4. 调整界面\n5. 其他改进",
-                        .multiLine = true});
+                        .multiLine = true,
+                        .scrollBars = 2});
 
         auto& combo = add<Ex_ComboBox>();
         combo.Create(window_, 430, 252, 190, 26, {.text = "双击打开大区列表"});
