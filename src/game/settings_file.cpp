@@ -1,33 +1,15 @@
 #include "game/settings_file.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
 
+#include "platform/environment.h"
 #include "platform/ini.h"
 
 namespace korvana {
-namespace {
-
-std::filesystem::path programFolder() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : exe.parent_path();
-}
-
-std::filesystem::path userConfigFolder() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "korvana";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".config" / "korvana";
-    return {};
-}
-
-}  // namespace
 
 SettingsFile SettingsFile::atDefaultPlace() {
     const auto folder = programFolder();
-    if (!folder.empty() && ::access(folder.c_str(), W_OK) == 0) return SettingsFile(folder / "config.ini");
+    if (folderWritable(folder)) return SettingsFile(folder / "config.ini");
     const auto fallback = userConfigFolder();
     return SettingsFile(fallback.empty() ? std::filesystem::path() : fallback / "config.ini");
 }

@@ -1,10 +1,9 @@
 #include "app/cli/console_notice.h"
 
-#include <unistd.h>
-
 #include <iostream>
 #include <string>
 
+#include "platform/environment.h"
 #include "platform/text.h"
 
 namespace korvana {
@@ -31,7 +30,7 @@ int ConsoleNotice::showNotice(const std::string& text, NoticeIcon icon, NoticeBu
     if (answer_) {
         yes = *answer_;
         std::cout << (yes ? "--yes：是" : "--no：否") << std::endl;
-    } else if (::isatty(STDIN_FILENO)) {
+    } else if (standardInputIsTerminal()) {
         yes = askOnTerminal();
     } else {
         std::cout << "（无终端输入，按“否”处理）" << std::endl;

@@ -2,7 +2,6 @@
 
 #include "app/cli/net_commands.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -13,6 +12,7 @@
 #include "library/library_index.h"
 #include "library/menu_commands.h"
 #include "library/mounting.h"
+#include "platform/environment.h"
 #include "platform/shell_dialogs.h"
 
 namespace korvana {
@@ -39,13 +39,6 @@ public:
     }
 
 private:
-    static bool hasDisplay() {
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-            const char* value = std::getenv(name);
-            if (value && *value) return true;
-        }
-        return false;
-    }
     std::unique_ptr<DesktopShell> xdg_ = makeXdgDesktopShell();
 };
 

@@ -1,13 +1,12 @@
 #include "app/cli/net_commands.h"
 
-#include <unistd.h>
-
 #include <iostream>
 
 #include "app/net_settings.h"
 #include "library/menu_commands.h"
 #include "net/player_query.h"
 #include "net/update_notice.h"
+#include "platform/environment.h"
 
 namespace korvana {
 namespace {
@@ -113,7 +112,7 @@ NetServices cliNetServices(CliContext& ctx) {
 
 TerminalDownloads::TerminalDownloads(CliContext& ctx)
     : ctx_(ctx), downloads_(std::make_unique<PackageDownloads>(ctx.state, cliNetServices(ctx))),
-      onTerminal_(::isatty(STDOUT_FILENO) != 0) {
+      onTerminal_(standardOutputIsTerminal()) {
     subscription_ = ctx.state.downloadProgressBar.subscribe([this] { showProgress(); });
 }
 
