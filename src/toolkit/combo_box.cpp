@@ -22,7 +22,20 @@ ControlHandle Ex_ComboBox::Create(ParentRef parent, float x, float y, float w, f
     backgroundColour_ = o.backgroundColour.value_or(argb(160, 255, 255, 255));
     borderColour_ = o.borderColour.value_or(argb(80, 0, 0, 0));
     font_ = controlFont(o.fontName, o.fontSize, std::nullopt);
-    return InitControl(parent, {x, y, w, h}, KIND_COMBO_BOX, o.visible, true, o.cursor, 0);
+    editable_ = o.editable.value_or(false);
+    ControlHandle handle = InitControl(parent, {x, y, w, h}, KIND_COMBO_BOX, o.visible, true, o.cursor, 0);
+    if (handle && editable_) {
+        // the edit line covers the text area and leaves the arrow to open the drop-down
+        edit_.Create(*this, x + 2, y + 2, std::max(0.0f, w - 24), std::max(0.0f, h - 4),
+                     {.text = text_, .textColour = textColour_, .backgroundColour = 0, .fontName = o.fontName,
+                      .fontSize = o.fontSize, .borderColour = 0});
+        edit_.OnChange([this](Ex_Edit& edit) {
+            if (edit.Text() != ItemText(selection_)) selection_ = -1;  // typed past the chosen item
+        });
+    } else if (edit_.initialized()) {
+        edit_.Visible(false);
+    }
+    return handle;
 }
 
 int Ex_ComboBox::AddItem(const std::string& text, std::intptr_t value) {
@@ -50,16 +63,17 @@ void Ex_ComboBox::Clear() {
 std::string Ex_ComboBox::Text(std::optional<std::string> text) {
     if (text) {
         text_ = *text;
+        if (editable_) edit_.Text(text_, true);
         Paint();
     }
-    return text_;
+    return editable_ ? edit_.Text() : text_;
 }
 
 int Ex_ComboBox::Selection(std::optional<int> index) {
     if (index) {
         selection_ = *index >= 0 && *index < ItemCount() ? *index : -1;
-        if (selection_ >= 0) text_ = ItemText(selection_);
-        Paint();
+        if (selection_ >= 0) Text(ItemText(selection_));
+        else Paint();
     }
     return selection_;
 }
@@ -129,8 +143,9 @@ void Ex_ComboBox::DropDown() {
     list.InsertColumn(0, "", width - 10);
     for (const Item& item : items_) list.InsertRow(std::nullopt, item.text);
     int current = 0;
+    const std::string currentText = Text();
     for (int i = 0; i < ItemCount(); ++i)
-        if (items_[static_cast<size_t>(i)].text == text_) current = i + 1;
+        if (items_[static_cast<size_t>(i)].text == currentText) current = i + 1;
     list.OnRowClick([this, &host, dropDown](Ex_ListView&, int row) {
         chosen(row - 1);
         host.postMessage(dropDown, WM_CLOSE, 0, 0);
@@ -178,7 +193,7 @@ void Ex_ComboBox::Paint() {
     format.flags = StringFormatFlagsNoWrap;
     format.trimming = StringTrimming::EllipsisCharacter;
     format.lineAlign = StringAlign::Center;
-    DrawText(*g, {6, 0, w - 28, h}, text_, font_, textColour_, &format);
+    if (!editable_) DrawText(*g, {6, 0, w - 28, h}, text_, font_, textColour_, &format);
     const Image& arrow = dropDownArrow();
     DrawImageAlpha(*g, arrow, {w - 18, std::round((h - static_cast<float>(arrow.height())) / 2),
                                static_cast<float>(arrow.width()), static_cast<float>(arrow.height())}, 255);

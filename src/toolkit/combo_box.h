@@ -1,8 +1,10 @@
 #pragma once
-// A box showing one text, with a drop-down list to choose it from.
+// A box showing one text, with a drop-down list to choose it from. An editable box also takes
+// typed text in an edit line over its text area.
 #include <functional>
 
 #include "toolkit/control.h"
+#include "toolkit/edit.h"
 
 namespace korvana {
 
@@ -34,6 +36,8 @@ public:
     // Opens the drop-down and runs until it closes.
     void DropDown();
     WindowId dropDownWindow() const { return dropDown_; }
+    bool editable() const { return editable_; }
+    Ex_Edit& editLine() { return edit_; }
 
     void OnSelect(std::function<void(Ex_ComboBox&, int index)> hook) { selectHook_ = std::move(hook); }
     // Called after the user chose an item, for whatever keeps the value (besides OnSelect).
@@ -55,6 +59,8 @@ private:
     Argb borderColour_ = argb(80, 0, 0, 0);
     Font font_;
     bool hot_ = false;
+    bool editable_ = false;
+    Ex_Edit edit_;
     WindowId dropDown_ = 0;
     std::function<void(Ex_ComboBox&, int)> selectHook_;
     std::function<void(Ex_ComboBox&)> dropDownHook_, closeUpHook_, changeHook_;

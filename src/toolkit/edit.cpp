@@ -1,6 +1,7 @@
 #include "toolkit/edit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "toolkit/popup_menu.h"
@@ -14,6 +15,17 @@ constexpr unsigned kCaretBlinkMs = 500;
 constexpr Argb kSelectionFill = argb(90, 51, 153, 255), kSelectionLine = argb(200, 51, 153, 255);
 
 bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// What a character is for word movement: 0 space, 1 letter or digit, 2 punctuation, 3 any
+// non-ASCII character (a run of Chinese counts as one word).
+int wordClass(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0x80) return 3;
+    if (u == ' ' || u == '\t' || u == '\r' || u == '\n') return 0;
+    return std::isalnum(u) || u == '_' ? 1 : 2;
+}
+
+bool barShown(const Ex_ScrollBar& bar) { return bar.initialized() && bar.visible(); }
 }  // namespace
 
 void Ex_EditBuffer::Insert(int position, std::string_view bytes) {
@@ -36,25 +48,39 @@ ControlHandle Ex_Edit::Create(ParentRef parent, float x, float y, float w, float
     multiLine_ = o.multiLine.value_or(false);
     inputMode_ = o.inputMode.value_or(InputAny);
     passwordChar_ = o.passwordChar.value_or("*");
-    scrollBars_ = o.scrollBars.value_or(multiLine_);
+    scrollBars_ = multiLine_ ? o.scrollBars.value_or(3) : 0;
     caret_ = anchor_ = 0;
     scrollX_ = scrollY_ = 0;
     ControlHandle handle = InitControl(parent, {x, y, w, h}, KIND_EDIT, o.visible, true, CursorKind::IBeam, 0);
-    if (handle && multiLine_ && scrollBars_) {
-        vertical_.Create(*this, x + w - 12, y + 2, 10, h - 4, 2, false);
-        vertical_.onScroll([this](int position) {
-            scrollY_ = static_cast<float>(position);
+    if (!handle) return handle;
+    for (int orientation : {1, 2}) {
+        if (!(scrollBars_ & orientation)) continue;
+        Ex_ScrollBar& bar = orientation == 1 ? horizontal_ : vertical_;
+        float& offset = orientation == 1 ? scrollX_ : scrollY_;
+        bar.Create(*this, x, y, 10, 10, orientation, false);
+        bar.onScroll([this, &offset](int position) {
+            offset = static_cast<float>(position);
             Paint();
         });
-        relayout();
     }
+    relayout();
     return handle;
 }
 
 RectF Ex_Edit::inner() const {
     const RectF& r = rect();
-    float bar = vertical_.initialized() && vertical_.visible() ? 12 : 0;
-    return {4, 2, std::max(0.0f, r.w - 8 - bar), std::max(0.0f, r.h - 4)};
+    float right = barShown(vertical_) ? 12 : 0, bottom = barShown(horizontal_) ? 10 : 0;
+    return {4, 2, std::max(0.0f, r.w - 8 - right), std::max(0.0f, r.h - 4 - bottom)};
+}
+
+TextLayout Ex_Edit::layoutText() const { return TextLayout(displayText(), font_, wraps() ? inner().w : 0); }
+
+void Ex_Edit::placeBars() {
+    const RectF& r = rect();
+    if (vertical_.initialized())
+        vertical_.Move(r.x + r.w - 12, r.y + 2, 10.0f, r.h - 4 - (barShown(horizontal_) ? 10 : 0));
+    if (horizontal_.initialized())
+        horizontal_.Move(r.x + 2, r.y + r.h - 12, r.w - 4 - (barShown(vertical_) ? 12 : 0), 10.0f);
 }
 
 std::string Ex_Edit::displayText() const {
@@ -100,22 +126,52 @@ int Ex_Edit::stepChar(int index, int direction) const {
     return index;
 }
 
+// Forward: to the start of the next word; backward: to the start of this or the previous word.
+// A password's words would tell its make-up, so there the caret goes to an end.
+int Ex_Edit::stepWord(int index, int direction) const {
+    if (inputMode_ == InputPassword) return direction > 0 ? buffer_.Length() : 0;
+    const std::string& text = buffer_.Text();
+    auto classAt = [&](int i) { return wordClass(text[static_cast<size_t>(i)]); };
+    if (direction > 0) {
+        int n = buffer_.Length();
+        if (index < n && classAt(index) != 0)
+            for (int kind = classAt(index); index < n && classAt(index) == kind;) index = stepChar(index, 1);
+        while (index < n && classAt(index) == 0) index = stepChar(index, 1);
+        return index;
+    }
+    while (index > 0 && classAt(stepChar(index, -1)) == 0) index = stepChar(index, -1);
+    if (index > 0)
+        for (int kind = classAt(stepChar(index, -1)); index > 0 && classAt(stepChar(index, -1)) == kind;)
+            index = stepChar(index, -1);
+    return index;
+}
+
 void Ex_Edit::relayout() {
     if (!multiLine_) return;
+    // A bar shown takes room from the text, which may call for the other bar: settle in turns.
+    for (int turn = 0; turn < 3; ++turn) {
+        TextLayout layout = layoutText();
+        RectF area = inner();
+        bool needV = vertical_.initialized() && layout.height() > area.h;
+        bool needH = horizontal_.initialized() && layout.width() > area.w;
+        if (needV == barShown(vertical_) && needH == barShown(horizontal_)) break;
+        if (vertical_.initialized()) vertical_.Visible(needV);
+        if (horizontal_.initialized()) horizontal_.Visible(needH);
+    }
+    placeBars();
+    TextLayout layout = layoutText();
     RectF area = inner();
-    TextLayout layout(displayText(), font_, area.w);
     std::vector<Ex_EditBuffer::LineRecord> lines;
     for (const TextLayout::Line& line : layout.lines()) lines.push_back({line.start, line.length});
     buffer_.SetLines(std::move(lines));
     if (vertical_.initialized()) {
-        bool need = layout.height() > area.h;
-        if (need != vertical_.visible()) {
-            vertical_.Visible(need);
-            relayout();
-            return;
-        }
-        vertical_.SetRange(static_cast<int>(layout.height()), static_cast<int>(area.h), font_.height());
+        vertical_.SetRange(static_cast<int>(std::ceil(layout.height())), static_cast<int>(area.h), font_.height());
         scrollY_ = static_cast<float>(vertical_.Position());
+    }
+    if (horizontal_.initialized()) {
+        // room for the caret after the longest line
+        horizontal_.SetRange(static_cast<int>(std::ceil(layout.width())) + 2, static_cast<int>(area.w), font_.height());
+        scrollX_ = static_cast<float>(horizontal_.Position());
     }
 }
 
@@ -124,7 +180,8 @@ std::string Ex_Edit::Text(std::optional<std::string> text, bool caretToEnd) {
         buffer_.SetText(*text);
         caret_ = anchor_ = caretToEnd ? buffer_.Length() : 0;
         scrollX_ = scrollY_ = 0;
-        if (vertical_.initialized()) vertical_.Position(0);
+        for (Ex_ScrollBar* bar : {&horizontal_, &vertical_})
+            if (bar->initialized()) bar->Position(0);
         if (initialized()) currentHost().postMessage(WindowHandle(), TM_NOTIFY_A, 0, static_cast<LParam>(Handle()));
         Paint();
     }
@@ -186,13 +243,15 @@ void Ex_Edit::moveCaret(int index, bool extend) {
 
 void Ex_Edit::ensureCaretVisible() {
     RectF area = inner();
-    TextLayout layout(displayText(), font_, multiLine_ ? area.w : 0);
+    TextLayout layout = layoutText();
     RectF at = layout.caretRect(toDisplay(caret_));
-    if (!multiLine_) {
+    if (!wraps()) {
         if (at.x - scrollX_ > area.w - 2) scrollX_ = at.x - area.w + 2;
         if (at.x - scrollX_ < 0) scrollX_ = at.x;
         scrollX_ = std::max(0.0f, scrollX_);
-    } else {
+        if (horizontal_.initialized()) horizontal_.Position(static_cast<int>(std::ceil(scrollX_)));
+    }
+    if (multiLine_) {
         if (at.y + at.h - scrollY_ > area.h) scrollY_ = at.y + at.h - area.h;
         if (at.y - scrollY_ < 0) scrollY_ = at.y;
         scrollY_ = std::max(0.0f, scrollY_);
@@ -202,7 +261,7 @@ void Ex_Edit::ensureCaretVisible() {
 
 int Ex_Edit::indexAtPoint(LParam l) const {
     RectF area = inner();
-    TextLayout layout(displayText(), font_, multiLine_ ? area.w : 0);
+    TextLayout layout = layoutText();
     float top = multiLine_ ? area.y : area.y + (area.h - static_cast<float>(font_.height())) / 2;
     float x = static_cast<float>(pointX(l)) - rect().x - area.x + scrollX_;
     float y = static_cast<float>(pointY(l)) - rect().y - top + scrollY_;
@@ -329,15 +388,20 @@ LResult Ex_Edit::OnEvent(unsigned event, WParam w, LParam l) {
             Command(commands[w == 'A' ? 0 : w == 'C' ? 1 : w == 'X' ? 2 : 3]);
             return 0;
         }
-        RectF area = inner();
         switch (w) {
-        case VK_LEFT: moveCaret(caret_ != anchor_ && !shift ? Selection().first : stepChar(caret_, -1), shift); return 0;
-        case VK_RIGHT: moveCaret(caret_ != anchor_ && !shift ? Selection().second : stepChar(caret_, 1), shift); return 0;
+        case VK_LEFT:
+        case VK_RIGHT: {
+            int direction = w == VK_LEFT ? -1 : 1;
+            if (ctrl) moveCaret(stepWord(caret_, direction), shift);
+            else if (caret_ != anchor_ && !shift) moveCaret(direction < 0 ? Selection().first : Selection().second, false);
+            else moveCaret(stepChar(caret_, direction), shift);
+            return 0;
+        }
         case VK_HOME:
         case VK_END:
         case VK_UP:
         case VK_DOWN: {
-            TextLayout layout(displayText(), font_, multiLine_ ? area.w : 0);
+            TextLayout layout = layoutText();
             RectF at = layout.caretRect(toDisplay(caret_));
             int target;
             if (w == VK_HOME) target = fromDisplay(layout.indexAt(0, at.y + at.h / 2));
@@ -382,8 +446,7 @@ void Ex_Edit::Paint() {
         g->strokeRect({0, 0, w - 1, h - 1}, borderColour_);
     }
     RectF area = inner();
-    std::string shown = displayText();
-    TextLayout layout(shown, font_, multiLine_ ? area.w : 0);
+    TextLayout layout = layoutText();
     float originX = area.x - scrollX_;
     float originY = multiLine_ ? area.y - scrollY_ : area.y + (area.h - static_cast<float>(font_.height())) / 2;
     g->save();

@@ -40,7 +40,9 @@ struct EditOptions {
     std::optional<bool> multiLine{};
     std::optional<int> inputMode{};
     std::optional<std::string> passwordChar{};  // "*"
-    std::optional<bool> scrollBars{};           // both when multi-line
+    // Multi-line only: 1 horizontal, 2 vertical, 3 both (the default). Without a horizontal
+    // bar lines wrap at the box's width; with one they run on and the box scrolls sideways.
+    std::optional<int> scrollBars{};
     std::optional<Argb> borderColour{};         // black at alpha 80
     std::optional<bool> visible{};
 };
@@ -57,6 +59,9 @@ public:
     std::string SelectedText() const;
     int caret() const { return caret_; }
     bool caretShown() const { return caretShown_; }
+    const Ex_EditBuffer& buffer() const { return buffer_; }
+    Ex_ScrollBar& horizontalBar() { return horizontal_; }
+    Ex_ScrollBar& verticalBar() { return vertical_; }
     // 88 cut, 67 copy, 86 paste, 65 select all
     void Command(int command);
     void OnChange(std::function<void(Ex_Edit&)> hook) { changeHook_ = std::move(hook); }
@@ -64,6 +69,9 @@ public:
 private:
     void Paint();
     RectF inner() const;
+    bool wraps() const { return multiLine_ && !(scrollBars_ & 1); }
+    TextLayout layoutText() const;
+    void placeBars();
     std::string displayText() const;
     int toDisplay(int index) const;
     int fromDisplay(int index) const;
@@ -73,6 +81,7 @@ private:
     void changed();
     int indexAtPoint(LParam l) const;
     int stepChar(int index, int direction) const;
+    int stepWord(int index, int direction) const;
     bool accepts(const std::string& text) const;
     void relayout();
 
@@ -84,8 +93,8 @@ private:
     bool multiLine_ = false;
     int inputMode_ = InputAny;
     std::string passwordChar_ = "*";
-    bool scrollBars_ = false;
-    Ex_ScrollBar vertical_;
+    int scrollBars_ = 0;
+    Ex_ScrollBar horizontal_, vertical_;
     int caret_ = 0, anchor_ = 0;
     float scrollX_ = 0, scrollY_ = 0;
     bool caretShown_ = false;

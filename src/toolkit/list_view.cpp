@@ -20,6 +20,7 @@ ControlHandle Ex_ListView::Create(ParentRef parent, float x, float y, float w, f
     scrollX_ = scrollY_ = 0;
     style_ = o.style.value_or(0);
     headerFlags_ = o.headerFlags.value_or(0);
+    tileLayout_ = std::max(1, o.tileLayout.value_or(2));
     textColour_ = o.textColour.value_or(argb(210, 0, 0, 0));
     backgroundColour_ = o.backgroundColour.value_or(argb(210, 255, 255, 255));
     borderColour_ = o.borderColour.value_or(argb(80, 0, 0, 0));
@@ -54,10 +55,27 @@ RectF Ex_ListView::contentArea() const {
     return {2, top, std::max(0.0f, w), std::max(0.0f, h)};
 }
 
-RectF Ex_ListView::rowRect(int row) const {
+int Ex_ListView::lineHeight() const {
+    if (!tiles()) return rowHeight_;
+    int shown = static_cast<int>(std::count_if(columns_.begin(), columns_.end(), [](const Column& c) { return c.width > 0; }));
+    return rowHeight_ * std::max(1, shown);
+}
+
+float Ex_ListView::tileWidth() const { return std::max(1.0f, std::floor(contentArea().w / static_cast<float>(tileLayout_))); }
+
+int Ex_ListView::contentHeight() const { return (RowCount() + perLine() - 1) / perLine() * lineHeight(); }
+
+RectF Ex_ListView::itemBox(int row) const {
     RectF area = contentArea();
-    return {rect().x + area.x, rect().y + area.y + static_cast<float>((row - 1) * rowHeight_ - scrollY_), area.w,
-            static_cast<float>(rowHeight_)};
+    int line = (row - 1) / perLine(), slot = (row - 1) % perLine();
+    float width = tiles() ? tileWidth() : area.w;
+    return {area.x + static_cast<float>(slot) * width, area.y + static_cast<float>(line * lineHeight() - scrollY_), width,
+            static_cast<float>(lineHeight())};
+}
+
+RectF Ex_ListView::rowRect(int row) const {
+    RectF box = itemBox(row);
+    return {rect().x + box.x, rect().y + box.y, box.w, box.h};
 }
 
 void Ex_ListView::relayout() {
@@ -67,9 +85,10 @@ void Ex_ListView::relayout() {
     for (const Column& column : columns_) totalWidth_ += column.width;
     const RectF& r = rect();
     float innerW = r.w - 4, innerH = r.h - 4 - static_cast<float>(headerHeight());
-    int contentH = RowCount() * rowHeight_;
-    // Columns may reach under the vertical bar (a drop-down's one column is w - 10 wide).
-    bool needH = totalWidth_ > innerW;
+    int contentH = contentHeight();
+    // Columns may reach under the vertical bar (a drop-down's one column is w - 10 wide); tiles
+    // share the width, so they never scroll sideways.
+    bool needH = !tiles() && totalWidth_ > innerW;
     bool needV = contentH > innerH - (needH ? kBar : 0);
     vertical_.Visible(needV);
     horizontal_.Visible(needH);
@@ -77,7 +96,7 @@ void Ex_ListView::relayout() {
     vertical_.Move(r.x + r.w - 2 - kBar, r.y + 2 + static_cast<float>(headerHeight()), static_cast<float>(kBar),
                    r.h - 4 - static_cast<float>(headerHeight()) - (needH ? kBar : 0));
     horizontal_.Move(r.x + 2, r.y + r.h - 2 - kBar, r.w - 4 - (needV ? kBar : 0), static_cast<float>(kBar));
-    vertical_.SetRange(contentH, static_cast<int>(area.h), rowHeight_);
+    vertical_.SetRange(contentH, static_cast<int>(area.h), lineHeight());
     horizontal_.SetRange(totalWidth_, static_cast<int>(area.w), 20);
     scrollY_ = needV ? std::clamp(scrollY_, 0, std::max(0, contentH - static_cast<int>(area.h))) : 0;
     scrollX_ = needH ? std::clamp(scrollX_, 0, std::max(0, totalWidth_ - static_cast<int>(area.w))) : 0;
@@ -221,7 +240,7 @@ int Ex_ListView::FindText(const std::string& text, int column, int start) const 
 void Ex_ListView::EnsureVisible(int row) {
     if (!IsValidRow(row)) return;
     RectF area = contentArea();
-    int top = (row - 1) * rowHeight_, bottom = top + rowHeight_;
+    int top = (row - 1) / perLine() * lineHeight(), bottom = top + lineHeight();
     if (top < scrollY_) scrollY_ = top;
     else if (bottom > scrollY_ + static_cast<int>(area.h)) scrollY_ = bottom - static_cast<int>(area.h);
     scrollY_ = std::max(0, scrollY_);
@@ -248,15 +267,20 @@ int Ex_ListView::rowAt(float x, float y, int* column) const {
     RectF area = contentArea();
     float lx = x - rect().x, ly = y - rect().y;
     if (!containsPoint(area, lx, ly)) return 0;
-    int row = static_cast<int>(std::floor((ly - area.y + static_cast<float>(scrollY_)) / static_cast<float>(rowHeight_))) + 1;
-    if (!IsValidRow(row)) return 0;
+    int line = static_cast<int>(std::floor((ly - area.y + static_cast<float>(scrollY_)) / static_cast<float>(lineHeight())));
+    int slot = tiles() ? static_cast<int>((lx - area.x) / tileWidth()) : 0;
+    int row = line * perLine() + slot + 1;
+    if (slot >= perLine() || !IsValidRow(row)) return 0;
     if (column) {
+        // a report row's cells lie side by side, a tile's one under the other
+        RectF box = itemBox(row);
+        float from = tiles() ? box.y : box.x - static_cast<float>(scrollX_), at = tiles() ? ly : lx;
         *column = 0;
-        float cx = area.x - static_cast<float>(scrollX_);
         for (int c = 0; c < ColumnCount(); ++c) {
-            float width = static_cast<float>(columns_[static_cast<size_t>(c)].width);
-            if (width > 0 && lx >= cx && lx < cx + width) *column = c + 1;
-            cx += width;
+            float extent = static_cast<float>(columns_[static_cast<size_t>(c)].width);
+            if (tiles() && extent > 0) extent = static_cast<float>(rowHeight_);
+            if (extent > 0 && at >= from && at < from + extent) *column = c + 1;
+            from += extent;
         }
     }
     return row;
@@ -335,9 +359,9 @@ LResult Ex_ListView::OnEvent(unsigned event, WParam w, LParam l) {
     case WM_MOUSEWHEEL:
         if (vertical_.visible()) {
             int notches = static_cast<std::int16_t>((w >> 16) & 0xFFFF) / 120;
-            int step = (style_ == 1 ? 1 : 3) * rowHeight_;
+            int step = tiles() ? lineHeight() : 3 * rowHeight_;
             RectF area = contentArea();
-            scrollY_ = std::clamp(scrollY_ - notches * step, 0, std::max(0, RowCount() * rowHeight_ - static_cast<int>(area.h)));
+            scrollY_ = std::clamp(scrollY_ - notches * step, 0, std::max(0, contentHeight() - static_cast<int>(area.h)));
             vertical_.Position(scrollY_);
             Paint();
         }
@@ -386,15 +410,15 @@ void Ex_ListView::Paint() {
     }
     g->save();
     g->clipRect(area);
-    int first = std::max(1, scrollY_ / rowHeight_ + 1);
+    int first = std::max(1, scrollY_ / lineHeight() * perLine() + 1);
     bool focusMark = owner()->keyboardFocus() == this;
     for (int r = first; r <= RowCount(); ++r) {
-        float top = area.y + static_cast<float>((r - 1) * rowHeight_ - scrollY_);
-        if (top >= area.y + area.h) break;
+        RectF box = itemBox(r);
+        if (box.y >= area.y + area.h) break;
         const Row& row = rows_[static_cast<size_t>(r - 1)];
         int state = row.state;
         if (selected(r)) state = 4;
-        RectF line{area.x, top, std::max(area.w, static_cast<float>(totalWidth_)), static_cast<float>(rowHeight_)};
+        RectF line = tiles() ? box : RectF{box.x, box.y, std::max(area.w, static_cast<float>(totalWidth_)), box.h};
         Argb colour = textColour_;
         if (state == 1) {
             g->fillRect(line, hover);
@@ -404,24 +428,30 @@ void Ex_ListView::Paint() {
             colour = selectionTextColour_.value_or(textColour_);
         }
         if (focusMark && r == current_) {
-            DrawFrameRect(*g, {line.x, line.y, area.w, line.h}, 4);
+            DrawFrameRect(*g, {line.x, line.y, box.w, line.h}, 4);
             owner()->clearKeyboardFocus();
         }
-        float cx = area.x - static_cast<float>(scrollX_);
-        for (size_t c = 0; c < columns_.size(); ++c) {
-            float width = static_cast<float>(columns_[c].width);
-            if (width > 0) {
-                g->save();
-                g->clipRect({cx, top, width, static_cast<float>(rowHeight_)});
-                DrawText(*g, {cx + 4, top, width - 8, static_cast<float>(rowHeight_)}, row.cells[c], font_, colour,
-                         format_.Handle());
-                g->restore();
-            }
-            cx += width;
-        }
+        paintCells(*g, row, box, colour);
     }
     g->restore();
     EndPaint();
+}
+
+// Each visible column's cell in its own box: side by side in a report, stacked in a tile.
+void Ex_ListView::paintCells(Graphics& g, const Row& row, const RectF& box, Argb colour) {
+    float cx = box.x - (tiles() ? 0 : static_cast<float>(scrollX_)), cy = box.y;
+    const float line = static_cast<float>(rowHeight_);
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        float width = static_cast<float>(columns_[c].width);
+        if (width <= 0) continue;
+        RectF cell = tiles() ? RectF{box.x, cy, box.w, line} : RectF{cx, cy, width, line};
+        g.save();
+        g.clipRect(cell);
+        DrawText(g, {cell.x + 4, cell.y, cell.w - 8, line}, row.cells[c], font_, colour, format_.Handle());
+        g.restore();
+        if (tiles()) cy += line;
+        else cx += width;
+    }
 }
 
 }  // namespace korvana

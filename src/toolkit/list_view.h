@@ -1,6 +1,7 @@
 #pragma once
-// The report-style list: a header of columns and rows of cell texts, with hover, selection,
-// scroll bars and row hooks. Rows and columns are numbered from 1.
+// A list of rows of cell texts, with hover, selection, scroll bars and row hooks, shown as a
+// report (a header of columns, one line per row) or as tiles (a few rows side by side, each
+// tile stacking its cells). Rows and columns are numbered from 1.
 #include <functional>
 #include <set>
 
@@ -12,6 +13,7 @@ namespace korvana {
 struct ListViewOptions {
     std::optional<int> style{};        // 0 report, 1 tiles
     std::optional<int> headerFlags{};  // non-zero: show the header
+    std::optional<int> tileLayout{};   // tiles side by side in tile style (2)
     std::optional<Argb> textColour{};
     std::optional<Argb> backgroundColour{};
     std::optional<Argb> borderColour{};
@@ -56,7 +58,7 @@ public:
     int hotRow() const { return hotRow_; }
     int rowHeight() const { return rowHeight_; }
     int headerHeight() const;
-    RectF rowRect(int row) const;  // window coordinates
+    RectF rowRect(int row) const;  // the row's line or tile, window coordinates
     Argb BackgroundColour(std::optional<Argb> value = std::nullopt);
     Argb BorderColour(std::optional<Argb> value = std::nullopt);
 
@@ -82,6 +84,13 @@ private:
     void notifyChanged();
     int rowAt(float x, float y, int* column = nullptr) const;
     RectF contentArea() const;  // local coordinates
+    bool tiles() const { return style_ == 1; }
+    int perLine() const { return tiles() ? tileLayout_ : 1; }
+    int lineHeight() const;  // one report row, or one line of tiles
+    float tileWidth() const;
+    int contentHeight() const;
+    RectF itemBox(int row) const;  // local coordinates, scrolled
+    void paintCells(Graphics& g, const Row& row, const RectF& box, Argb colour);
     void select(int row);
     bool selected(int row) const;
 
@@ -94,6 +103,7 @@ private:
     Argb borderColour_ = argb(80, 0, 0, 0);
     int style_ = 0;
     int headerFlags_ = 0;
+    int tileLayout_ = 2;
     Ex_ScrollBar horizontal_, vertical_;
     int scrollY_ = 0, scrollX_ = 0;  // pixels scrolled (the offset is their negative)
     int hotRow_ = 0, hotColumn_ = 0;

@@ -147,6 +147,104 @@ TEST_F(ListViewTest, HiddenListStillTakesRows) {
     EXPECT_EQ(list.GetItemText(4, 3), "已挂载");
 }
 
+class TileListTest : public ToolkitTest {
+protected:
+    // a tile list of `count` rows with a visible, a width-0 and another visible column
+    void make(std::optional<int> tileLayout, int count) {
+        id = openWindow(window);
+        fill(window, list, tileLayout, count);
+    }
+    void fill(Ex_Window& on, Ex_ListView& tiles, std::optional<int> tileLayout, int count) {
+        tiles.Create(on, 10, 10, 300, 200, {.style = 1, .tileLayout = tileLayout});
+        tiles.InsertColumn(0, "名称", 100);
+        tiles.InsertColumn(0, "", 0);
+        tiles.InsertColumn(0, "备注", 80);
+        for (int i = 1; i <= count; ++i) {
+            int row = tiles.InsertRow(std::nullopt, "行" + std::to_string(i));
+            tiles.SetItemText(row, 2, "隐藏");
+            tiles.SetItemText(row, 3, "备注" + std::to_string(i));
+        }
+        pump();
+    }
+    // a point inside the given text line of row r's tile
+    std::pair<int, int> inTile(int row, int line) {
+        RectF r = list.rowRect(row);
+        return {static_cast<int>(r.x + r.w / 2), static_cast<int>(r.y) + line * list.rowHeight() + list.rowHeight() / 2};
+    }
+    Ex_Window window;
+    WindowId id = 0;
+    Ex_ListView list;
+};
+
+TEST_F(TileListTest, TilesFillEachLineByTheLayout) {
+    for (auto [layout, perLine] : {std::pair<std::optional<int>, int>{std::nullopt, 2}, {3, 3}, {0, 1}}) {
+        SCOPED_TRACE(perLine);
+        Ex_Window on;
+        openWindow(on);
+        Ex_ListView tiles;
+        fill(on, tiles, layout, 7);
+        RectF first = tiles.rowRect(1), last = tiles.rowRect(perLine), next = tiles.rowRect(perLine + 1);
+        EXPECT_FLOAT_EQ(last.y, first.y);
+        EXPECT_FLOAT_EQ(last.x, first.x + static_cast<float>(perLine - 1) * first.w);
+        EXPECT_FLOAT_EQ(next.x, first.x);
+        EXPECT_FLOAT_EQ(next.y, first.y + first.h);
+        // a tile stacks the two visible cells; the width-0 column takes no line
+        EXPECT_FLOAT_EQ(first.h, 2.0f * static_cast<float>(tiles.rowHeight()));
+        EXPECT_LE(static_cast<float>(perLine) * first.w, 300.0f - 4.0f);
+    }
+}
+
+TEST_F(TileListTest, HitTestingFindsTheTileAndTheCellLine) {
+    make(std::nullopt, 5);
+    auto [x, y] = inTile(4, 1);
+    host->mouseMove(id, x, y);
+    pump();
+    EXPECT_EQ(list.hotRow(), 4);
+    EXPECT_EQ(list.tooltipText(), "备注4");
+    std::tie(x, y) = inTile(3, 0);
+    host->mouseMove(id, x, y);
+    pump();
+    EXPECT_EQ(list.tooltipText(), "行3");
+    host->click(id, x, y);
+    pump();
+    EXPECT_EQ(list.Selection(), 3);
+    // the empty place after the last tile is no row
+    std::tie(x, y) = inTile(6, 0);
+    host->click(id, x, y);
+    pump();
+    EXPECT_EQ(list.Selection(), 3);
+    EXPECT_EQ(list.hotRow(), 0);
+}
+
+TEST_F(TileListTest, SelectedTileIsFilledAndOthersAreNot) {
+    make(std::nullopt, 4);
+    list.Selection(2);
+    pump();
+    RectF selectedTile = list.rowRect(2), plainTile = list.rowRect(1);
+    auto alphaAt = [&](const RectF& r) {
+        return list.bitmap().pixel(static_cast<int>(r.x - 10 + r.w - 3), static_cast<int>(r.y - 10 + r.h - 3)) >> 24;
+    };
+    EXPECT_GT(alphaAt(selectedTile), alphaAt(plainTile));
+}
+
+TEST_F(TileListTest, WheelScrollsOneLineOfTilesAndEnsureVisibleReachesTheEnd) {
+    make(std::nullopt, 40);
+    float before = list.rowRect(1).y, line = list.rowRect(1).h;
+    window.SetFocus(&list, true);
+    host->inject(id, WM_MOUSEWHEEL, static_cast<WParam>(static_cast<std::uint16_t>(-120)) << 16, packPoint(100, 100));
+    pump();
+    EXPECT_FLOAT_EQ(list.rowRect(1).y, before - line);
+    list.Selection(40);
+    pump();
+    RectF last = list.rowRect(40);
+    EXPECT_LE(last.y + last.h, 10.0f + 200.0f - 2.0f);
+    EXPECT_GE(last.y, 10.0f);
+    auto [x, y] = inTile(40, 0);
+    host->mouseMove(id, x, y);
+    pump();
+    EXPECT_EQ(list.hotRow(), 40);
+}
+
 class EditTest : public ToolkitTest {
 protected:
     void SetUp() override {
@@ -205,6 +303,114 @@ TEST_F(EditTest, SelectionByKeysAndClipboard) {
     host->typeText(id, "x");
     pump();
     EXPECT_EQ(edit.Text(), "x");
+}
+
+TEST_F(EditTest, CtrlArrowsMoveByWordsAndShiftExtends) {
+    struct Case {
+        const char* text;
+        int from;
+        unsigned key;
+        WParam keys;
+        int caret;
+        int anchor;
+    };
+    const Case cases[] = {
+        {"hello  world", 0, VK_RIGHT, MK_CONTROL, 7, 7},              // over the word and the spaces
+        {"hello  world", 7, VK_RIGHT, MK_CONTROL, 12, 12},            // the last word ends the text
+        {"hello  world", 12, VK_LEFT, MK_CONTROL, 7, 7},
+        {"hello  world", 7, VK_LEFT, MK_CONTROL, 0, 0},               // over the spaces, then the word
+        {"hello  world", 3, VK_LEFT, MK_CONTROL, 0, 0},               // from inside a word to its start
+        {"hello  world", 0, VK_RIGHT, MK_CONTROL | MK_SHIFT, 7, 0},   // Shift extends from the anchor
+        {"a.b", 0, VK_RIGHT, MK_CONTROL, 1, 1},                       // punctuation is its own word
+        {"艾欧尼亚 zu", 0, VK_RIGHT, MK_CONTROL, 13, 13},             // a Chinese run (12 bytes) is one word
+        {"艾欧尼亚-2", 14, VK_LEFT, MK_CONTROL | MK_SHIFT, 13, 14},
+        {"艾欧尼亚-2", 13, VK_LEFT, MK_CONTROL, 12, 12},
+        {"艾欧尼亚-2", 12, VK_LEFT, MK_CONTROL, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.from));
+        edit.Text(std::string(c.text));
+        edit.SetSelection(c.from, c.from);
+        host->setModifiers(c.keys);
+        host->key(id, c.key);
+        pump();
+        EXPECT_EQ(edit.caret(), c.caret);
+        EXPECT_EQ(edit.Selection(), std::make_pair(std::min(c.anchor, c.caret), std::max(c.anchor, c.caret)));
+    }
+}
+
+TEST_F(EditTest, CtrlArrowsInAPasswordGoToTheEnds) {
+    edit.InputMode(InputPassword);
+    edit.Text(std::string("abc def"));
+    edit.SetSelection(3, 3);
+    host->setModifiers(MK_CONTROL);
+    host->key(id, VK_RIGHT);
+    pump();
+    EXPECT_EQ(edit.caret(), 7);
+    host->key(id, VK_LEFT);
+    pump();
+    EXPECT_EQ(edit.caret(), 0);
+}
+
+class MultiLineEditTest : public ToolkitTest {
+protected:
+    void make(std::optional<int> scrollBars) {
+        id = openWindow(window);
+        box.Create(window, 10, 10, 222, 96, {.multiLine = true, .scrollBars = scrollBars});
+        window.SetFocus(&box, true);
+        box.Text(longLine + "\n第二行");
+        pump();
+    }
+    // a click just inside the text area's left edge, on the first line
+    int caretAfterClickAtLeft() {
+        host->click(id, 10 + 5, 10 + 2 + DefaultFont().height() / 2);
+        pump();
+        return box.caret();
+    }
+    const std::string longLine = "the first line runs on well past the right edge of the box";
+    Ex_Window window;
+    WindowId id = 0;
+    Ex_Edit box;
+};
+
+TEST_F(MultiLineEditTest, WithAHorizontalBarLinesRunOnAndScrollSideways) {
+    make(std::nullopt);  // both bars
+    ASSERT_EQ(box.buffer().Lines().size(), 2u);
+    EXPECT_TRUE(box.horizontalBar().visible());
+    EXPECT_FALSE(box.verticalBar().visible());
+    EXPECT_EQ(box.horizontalBar().Position(), 0);
+    host->key(id, VK_END);
+    pump();
+    EXPECT_EQ(box.caret(), static_cast<int>(longLine.size()));
+    EXPECT_GT(box.horizontalBar().Position(), 0);
+    // the text moved left: the left edge now shows a later part of the line
+    EXPECT_GT(caretAfterClickAtLeft(), 5);
+    host->key(id, VK_HOME);
+    pump();
+    EXPECT_EQ(box.horizontalBar().Position(), 0);
+    EXPECT_EQ(caretAfterClickAtLeft(), 0);
+}
+
+TEST_F(MultiLineEditTest, MovingTheHorizontalBarScrollsTheText) {
+    make(1);
+    ASSERT_TRUE(box.horizontalBar().visible());
+    EXPECT_FALSE(box.verticalBar().initialized());
+    RectF bar = box.horizontalBar().rect();
+    host->inject(id, WM_LBUTTONDOWN, MK_LBUTTON, packPoint(static_cast<int>(bar.x + 15), static_cast<int>(bar.y + 5)));
+    host->inject(id, WM_MOUSEMOVE, MK_LBUTTON, packPoint(static_cast<int>(bar.x + bar.w - 1), static_cast<int>(bar.y + 5)));
+    host->inject(id, WM_LBUTTONUP, 0, packPoint(static_cast<int>(bar.x + bar.w - 1), static_cast<int>(bar.y + 5)));
+    pump();
+    EXPECT_GT(box.horizontalBar().Position(), 0);
+    EXPECT_GT(caretAfterClickAtLeft(), 5);
+}
+
+TEST_F(MultiLineEditTest, WithoutAHorizontalBarLinesWrap) {
+    make(2);
+    EXPECT_FALSE(box.horizontalBar().initialized());
+    EXPECT_GT(box.buffer().Lines().size(), 2u);
+    host->key(id, VK_END);
+    pump();
+    EXPECT_EQ(caretAfterClickAtLeft(), 0);  // nothing scrolled sideways
 }
 
 TEST_F(EditTest, SelectionByMouseDrag) {
@@ -355,6 +561,50 @@ TEST_F(ToolkitTest, ComboBoxClosedWithoutChoiceKeepsItsText) {
     EXPECT_EQ(combo.Selection(), -1);
     EXPECT_EQ(combo.Text(), "双击打开大区列表");
     (void)id;
+}
+
+TEST_F(ToolkitTest, EditableComboBoxTakesTypedTextAndStillDropsDown) {
+    Ex_Window window;
+    WindowId id = openWindow(window);
+    Ex_ComboBox combo;
+    combo.Create(window, 10, 10, 150, 24, {.text = "艾欧尼亚", .editable = true});
+    for (const char* region : {"艾欧尼亚", "祖安", "诺克萨斯"}) combo.AddItem(region);
+    combo.Selection(0);
+    host->click(id, 40, 20);  // on the text: the edit line takes focus, no drop-down
+    pump();
+    EXPECT_EQ(combo.dropDownWindow(), 0u);
+    EXPECT_TRUE(combo.editLine().IsFocused());
+    host->key(id, VK_END);
+    host->typeText(id, "-2");
+    pump();
+    EXPECT_EQ(combo.Text(), "艾欧尼亚-2");
+    EXPECT_EQ(combo.Selection(), -1);  // typing left the chosen item
+    bool clicked = false;
+    host->onIdle = [&] {
+        if (clicked) return false;
+        clicked = true;
+        int rowHeight = DefaultFont().height() + 5;
+        host->click(combo.dropDownWindow(), 20, 1 + 2 + 2 * rowHeight + rowHeight / 2);  // the third item
+        return true;
+    };
+    host->click(id, 10 + 150 - 10, 20);  // on the arrow
+    pump();
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(combo.Selection(), 2);
+    EXPECT_EQ(combo.Text(), "诺克萨斯");
+    EXPECT_EQ(combo.editLine().Text(), "诺克萨斯");
+}
+
+TEST_F(ToolkitTest, FixedComboBoxIgnoresTyping) {
+    Ex_Window window;
+    WindowId id = openWindow(window);
+    Ex_ComboBox combo;
+    combo.Create(window, 10, 10, 150, 24, {.text = "双击打开大区列表"});
+    window.SetFocus(&combo, true);
+    host->typeText(id, "abc");
+    pump();
+    EXPECT_FALSE(combo.editable());
+    EXPECT_EQ(combo.Text(), "双击打开大区列表");
 }
 
 }  // namespace

@@ -143,7 +143,8 @@ private:
         auto& summary = add<Ex_Edit>();
         summary.Create(window_, 200, 252, 222, 96,
                        {.text = "更新内容：\n1. 修复了若干问题\n2. 新增美化包\n3. 优化下载速度\n4. 调整界面\n5. 其他改进",
-                        .multiLine = true});
+                        .multiLine = true,
+                        .scrollBars = 2});
 
         auto& combo = add<Ex_ComboBox>();
         combo.Create(window_, 430, 252, 190, 26, {.text = "双击打开大区列表"});
@@ -174,6 +175,19 @@ private:
             list.SetItemText(row, 4, "界面UI");
             list.SetItemText(row, 5, "2026-12-1" + std::to_string(i) + " 20:00");
         }
+
+        auto& tiles = add<Ex_ListView>();
+        tiles.Create(window_, 640, 80, 124, 150, {.style = 1});
+        tiles.InsertColumn(0, "名称", 60);
+        tiles.InsertColumn(0, "状态", 60);
+        for (int i = 0; i < 10; ++i) {
+            int row = tiles.InsertRow(std::nullopt, "图块" + std::to_string(i + 1));
+            tiles.SetItemText(row, 2, i % 2 ? "已挂载" : "未挂载");
+        }
+
+        auto& editableCombo = add<Ex_ComboBox>();
+        editableCombo.Create(window_, 640, 240, 124, 26, {.text = "可输入", .editable = true});
+        for (const char* item : {"甲", "乙", "丙"}) editableCombo.AddItem(item);
 
         auto& hint = add<Ex_Label>();
         hint.Create(window_, 640, 40, 140, 30, {.text = "请拖入您的美化包", .textColour = MakeArgb(makeRgb(128, 128, 128), 255), .fontSize = 14});
