@@ -32,6 +32,21 @@ struct Canvas {
 
 void rgba(cairo_t* cr, int r, int g, int b, int a) { cairo_set_source_rgba(cr, r / 255.0, g / 255.0, b / 255.0, a / 255.0); }
 
+struct Colour {
+    double r, g, b, a;
+};
+
+// Fills the rows y0..y1 of a w-wide canvas with a top-to-bottom gradient.
+void verticalBand(cairo_t* cr, double w, double y0, double y1, Colour top, Colour bottom) {
+    cairo_pattern_t* band = cairo_pattern_create_linear(0, y0, 0, y1);
+    cairo_pattern_add_color_stop_rgba(band, 0, top.r, top.g, top.b, top.a);
+    cairo_pattern_add_color_stop_rgba(band, 1, bottom.r, bottom.g, bottom.b, bottom.a);
+    cairo_set_source(cr, band);
+    cairo_rectangle(cr, 0, y0, w, y1 - y0);
+    cairo_fill(cr);
+    cairo_pattern_destroy(band);
+}
+
 void roundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     cairo_new_sub_path(cr);
     cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
@@ -188,33 +203,15 @@ void makeMessageBoxFrame(const std::string& folder) {
     Canvas c(2, 160);
     cairo_t* cr = c.cr;
     // the caption strip lets the window's colour through, so the white title and buttons show
-    cairo_pattern_t* caption = cairo_pattern_create_linear(0, 0, 0, 27);
-    cairo_pattern_add_color_stop_rgba(caption, 0, 1, 1, 1, 0.14);
-    cairo_pattern_add_color_stop_rgba(caption, 1, 1, 1, 1, 0.04);
-    cairo_set_source(cr, caption);
-    cairo_rectangle(cr, 0, 0, 2, 27);
-    cairo_fill(cr);
-    cairo_pattern_destroy(caption);
+    verticalBand(cr, 2, 0, 27, {1, 1, 1, 0.14}, {1, 1, 1, 0.04});
     rgba(cr, 255, 255, 255, 110);
     cairo_rectangle(cr, 0, 27, 2, 1);
     cairo_fill(cr);
-    cairo_pattern_t* top = cairo_pattern_create_linear(0, 28, 0, 97);
-    cairo_pattern_add_color_stop_rgba(top, 0, 1, 1, 1, 0.95);
-    cairo_pattern_add_color_stop_rgba(top, 1, 1, 1, 1, 0.88);
-    cairo_set_source(cr, top);
-    cairo_rectangle(cr, 0, 28, 2, 69);
-    cairo_fill(cr);
-    cairo_pattern_destroy(top);
+    verticalBand(cr, 2, 28, 97, {1, 1, 1, 0.95}, {1, 1, 1, 0.88});
     rgba(cr, 255, 255, 255, 219);
     cairo_rectangle(cr, 0, 97, 2, 32);
     cairo_fill(cr);
-    cairo_pattern_t* bottom = cairo_pattern_create_linear(0, 129, 0, 160);
-    cairo_pattern_add_color_stop_rgba(bottom, 0, 0.93, 0.95, 0.97, 0.9);
-    cairo_pattern_add_color_stop_rgba(bottom, 1, 0.86, 0.89, 0.93, 0.92);
-    cairo_set_source(cr, bottom);
-    cairo_rectangle(cr, 0, 129, 2, 31);
-    cairo_fill(cr);
-    cairo_pattern_destroy(bottom);
+    verticalBand(cr, 2, 129, 160, {0.93, 0.95, 0.97, 0.9}, {0.86, 0.89, 0.93, 0.92});
     rgba(cr, 0, 0, 0, 30);  // a hairline above the button bar
     cairo_rectangle(cr, 0, 129, 2, 1);
     cairo_fill(cr);
