@@ -23,8 +23,12 @@ int WindowNotice::showNotice(const std::string& text, NoticeIcon icon, NoticeBut
     options.showEffect = 7;
     options.closeEffect = 2;
     WindowId owner = owner_;
+    auto closed = closed_;
+    if (*closed) return kResultCancel;
     // A box opened for another thread runs its modal loop on the window thread.
-    return host_.call([owner, text, options] { return Ex_MessageBox(owner, text, options); });
+    return host_.call([owner, text, options, closed] {
+        return *closed ? static_cast<int>(kResultCancel) : Ex_MessageBox(owner, text, options);
+    });
 }
 
 }  // namespace korvana

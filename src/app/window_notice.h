@@ -1,6 +1,9 @@
 #pragma once
 // The notice call of the window program: every notice is the drawn message box, shown on the
 // window thread; a worker thread that calls it waits for its own answer.
+#include <atomic>
+#include <memory>
+
 #include "platform/host.h"
 #include "state/notice.h"
 
@@ -11,10 +14,13 @@ public:
     WindowNotice(Host& host, WindowId owner) : host_(host), owner_(owner) {}
     int showNotice(const std::string& text, NoticeIcon icon, NoticeButtons buttons,
                    const std::optional<std::string>& title) override;
+    // Once the window is going away, notices are answered with Cancel (No) without showing.
+    void close() { *closed_ = true; }
 
 private:
     Host& host_;
     WindowId owner_;
+    std::shared_ptr<std::atomic<bool>> closed_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 // The message box's icon code for a notice icon.

@@ -27,6 +27,8 @@ struct NetServices {
     std::function<void()> processPendingMessages = [] {};
     std::function<bool(const std::string&)> openInBrowser = openAddressInBrowser;
     std::function<ProgramStart(const std::filesystem::path&)> startInstaller = startWindowsProgram;
+    // Returns once the remote switch has been read (it is read on a thread of its own at start).
+    std::function<void()> awaitDownloadSwitch = [] {};
     // Shows the change log once after an update.
     std::function<void()> showUpdateSummary = [] {};
     bool trustSystemCertificates = true;

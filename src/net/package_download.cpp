@@ -113,6 +113,7 @@ void PackageDownloads::run(const std::string& left, const std::string& right) {
     const std::string page = fetchNoticePage(services_.settings);
     DownloadOrder order;
     order.url = textBetween(page, left, right, true, 0);
+    services_.awaitDownloadSwitch();
     order.allowed = state_.downloadsAllowed.ticked();
     const auto target = resolveGamePath(state_.gameFolderEdit.get(), kDownloadTargetPath);
     const auto report = [this](const DownloadEvent& event) { onDownloadEvent(state_, services_, event); };

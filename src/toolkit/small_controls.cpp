@@ -100,11 +100,21 @@ void Ex_PictureBox::scheduleFrame() {
     host.setTimer(WindowHandle(), Handle(), static_cast<unsigned>(std::max(delay, 10)));
 }
 
-void Ex_PictureBox::Image(const std::string& bytes) {
-    image_ = bytes.empty() ? nullptr : LoadImageBytes(bytes);
+void Ex_PictureBox::Image(const std::string& bytes) { Picture(bytes.empty() ? nullptr : LoadImageBytes(bytes)); }
+
+void Ex_PictureBox::Picture(ImagePtr image) {
+    image_ = std::move(image);
     frame_ = 0;
     Paint();
     scheduleFrame();
+}
+
+int Ex_PictureBox::Placement(std::optional<int> value) {
+    if (value && *value != placement_) {
+        placement_ = *value;
+        Paint();
+    }
+    return placement_;
 }
 
 bool Ex_PictureBox::Animate(std::optional<bool> value) {
@@ -140,9 +150,14 @@ void Ex_PictureBox::Paint() {
     if (background_) g->fillRect({0, 0, w, h}, background_);
     if (image_) {
         float iw = static_cast<float>(image_->width()), ih = static_cast<float>(image_->height());
+        if (placement_ == 3 && (iw > w || ih > h)) {
+            const float scale = std::min(w / iw, h / ih);
+            iw *= scale;
+            ih *= scale;
+        }
         RectF dest = placement_ == 1 ? RectF{0, 0, w, h}
-                     : placement_ == 2 ? RectF{std::round((w - iw) / 2), std::round((h - ih) / 2), iw, ih}
-                                       : RectF{0, 0, iw, ih};
+                     : placement_ == 2 || placement_ == 3 ? RectF{std::round((w - iw) / 2), std::round((h - ih) / 2), iw, ih}
+                                                          : RectF{0, 0, iw, ih};
         DrawImageAlpha(*g, *image_, dest, 255, frame_);
     }
     if (border_) DrawFrameRect(*g, {0, 0, w, h}, border_);

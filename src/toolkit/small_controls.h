@@ -40,7 +40,8 @@ struct PictureBoxOptions {
     std::optional<bool> animate{};
     std::optional<Argb> backgroundColour{};
     std::optional<bool> zeroDelayAsTen{};
-    std::optional<int> placement{};  // 1 stretch, 2 centre, other natural size at 0, 0
+    // 1 stretch, 2 centre, 3 centre and shrink to fit (proportions kept), other natural size at 0, 0
+    std::optional<int> placement{};
     std::optional<std::uint32_t> border{};
     std::optional<bool> visible{};
 };
@@ -50,6 +51,9 @@ public:
     ControlHandle Create(ParentRef parent, float x, float y, float w, float h, const PictureBoxOptions& options = {});
     LResult OnEvent(unsigned event, WParam w, LParam l) override;
     void Image(const std::string& bytes);
+    // A picture decoded once and shown by several boxes or many times.
+    void Picture(ImagePtr image);
+    int Placement(std::optional<int> value = std::nullopt);
     bool Animate(std::optional<bool> value = std::nullopt);
     int frame() const { return frame_; }
     bool hasImage() const { return image_ != nullptr; }

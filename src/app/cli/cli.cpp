@@ -8,6 +8,7 @@
 #include "app/cli/library_commands.h"
 #include "app/cli/mount_commands.h"
 #include "app/cli/net_commands.h"
+#include "app/window/window_program.h"
 #include "platform/registry.h"
 
 namespace korvana {
@@ -22,13 +23,14 @@ std::vector<CliCommand> allCommands() {
 
 void printUsage(const std::vector<CliCommand>& commands) {
     std::cout << "Korvana：英雄联盟国服美化工具\n\n"
-                 "用法：korvana [--game 文件夹] [--config 文件] [--yes|--no] 命令 [参数]\n\n"
+                 "用法：korvana [--game 文件夹] [--config 文件]            打开窗口\n"
+                 "      korvana [--game 文件夹] [--config 文件] [--yes|--no] 命令 [参数]\n\n"
                  "  --game 文件夹   本次使用这个游戏路径（不保存）\n"
                  "  --config 文件   使用另一个 config.ini\n"
                  "  --yes / --no    回答所有询问\n\n"
                  "命令：\n";
     for (const auto& command : commands) std::cout << "  " << command.name << " " << command.usage << "\n";
-    std::cout << "\n窗口界面尚未完成，目前只能通过上面的命令使用。\n";
+    std::cout << "\n不带命令运行时打开程序窗口。\n";
 }
 
 }  // namespace
@@ -55,10 +57,8 @@ int runCommandLine(int argc, char** argv) {
             rest.push_back(arg);
         }
     }
-    if (rest.empty()) {
-        printUsage(commands);
-        return 0;
-    }
+    // Without a command the program opens its window.
+    if (rest.empty()) return runWindowProgram(game, config);
     const auto command = std::find_if(commands.begin(), commands.end(),
                                       [&](const CliCommand& c) { return c.name == rest.front(); });
     if (command == commands.end()) {

@@ -1,0 +1,103 @@
+// The beautify page's views: a built-in category with its preview frame, and the library.
+#include "app/window/main_window.h"
+#include "game/catalogue.h"
+#include "game/game_root.h"
+#include "library/adding.h"
+#include "library/library_index.h"
+#include "platform/files.h"
+#include "state/download_request.h"
+
+namespace korvana {
+namespace {
+
+constexpr const char* kUiPreviewMarker = "\\Date\\侦察守卫操作.jpg";
+constexpr const char* kOtherPreviewMarker = "\\Date\\zrbk\\所有人变王者.jpg";
+constexpr const char* kPreviewQuestion = "缺少预览文件，是否下载预览文件？";
+constexpr int kSkillBorderTile = 6;
+
+void clearSelections(WindowState& state, const Category* keep) {
+    for (const Category& category : categoryTable())
+        if (&category != keep)
+            if (OptionList* list = itemList(state, category)) list->setCurrentIndex(-1);
+}
+
+}  // namespace
+
+void MainWindow::setPreviewMode(int mode) {
+    previewMode_ = mode;
+    controls_.动画框.Placement(mode == 2 ? 3 : 1);
+}
+
+void MainWindow::resetPreview() {
+    controls_.动画框.Picture(defaultPreview_);
+    controls_.categoryTitleLabel.Caption("");
+}
+
+bool MainWindow::libraryViewOpen() const {
+    return state_.currentCategory.get() == kLibraryCategory && controls_.libraryList.visible();
+}
+
+void MainWindow::openCategory(int tile) {
+    const Category* category = categoryByTile(tile);
+    if (!category || category->kind == CategoryKind::Library) return;
+    controls_.packageVersionLabel.Visible(true);
+    if (state_.currentCategory.get() != category->name) {
+        resetPreview();
+        clearSelections(state_, category);
+    } else if (tile == kSkillBorderTile) {
+        setPreviewMode(2);
+    }
+    controls_.categoryTitleLabel.Visible(true);
+    state_.currentCategory.set(std::string(category->name));
+    showTabs(false);
+    controls_.动画框.Redraw();
+    controls_.动画框.Visible(true);
+    showTiles(false);
+    showViewButtons(true);
+
+    const char* marker = tile == 1 ? kUiPreviewMarker : kOtherPreviewMarker;
+    if (gameFileExists(state_, marker)) {
+        if (const auto leftover = gameFile(state_, kDownloadTargetPath)) deleteFile(*leftover);
+        return;
+    }
+    // The question waits for its answer while the view is already open.
+    if (ask(*notice_, kPreviewQuestion, NoticeIcon::Information)) {
+        if (tile == 1) downloads_->downloadUiPreviews();
+        else downloads_->downloadOtherPreviews();
+    }
+}
+
+void MainWindow::openLibrary() {
+    if (state_.currentCategory.get() != kLibraryCategory) {
+        resetPreview();
+        clearSelections(state_, nullptr);
+    }
+    state_.currentCategory.set(kLibraryCategory);
+    showTabs(false);
+    showTiles(false);
+    controls_.dropHintLabel.Visible(true);
+    controls_.backButton.Visible(true);
+    controls_.libraryList.Visible(true);
+    loadLibraryList(state_);
+}
+
+void MainWindow::stepItem(int step) {
+    const Category* category = currentCategoryRow(state_);
+    if (!category || category->kind == CategoryKind::Library) return;
+    if (category->tile == kSkillBorderTile && previewMode_ != 2) setPreviewMode(2);
+    OptionList& list = *itemList(state_, *category);
+    list.setCurrentIndex(list.currentIndex() + step);
+    controls_.categoryTitleLabel.Caption(list.currentText());
+    const auto preview = currentPreviewFile(state_, *category);
+    if (!preview || !fileExists(*preview)) return;
+    if (auto bytes = readFile(*preview); bytes && !bytes->empty()) controls_.动画框.Image(*bytes);
+}
+
+void MainWindow::addDroppedFile(const std::string& path) {
+    onFiles("add", [this, path] {
+        LibraryServices services = libraryServices();
+        korvana::addDroppedFile(state_, services, path);
+    });
+}
+
+}  // namespace korvana

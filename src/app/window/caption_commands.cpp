@@ -1,0 +1,69 @@
+// The caption buttons' commands (contact text, background chooser), the default background and
+// the launch of the game.
+#include "app/window/main_window.h"
+#include "game/game_root.h"
+#include "library/adding.h"
+#include "library/menu_commands.h"
+#include "platform/files.h"
+#include "toolkit/toolkit.h"
+
+namespace korvana {
+namespace {
+
+constexpr const char* kBackgroundFilter = "BMP,JPG,PNG,GIF|*.bmp;*.jpg;*.png;*.gif";
+constexpr const char* kCustomBackground = "\\Skin\\BackSkin.jpg";
+constexpr const char* kGameLauncher = "\\TCLS\\Client.exe";
+constexpr const char* kLaunchFailedPrefix = "启动游戏失败：";
+
+}  // namespace
+
+void MainWindow::showContactText() {
+    const std::string text = "遇到BUG或者影响使用的问题，都可以联系我\r\n联系方式：\r\n"
+                             "QQ ：" + options_.settings.read(kContactSection, "QQ") + "\r\n"
+                             "邮箱：" + options_.settings.read(kContactSection, "邮箱") + "\r\n";
+    tell(*notice_, text, NoticeIcon::Information);
+}
+
+void MainWindow::chooseBackground() {
+    if (!fileDialogAvailable()) return;
+    onFiles("background", [this] {
+        const std::string chosen = options_.files->chooseFile("选择背景图片", kBackgroundFilter);
+        if (chosen.empty()) return;
+        std::optional<std::string> bytes = readFile(chosen);
+        if (!bytes || !LoadImageBytes(*bytes))
+            return tell(*notice_, "无法读取图片：" + packageNameOf(chosen), NoticeIcon::Error);
+        host_.call([this, picture = *bytes] { setBackground(picture); });
+        // The picture is the background of this run even when it cannot be kept for the next.
+        const auto target = gameFile(state_, kCustomBackground);
+        IoResult copied = target ? makeFolders(target->parent_path()) : IoResult{};
+        if (target && copied) copied = copyFileAtomic(chosen, *target);
+        if (!target || !copied)
+            tell(*notice_,
+                 "背景已更换，但无法保存为 Skin\\BackSkin.jpg，下次启动时不会保留：" +
+                     (target ? ioErrorText(copied) : std::string(kNoGameFolderText)),
+                 NoticeIcon::Warning);
+    });
+}
+
+void MainWindow::restoreDefaultBackground() {
+    setBackground(std::string(embeddedAsset("background.jpg")));
+    if (const auto custom = gameFile(state_, kCustomBackground)) deleteFile(*custom);
+}
+
+void MainWindow::launchGame() {
+    const std::string root = gameRoot(state_);
+    const auto launcher = gameFile(state_, kGameLauncher);
+    std::string failure;
+    if (root.empty() || !launcher) failure = kNoGameFolderText;
+    else if (!fileExists(*launcher)) failure = "找不到 " + launcher->string();
+    else
+        switch (options_.startProgram(*launcher)) {
+        case ProgramStart::Started: break;
+        case ProgramStart::NoWine: failure = "没有找到 wine，请先安装 wine"; break;
+        case ProgramStart::Failed: failure = "无法启动 " + launcher->string(); break;
+        }
+    if (!failure.empty()) return tell(*notice_, kLaunchFailedPrefix + failure, NoticeIcon::Error);
+    host_.minimize(id_);
+}
+
+}  // namespace korvana

@@ -1,0 +1,114 @@
+// What each command does: the window's own work here, everything that touches files or the
+// network handed to a background lane.
+#include "app/window/main_window.h"
+#include "game/mount_worker.h"
+#include "game/restore.h"
+#include "library/adding.h"
+#include "library/assigning.h"
+#include "library/library_index.h"
+#include "library/menu_commands.h"
+#include "library/mounting.h"
+#include "net/player_query.h"
+#include "net/update_notice.h"
+
+namespace korvana {
+namespace {
+
+constexpr const char* kNoDialogText = "没有找到文件选择程序 zenity，无法打开选择窗口。请先安装 zenity（sudo apt install zenity）。";
+
+}  // namespace
+
+bool MainWindow::fileDialogAvailable() {
+    if (!hasFileDialog_) tell(*notice_, kNoDialogText, NoticeIcon::Error);
+    return hasFileDialog_;
+}
+
+void MainWindow::runMenuCommand(int command) {
+    if (command >= kOpenTile1 && command <= kOpenTile9) {
+        const int tile = command - kOpenTile1 + 1;
+        return tile == 9 ? openLibrary() : openCategory(tile);
+    }
+    if (command >= kAssignFirst && command <= kAssignLast) {
+        const AssignTarget& target = assignTargets()[static_cast<size_t>(command - kAssignFirst)];
+        return onFiles("assign", [this, &target] { assignToCategory(state_, *notice_, target); });
+    }
+    switch (command) {
+    case kShowHome: return showPage(Tab::Home);
+    case kShowBeautify: return showPage(Tab::Beautify);
+    case kShowTools: return showPage(Tab::Tools);
+    case kShowSettings: return showPage(Tab::Settings);
+    case kLaunchGame: return launchGame();
+    case kMountItem: {
+        return onFiles("mount", [this] { mountCategoryItem(state_, *notice_, *downloads_); });
+    }
+    case kPreviousItem: return stepItem(-1);
+    case kNextItem: return stepItem(+1);
+    case kBackToTiles: return backToTiles();
+
+    case kQuickReset: return quickReset(state_);
+    case kQueryPlayer: return onNetwork("query", [this] { queryPlayer(state_, netServices()); });
+    case kCheckForUpdate: return onNetwork("update", [this] { checkForUpdate(state_, netServices()); });
+    case kManualDownloadPage: return onNetwork("manual", [this] { openManualDownloadPage(netServices()); });
+    case kFullPackagePage: return onNetwork("full", [this] { openFullPackagePage(netServices()); });
+    case kPatchPage: return onNetwork("patch", [this] { openPatchPage(netServices()); });
+    case kDeleteInstalled: return onFiles("delete", [this] { deleteInstalledPackages(state_, *notice_); });
+    case kRestoreEnvironment: return onFiles("restore", [this] { restoreInitialConfiguration(state_, *notice_); });
+
+    case kChooseGameFolder:
+        if (!options_.folders) return tell(*notice_, kNoDialogText, NoticeIcon::Error);
+        return onFiles("folder", [this] {
+            chooseGameFolder(state_, folderServices(), *options_.folders);
+            host_.call([this] { applyGameFolder(); });
+        });
+    case kSaveGameFolderSetting: return saveGameFolderSetting(state_, folderServices());
+    case kSaveUpdateCheckSetting: return saveUpdateCheckSetting(state_, folderServices());
+
+    case kSubmitBackgroundNote: return showSubmitBackgroundNote(*notice_, options_.settings);
+    case kUpdateSummary: return showUpdateSummary(*notice_);
+    case kHelp: return showHelp(*notice_);
+    case kAuthor: return showAuthor(*notice_, options_.settings);
+    case kDefaultBackground: return restoreDefaultBackground();
+    case kExit: return exitProgram();
+
+    case kAddPackage:
+        if (!fileDialogAvailable()) return;
+        return onFiles("add", [this] {
+            LibraryServices services = libraryServices();
+            addPackageFromDialog(state_, services);
+        });
+    case kRefreshLibrary: return onFiles("refresh", [this] { refreshLibraryList(state_); });
+    case kOpenResourceList: return openResourceList(state_, *options_.desktop);
+    case kMountPackage:
+        return onFiles("library-mount", [this] {
+            LibraryServices services = libraryServices();
+            mountLibraryPackage(state_, services);
+        });
+    case kUnmountPackage:
+        return onFiles("library-unmount", [this] {
+            LibraryServices services = libraryServices();
+            unmountLibraryPackage(state_, services);
+        });
+    case kStampNoteTime: return onFiles("stamp", [this] { stampNoteTime(state_, *notice_); });
+    case kExportPackage:
+        return onFiles("export", [this] {
+            LibraryServices services = libraryServices();
+            exportPackage(state_, services);
+        });
+    case kUnassignPackage: return onFiles("unassign", [this] { unassignFromCategory(state_, *notice_); });
+    case kAddItemPicture:
+        if (!fileDialogAvailable()) return;
+        return onFiles("picture", [this] {
+            LibraryServices services = libraryServices();
+            addItemPicture(state_, services);
+        });
+    case kRepairIndex: return onFiles("repair", [this] { repairLibraryIndex(state_, *notice_); });
+    case kDeletePackage:
+        return onFiles("library-delete", [this] {
+            LibraryServices services = libraryServices();
+            deleteLibraryPackage(state_, services);
+        });
+    default: return;
+    }
+}
+
+}  // namespace korvana

@@ -1,0 +1,214 @@
+#include "app/window/main_window.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/net_settings.h"
+#include "game/catalogue.h"
+#include "game/game_root.h"
+#include "game/mount_state.h"
+#include "library/library_index.h"
+#include "net/update_notice.h"
+#include "net/weekly_heroes.h"
+#include "platform/files.h"
+#include "toolkit/toolkit.h"
+
+namespace korvana {
+namespace {
+
+constexpr int kWindowWidth = 800, kWindowHeight = 500;
+constexpr int kWindowFlags = 244;  // close, minimise and the command buttons 32, 64 and 128
+constexpr const char* kSkinFolderPath = "\\Skin";
+constexpr const char* kCustomBackgroundPath = "\\Skin\\BackSkin.jpg";
+
+std::string builtInBackground() { return std::string(embeddedAsset("background.jpg")); }
+
+// Stands in when there is no dialog program: every choice is a cancel.
+class NoFileDialog : public FileDialog {
+public:
+    std::string chooseFile(const std::string&, const std::string&) override { return {}; }
+};
+
+}  // namespace
+
+MainWindow::MainWindow(Host& host, WindowSetupOptions options)
+    : host_(host), options_(std::move(options)), switchKnown_(switchRead_.get_future().share()) {
+    hasFileDialog_ = options_.files != nullptr;
+    if (!options_.files) options_.files = std::make_unique<NoFileDialog>();
+    if (!options_.desktop) options_.desktop = makeXdgDesktopShell();
+    fillCatalogueLists(state_);
+}
+
+MainWindow::~MainWindow() {
+    if (windowNotice_) windowNotice_->close();
+    files_.dropWaiting();
+    network_.dropWaiting();
+    waitForBackgroundWork();
+    downloads_.reset();
+    bindings_.clear();
+    if (id_ && host_.isWindow(id_)) host_.destroyWindow(id_);
+}
+
+GameFolderServices MainWindow::folderServices() {
+    return {*notice_, options_.settings, options_.findInstallPath};
+}
+
+NetServices MainWindow::netServices() {
+    NetServices services{*notice_, readNetSettings(options_.settings)};
+    services.openInBrowser = options_.openInBrowser;
+    services.startInstaller = options_.startProgram;
+    services.showUpdateSummary = [this] { runMenuCommand(kUpdateSummary); };
+    services.awaitDownloadSwitch = [known = switchKnown_] { known.wait(); };
+    return services;
+}
+
+LibraryServices MainWindow::libraryServices() {
+    return {*notice_, *options_.files, *options_.desktop, *downloads_, options_.settings, {}};
+}
+
+bool MainWindow::open() {
+    Ex_Init();
+    // Task place A: the remote switch is read on its own thread; only downloads wait for it.
+    threads_.start([this, settings = readNetSettings(options_.settings)] {
+        readRemoteSwitch(state_, settings);
+        switchRead_.set_value();
+    });
+
+    WindowSetup setup;
+    setup.title = "Korvana";
+    setup.rect = {50, 50, kWindowWidth, kWindowHeight};
+    setup.minimizeBox = true;
+    id_ = host_.createWindow(setup);
+    if (!id_) return false;
+    windowNotice_ = std::make_unique<WindowNotice>(host_, id_);
+    notice_ = options_.notice ? options_.notice : windowNotice_.get();
+    downloads_ = std::make_unique<PackageDownloads>(state_, netServices());
+
+    // Task place B.
+    state_.selectedServerCode.set(kNoServerChosen);
+    backgroundBytes_ = builtInBackground();
+    if (!controls_.mainWindow.Attach(id_, {.backgroundImage = backgroundBytes_,
+                                           .backgroundColour = kNoColour,
+                                           .flags = kWindowFlags,
+                                           .imageMode = 1,
+                                           .resizable = false,
+                                           .dragByClient = true,
+                                           .reserved32 = 1,
+                                           .blur = true}))
+        return false;
+    createControls(Stage::Layout);
+    buildMenus();
+    hookWindowEvents();  // task places C and E
+
+    if (options_.gameFolder) {
+        state_.gameFolderEdit.set(*options_.gameFolder);
+        state_.标签1.set("1");
+        detectionDone_.set_value();
+    } else {
+        auto detection = std::make_shared<std::thread>(applySavedSettings(state_, folderServices()));
+        threads_.start([this, detection] {
+            detection->join();
+            // The folder may have been found only now: what start-up read below it is read
+            // again before the update check looks at it.
+            host_.call([this] { applyGameFolder(); });
+            detectionDone_.set_value();
+        });
+    }
+    createControls(Stage::Settings);
+    createControls(Stage::Heroes);
+    startWeeklyHeroes();  // task place D
+    createControls(Stage::DropHint);
+    applyGameFolder();
+
+    controls_.mainWindow.ShowAnimated(options_.showEffect, 200);
+    controls_.mainWindow.SetCloseEffect(2);
+    startUpdateCheck();  // task place F
+    bindings_.push_back(bindList(controls_.libraryList, state_.libraryList));
+    return true;
+}
+
+void MainWindow::applyGameFolder() {
+    const std::string folder = gameRoot(state_);
+    if (folder == folderApplied_ && !folder.empty()) return;
+    folderApplied_ = folder;
+    // Whatever the folder's into.ini records is what is mounted now, also when the folder was
+    // found rather than saved: a later mount rebuilds the list from these entries.
+    if (!folder.empty()) loadMountState(state_, true);
+    showPackageVersion();
+    loadCustomBackground();
+    applyUpdateCheckSetting(state_);
+    // Task place G: the packages the user gave to categories join the item lists once.
+    if (!folder.empty() && !assignmentsLoaded_) {
+        loadLibraryAssignments(state_);
+        assignmentsLoaded_ = true;
+    }
+}
+
+void MainWindow::showPackageVersion() {
+    state_.packageVersionLabel.set("美化包版本：" + readMountStateKey(state_, "美化包", "当前版本号") + "  " +
+                                   readMountStateKey(state_, "美化包", "安装事件时间"));
+}
+
+void MainWindow::loadCustomBackground() {
+    if (gameRoot(state_).empty()) return;
+    if (const auto skin = gameFile(state_, kSkinFolderPath); skin && !folderExists(*skin)) makeFolders(*skin);
+    const auto custom = gameFile(state_, kCustomBackgroundPath);
+    if (!custom || !fileExists(*custom)) return;
+    if (auto bytes = readFile(*custom); bytes && LoadImageBytes(*bytes)) setBackground(std::move(*bytes));
+}
+
+void MainWindow::setBackground(std::string bytes) {
+    backgroundBytes_ = std::move(bytes);
+    controls_.mainWindow.SetBackground(backgroundBytes_, std::nullopt, 1);
+}
+
+void MainWindow::startWeeklyHeroes() {
+    threads_.start([this, settings = readNetSettings(options_.settings)] {
+        loadWeeklyHeroes(settings, [this](int box, std::string jpeg) {
+            host_.post([this, box, jpeg = std::move(jpeg)] {
+                controls_.heroPictures[static_cast<size_t>(box)].Image(jpeg);
+            });
+        });
+    });
+}
+
+void MainWindow::startUpdateCheck() {
+    auto check = std::make_shared<std::thread>(
+        startStartupUpdateCheck(state_, netServices(), detectionDone_.get_future().share()));
+    threads_.start([check] { check->join(); });
+}
+
+void MainWindow::waitForBackgroundWork() {
+    while (!(files_.idle() && network_.idle() && threads_.allDone() && !(downloads_ && downloads_->busy()))) {
+        host_.processPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+int MainWindow::run() {
+    Message message;
+    while (host_.isWindow(id_) && host_.getMessage(message)) host_.dispatch(message);
+    // The end of the run: file work in progress is finished; requests that only wait for a
+    // server are not waited for.
+    windowNotice_->close();
+    files_.dropWaiting();
+    network_.dropWaiting();
+    while (!files_.idle()) {
+        host_.processPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!network_.idle() || !threads_.allDone() || downloads_->busy()) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    return 0;
+}
+
+void MainWindow::exitProgram() { host_.postMessage(id_, WM_CLOSE, 0, 0); }
+
+void MainWindow::onFiles(std::string_view key, std::function<void()> job) { files_.run(key, std::move(job)); }
+
+void MainWindow::onNetwork(std::string_view key, std::function<void()> job) { network_.run(key, std::move(job)); }
+
+}  // namespace korvana

@@ -1,0 +1,144 @@
+#pragma once
+// The main window: its start-up, its pages and views, the handlers behind its buttons and menus,
+// and the work it hands to background threads so that it never stops answering.
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/window/background_work.h"
+#include "app/window/control_table.h"
+#include "app/window/window_controls.h"
+#include "app/window_notice.h"
+#include "game/game_folder.h"
+#include "library/library_services.h"
+#include "net/net_services.h"
+#include "net/package_download.h"
+#include "platform/launch.h"
+#include "platform/shell.h"
+#include "platform/shell_dialogs.h"
+#include "state/window_state.h"
+#include "toolkit/bindings.h"
+#include "toolkit/popup_menu.h"
+
+namespace korvana {
+
+// What the window is given from outside: the settings file, where the game folder is looked up,
+// and the ways out to dialogs, the desktop and wine. Tests give fakes.
+struct WindowSetupOptions {
+    SettingsFile settings;
+    std::optional<std::string> gameFolder{};  // --game: used for this run, not saved
+    InstallPathLookup findInstallPath{};
+    std::unique_ptr<FolderBrowser> folders{};  // may be null (no dialog program)
+    std::unique_ptr<FileDialog> files{};       // may be null
+    std::unique_ptr<DesktopShell> desktop{};   // the desktop's own when null
+    std::function<ProgramStart(const std::filesystem::path&)> startProgram = startWindowsProgram;
+    std::function<bool(const std::string&)> openInBrowser = openAddressInBrowser;
+    Notice* notice = nullptr;  // the drawn message box when null
+    int showEffect = 1;        // 0 shows the window at once
+};
+
+class MainWindow {
+public:
+    MainWindow(Host& host, WindowSetupOptions options);
+    ~MainWindow();
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // The start-up sequence up to the shown window; false when the window cannot be made.
+    bool open();
+    // The message loop, until the window is closed; then the end of the run. Returns the exit
+    // status. Background work that only waits for the network is not waited for.
+    int run();
+
+    // Click handlers and commands.
+    void showPage(Tab tab);
+    void backToTiles();
+    void launchGame();
+    void openCategory(int tile);
+    void openLibrary();
+    void stepItem(int step);
+    // A caption button's click; at is the mouse position in the window.
+    void onCaptionCommand(int kind, LParam at = 0);
+    void runMenuCommand(int command);
+    void addDroppedFile(const std::string& path);
+    void restoreDefaultBackground();
+    void exitProgram();
+
+    // What tests look at.
+    WindowControls& controls() { return controls_; }
+    WindowState& state() { return state_; }
+    WindowId id() const { return id_; }
+    // 1 stretches the preview, 2 centres it (shrunk when too large).
+    int previewMode() const { return previewMode_; }
+    const std::string& backgroundBytes() const { return backgroundBytes_; }
+    // Waits, handling the window's messages, until no background work is left.
+    void waitForBackgroundWork();
+    Ex_PopupMenu& titleMenu() { return titleMenu_; }
+    Ex_PopupMenu& libraryMenu() { return libraryMenu_; }
+
+private:
+    // Start-up, step by step.
+    void createControls(Stage stage);
+    void applyGameFolder();
+    void showPackageVersion();
+    void loadCustomBackground();
+    void startWeeklyHeroes();
+    void startUpdateCheck();
+    void hookWindowEvents();
+    bool handleKey(WParam key);
+
+    // Pages and views.
+    void setShown(Ex_Control& control, bool shown);
+    void showTabs(bool shown);
+    void showTiles(bool shown);
+    void showViewButtons(bool shown);
+    void setPreviewMode(int mode);
+    void resetPreview();
+    bool libraryViewOpen() const;
+
+    // Menus.
+    void buildMenus();
+    void popUpMenu(Ex_PopupMenu& menu, LParam at);
+
+    // Caption commands.
+    void showContactText();
+    void chooseBackground();
+    void setBackground(std::string bytes);
+
+    // Work off the window thread.
+    bool fileDialogAvailable();  // says so when there is none
+    void onFiles(std::string_view key, std::function<void()> job);
+    void onNetwork(std::string_view key, std::function<void()> job);
+    LibraryServices libraryServices();
+    NetServices netServices();
+    GameFolderServices folderServices();
+
+    Host& host_;
+    WindowSetupOptions options_;
+    WindowState state_;
+    WindowControls controls_;
+    std::unique_ptr<WindowNotice> windowNotice_;
+    Notice* notice_ = nullptr;
+    WindowId id_ = 0;
+    std::string backgroundBytes_;
+    ImagePtr defaultPreview_;
+    int previewMode_ = 1;
+    bool hasFileDialog_ = false;
+    std::string folderApplied_;
+    bool assignmentsLoaded_ = false;
+    std::vector<FieldBinding> bindings_;
+    Ex_PopupMenu titleMenu_, libraryMenu_;
+    std::unique_ptr<PackageDownloads> downloads_;
+    std::promise<void> switchRead_;
+    std::shared_future<void> switchKnown_;
+    std::promise<void> detectionDone_;
+    BackgroundLane files_, network_;
+    BackgroundThreads threads_;
+};
+
+}  // namespace korvana

@@ -1,0 +1,38 @@
+#include "app/window/window_program.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/window/main_window.h"
+#include "platform/registry.h"
+
+namespace korvana {
+
+int runWindowProgram(const std::optional<std::string>& gameFolder, const std::optional<std::string>& configFile) {
+    std::string error;
+    std::unique_ptr<Host> host = createSdlHost(error);
+    if (!host) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    setCurrentHost(host.get());
+    WindowSetupOptions options{.settings = configFile ? SettingsFile(*configFile) : SettingsFile::atDefaultPlace()};
+    if (gameFolder) options.gameFolder = std::filesystem::absolute(*gameFolder).lexically_normal().string();
+    options.findInstallPath = [] { return readGameInstallPath(defaultWinePrefix()); };
+    options.folders = makeZenityFolderBrowser();
+    options.files = makeZenityFileDialog();
+    options.desktop = makeXdgDesktopShell();
+    int status = 1;
+    {
+        MainWindow window(*host, std::move(options));
+        if (!window.open()) {
+            std::fprintf(stderr, "无法创建窗口\n");
+            return 1;
+        }
+        status = window.run();
+    }
+    setCurrentHost(nullptr);
+    return status;
+}
+
+}  // namespace korvana

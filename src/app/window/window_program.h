@@ -1,0 +1,11 @@
+#pragma once
+// The program with its window: korvana without a command.
+#include <optional>
+#include <string>
+
+namespace korvana {
+
+// --game DIR and --config FILE as for the commands. Returns the exit status.
+int runWindowProgram(const std::optional<std::string>& gameFolder, const std::optional<std::string>& configFile);
+
+}  // namespace korvana

@@ -1,0 +1,59 @@
+#include "net/weekly_heroes.h"
+
+#include "net/http_request.h"
+#include "net/text_extract.h"
+#include "platform/gfx.h"
+#include "platform/text.h"
+
+namespace korvana {
+namespace {
+
+bool isWebAddress(std::string_view address) {
+    return startsWithIgnoringCase(address, "http://") || startsWithIgnoringCase(address, "https://");
+}
+
+// The picture shrunk to its box and encoded as JPEG; empty when it does not decode.
+std::string boxPicture(const std::string& bytes) {
+    const ImagePtr image = LoadImageBytes(bytes);
+    if (!image || image->frames.empty()) return {};
+    Bitmap box(kHeroPictureSize, kHeroPictureSize);
+    {
+        Graphics g(box);
+        g.clear(argb(255, 0, 0, 0));
+        g.drawBitmap(image->frames[0], {0, 0, kHeroPictureSize, kHeroPictureSize});
+    }
+    return encodeJpeg(box);
+}
+
+}  // namespace
+
+std::vector<std::string> weeklyHeroAddresses(std::string_view pageText) {
+    const std::string section = textBetween(pageText, "免费英雄", "本周英雄");
+    std::vector<std::string> addresses;
+    for (std::string address : allBetween(section, "img src=", "alt=")) {
+        // the address stands in double quotes; the blank before alt= is not part of it
+        for (int quotes = 0; quotes < 2; ++quotes)
+            if (const size_t at = address.find('"'); at != std::string::npos) address.erase(at, 1);
+        if (addresses.size() == kHeroBoxes) break;
+        addresses.emplace_back(trimBlanks(address));
+    }
+    return addresses;
+}
+
+void loadWeeklyHeroes(const NetSettings& settings, const std::function<void(int box, std::string jpeg)>& deliver) {
+    if (settings.weeklyHeroes.empty()) return;
+    HttpRequestSpec page;
+    page.url = settings.weeklyHeroes;
+    page.bodyConversion = BodyConversion::Utf8ToGbk;
+    const std::string text = httpRequest(HttpProfile::Cookie, page).body;
+    const std::vector<std::string> addresses = weeklyHeroAddresses(text);
+    for (size_t k = 0; k < addresses.size(); ++k) {
+        if (!isWebAddress(addresses[k])) continue;
+        HttpRequestSpec picture;
+        picture.url = addresses[k];
+        std::string jpeg = boxPicture(httpRequest(HttpProfile::Page, picture).body);
+        if (!jpeg.empty()) deliver(kHeroBoxOfPicture[k], std::move(jpeg));
+    }
+}
+
+}  // namespace korvana
