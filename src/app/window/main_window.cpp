@@ -50,10 +50,6 @@ MainWindow::~MainWindow() {
     if (id_ && host_.isWindow(id_)) host_.destroyWindow(id_);
 }
 
-GameFolderServices MainWindow::folderServices() {
-    return {*notice_, options_.settings, options_.findInstallPath};
-}
-
 NetServices MainWindow::netServices() {
     NetServices services{*notice_, readNetSettings(options_.settings)};
     services.openInBrowser = options_.openInBrowser;
@@ -83,6 +79,7 @@ bool MainWindow::open() {
     if (!id_) return false;
     windowNotice_ = std::make_unique<WindowNotice>(host_, id_);
     notice_ = options_.notice ? options_.notice : windowNotice_.get();
+    folderServices_.emplace(GameFolderServices{*notice_, options_.settings, options_.findInstallPath});
     downloads_ = std::make_unique<PackageDownloads>(state_, netServices());
 
     // Task place B.

@@ -116,7 +116,8 @@ private:
     void onNetwork(std::string_view key, std::function<void()> job);
     LibraryServices libraryServices();
     NetServices netServices();
-    GameFolderServices folderServices();
+    // Lives as long as the window: the detection thread holds on to it.
+    GameFolderServices& folderServices() { return *folderServices_; }
 
     Host& host_;
     WindowSetupOptions options_;
@@ -133,6 +134,7 @@ private:
     bool assignmentsLoaded_ = false;
     std::vector<FieldBinding> bindings_;
     Ex_PopupMenu titleMenu_, libraryMenu_;
+    std::optional<GameFolderServices> folderServices_;
     std::unique_ptr<PackageDownloads> downloads_;
     std::promise<void> switchRead_;
     std::shared_future<void> switchKnown_;

@@ -1,0 +1,217 @@
+#include "app/window_fixture.h"
+#include "library/library_index.h"
+#include "platform/ini.h"
+#include "support/zip_builder.h"
+#include "toolkit/caption_button.h"
+
+namespace korvana::test {
+namespace {
+
+class CommandsTest : public MainWindowTest {
+protected:
+    // Runs one action per idle moment of a menu's loop, with the newest menu window.
+    void script(std::vector<std::function<void(WindowId menu)>> actions) {
+        steps = std::move(actions);
+        host->onIdle = [this] {
+            if (steps.empty()) return false;
+            auto next = steps.front();
+            steps.erase(steps.begin());
+            next(host->lastWindow());
+            return true;
+        };
+    }
+    void openLibraryView() {
+        clickControl(window->controls().beautifyTab);
+        clickControl(window->controls().categoryTiles[8]);
+    }
+    std::filesystem::path zipNamed(const std::string& name) {
+        const auto path = temp / "in" / name;
+        writeZip(path, {{"ui/a.png", "png"}});
+        return path;
+    }
+    void drop(const std::filesystem::path& file) {
+        host->inject(window->id(), WM_DROPFILES, 0, 1, file.string());
+        host->processPending();
+        settle();
+    }
+    std::vector<std::function<void(WindowId)>> steps;
+};
+
+std::vector<std::string> itemTexts(const Ex_PopupMenu& menu) {
+    std::vector<std::string> texts;
+    for (const MenuItemRecord& item : menu.items()) {
+        texts.push_back(item.separator ? "-" : item.text + (item.shortcut.empty() ? "" : " " + item.shortcut));
+        if (item.submenu)
+            for (const MenuItemRecord& sub : item.submenu->items())
+                texts.push_back("  " + sub.text + (sub.shortcut.empty() ? "" : " " + sub.shortcut));
+    }
+    return texts;
+}
+
+TEST_F(CommandsTest, BothMenusHoldTheirItemsInOrder) {
+    open();
+    EXPECT_EQ(itemTexts(window->titleMenu()),
+              (std::vector<std::string>{"载入背景", "  提交背景", "-", "关于", "  更新摘要 Ctrl+W", "  帮助 F1", "  作者",
+                                        "默认皮肤 Ctrl+S", "-", "退出"}));
+    EXPECT_EQ(itemTexts(window->libraryMenu()),
+              (std::vector<std::string>{"添加", "-", "刷新", "-", "打开ClientZips.txt", "-", "操作", "  挂载 Ctrl+E",
+                                        "  卸载 Ctrl+D", "  添加时间", "  导出压缩包", "-", "添加到美化项",
+                                        "  添加到界面UI", "  添加到载入边框", "  添加到守卫皮肤", "  添加到载入背景",
+                                        "  添加到技能边框", "  添加到大龙皮肤", "  卸载美化项", "添加美化项图片", "-",
+                                        "修复挂接数据", "-", "删除 Del"}));
+}
+
+TEST_F(CommandsTest, ARightClickInTheLibraryOpensItsMenuAndAddTakesTheChosenFile) {
+    open();
+    openLibraryView();
+    files->answer = zipNamed("蓝色界面.zip").string();
+    script({[this](WindowId menu) { host->click(menu, 30, 3 + 12); }});  // the first row: 添加
+    host->inject(window->id(), WM_RBUTTONDOWN, MK_RBUTTON, packPoint(300, 200));
+    host->inject(window->id(), WM_RBUTTONUP, 0, packPoint(300, 200));
+    host->processPending();
+    settle();
+    EXPECT_EQ(files->filters, (std::vector<std::string>{"ZIP|*.zip"}));
+    EXPECT_EQ(window->state().libraryList.cell(1, kNameColumn), "蓝色界面.zip");
+    EXPECT_EQ(window->controls().libraryList.GetItemText(1, kNameColumn), "蓝色界面.zip");
+    EXPECT_TRUE(std::filesystem::exists(game / "Date" / "add" / "蓝色界面.zip"));
+}
+
+TEST_F(CommandsTest, AFileDroppedOnTheWindowJoinsTheLibraryOnlyInItsView) {
+    open();
+    drop(zipNamed("early.zip"));
+    EXPECT_EQ(window->state().libraryList.rowCount(), 0);
+    openLibraryView();
+    drop(zipNamed("dropped.zip"));
+    EXPECT_EQ(window->state().libraryList.cell(1, kNameColumn), "dropped.zip");
+    drop(temp / "in" / "notes.txt");  // not a package: nothing happens
+    EXPECT_EQ(window->state().libraryList.rowCount(), 1);
+}
+
+TEST_F(CommandsTest, LibraryShortcutsActOnlyWhileTheLibraryIsOpen) {
+    open();
+    openLibraryView();
+    drop(zipNamed("pack.zip"));
+    window->state().libraryList.select(1);
+    settle();
+    key('E', MK_CONTROL);
+    EXPECT_NE(game.resourceList().find("Korvana\\"), std::string::npos);
+    key('D', MK_CONTROL);
+    EXPECT_EQ(game.resourceList().find("Korvana\\"), std::string::npos);
+    clickControl(window->controls().backButton);
+    clickControl(window->controls().homeTab);
+    window->state().libraryList.select(1);
+    key('E', MK_CONTROL);  // the library view is closed
+    EXPECT_EQ(game.resourceList().find("Korvana\\"), std::string::npos);
+}
+
+TEST_F(CommandsTest, WindowShortcutsShowTheTextsAndResetTheBackground) {
+    writeBytes(game / "Skin" / "BackSkin.jpg", solidPicture(argb(255, 0, 200, 0)));
+    open();
+    const std::string custom = window->backgroundBytes();
+    key('W', MK_CONTROL);
+    key(VK_F1);
+    ASSERT_EQ(notice.shown().size(), 2u);
+    EXPECT_EQ(notice.shown()[0].title, "历届版本更新：");
+    EXPECT_EQ(notice.shown()[1].title, "Korvana");
+    EXPECT_TRUE(notice.shown()[1].text.starts_with("可能出现的问题及注意事项："));
+    key('S', MK_CONTROL);
+    EXPECT_NE(window->backgroundBytes(), custom);
+    EXPECT_FALSE(std::filesystem::exists(game / "Skin" / "BackSkin.jpg"));
+}
+
+TEST_F(CommandsTest, TheContactButtonShowsTheContactSettings) {
+    ASSERT_TRUE(iniWrite(settingsPath(), "联系", "QQ", "12345"));
+    ASSERT_TRUE(iniWrite(settingsPath(), "联系", "邮箱", "me@example.org"));
+    open();
+    for (Ex_CaptionButton* button : window->controls().mainWindow.captionButtons())
+        if (button->Code() == 128) clickControl(*button);
+    EXPECT_EQ(noticeTexts(), (std::vector<std::string>{"遇到BUG或者影响使用的问题，都可以联系我\r\n联系方式：\r\n"
+                                                       "QQ ：12345\r\n邮箱：me@example.org\r\n"}));
+    EXPECT_EQ(notice.shown()[0].icon, NoticeIcon::Information);
+}
+
+TEST_F(CommandsTest, TheMenuButtonPopsUpTheTitleMenu) {
+    open();
+    int menus = 0;
+    script({[&](WindowId menu) {
+        menus += menu != window->id();
+        host->key(menu, VK_ESCAPE);
+    }});
+    window->onCaptionCommand(32, packPoint(700, 10));
+    EXPECT_EQ(menus, 1);
+    EXPECT_TRUE(host->isWindow(window->id()));
+}
+
+TEST_F(CommandsTest, TheBackgroundChooserTakesAPictureAndKeepsItForTheNextStart) {
+    open();
+    const std::string builtIn = window->backgroundBytes();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool blockSkin;  // "\Skin" is a file, so the copy cannot be made
+        bool changes;
+        const char* said;
+    };
+    const std::string green = solidPicture(argb(255, 0, 200, 0));
+    for (const Case& c : {Case{"bad.jpg", "not a picture", false, false, "无法读取图片：bad.jpg"},
+                          Case{"green.png", green, false, true, nullptr},
+                          Case{"kept.png", solidPicture(argb(255, 9, 9, 9)), true, true, "背景已更换，但无法保存"}}) {
+        if (c.blockSkin) {
+            std::filesystem::remove_all(game / "Skin");
+            writeBytes(game / "Skin", "file");
+        }
+        const std::string before = window->backgroundBytes();
+        writeBytes(temp / c.name, c.bytes);
+        files->answer = (temp / c.name).string();
+        const size_t shown = notice.shown().size();
+        window->onCaptionCommand(64);
+        settle();
+        EXPECT_EQ(window->backgroundBytes(), c.changes ? c.bytes : before) << c.name;
+        if (c.said) {
+            ASSERT_EQ(notice.shown().size(), shown + 1) << c.name;
+            EXPECT_TRUE(notice.shown().back().text.starts_with(c.said)) << notice.shown().back().text;
+        } else {
+            EXPECT_EQ(notice.shown().size(), shown) << c.name;
+            EXPECT_EQ(readBytes(game / "Skin" / "BackSkin.jpg"), c.bytes);
+        }
+    }
+    EXPECT_EQ(files->filters.back(), "BMP,JPG,PNG,GIF|*.bmp;*.jpg;*.png;*.gif");
+    EXPECT_NE(builtIn, green);
+}
+
+TEST_F(CommandsTest, LaunchingStartsTheLauncherAndMinimisesOnlyWhenItStarted) {
+    struct Case {
+        bool launcherThere;
+        ProgramStart answer;
+        const char* said;  // nullptr: started
+    };
+    for (const Case& c : {Case{true, ProgramStart::Started, nullptr},
+                          Case{true, ProgramStart::NoWine, "启动游戏失败：没有找到 wine"},
+                          Case{false, ProgramStart::Started, "启动游戏失败：找不到 "}}) {
+        if (!c.launcherThere) std::filesystem::remove(game / "TCLS" / "Client.exe");
+        startAnswer = c.answer;
+        open();
+        const size_t before = notice.shown().size();
+        clickControl(window->controls().launchGameButton);
+        EXPECT_EQ(host->isMinimized(window->id()), c.said == nullptr);
+        if (c.said) {
+            ASSERT_EQ(notice.shown().size(), before + 1);
+            EXPECT_TRUE(notice.shown().back().text.starts_with(c.said)) << notice.shown().back().text;
+            EXPECT_EQ(notice.shown().back().icon, NoticeIcon::Error);
+        }
+        if (c.launcherThere) {
+            EXPECT_EQ(started.back(), game / "TCLS" / "Client.exe");
+        }
+        window.reset();
+    }
+}
+
+TEST_F(CommandsTest, TheExitCommandClosesTheWindow) {
+    open();
+    window->runMenuCommand(kExit);
+    host->processPending();
+    EXPECT_FALSE(host->isWindow(window->id()));
+}
+
+}  // namespace
+}  // namespace korvana::test

@@ -1,0 +1,102 @@
+#include "app/window/control_table.h"
+#include "app/window_fixture.h"
+
+namespace korvana::test {
+namespace {
+
+// What each tab does to each control: S show, H hide, U untouched; columns home, beautify,
+// tools, settings.
+const std::map<std::string, std::string> kExpected = {
+    {"categoryTiles", "HSHH"},
+    {"quickResetButton", "HHSH"},
+    {"queryButton", "HHSH"},
+    {"roleNameEdit", "HHSH"},
+    {"regionCombo", "HHSH"},
+    {"roleNameLabel", "HHSH"},
+    {"regionNameLabel", "HHSH"},
+    {"queryTitleLabel", "HHSH"},
+    {"toolsProgressBar", "HHSH"},
+    {"updateHeaderLabel", "HHSH"},
+    {"currentVersionCaptionLabel", "HHSH"},
+    {"currentVersionLabel", "HHSH"},
+    {"latestVersionCaptionLabel", "HHSH"},
+    {"latestVersionLabel", "HHSH"},
+    {"checkUpdateButton", "HHSH"},
+    {"updateSummaryCaptionLabel", "HHSH"},
+    {"updateSummaryEdit", "HHSH"},
+    {"manualDownloadButton", "HHUH"},
+    {"packagePatchButton", "HHUH"},
+    {"fullPackageButton", "HHSH"},
+    {"deleteInstalledButton", "HHSH"},
+    {"restoreEnvironmentButton", "HHSH"},
+    {"repairHeaderLabel", "HHSH"},
+    {"gamePathLabel", "HHHS"},
+    {"gameFolderEdit", "HHHS"},
+    {"savePathCheck", "HHHS"},
+    {"setGamePathButton", "HHHS"},
+    {"autoUpdateCheck", "HHHS"},
+};
+
+constexpr int kTabY[] = {116, 204, 292, 380};  // the middles of the four tabs, x = 80
+
+void setEveryControl(MainWindow& window, bool shown) {
+    for (const ControlRow& row : controlTable(window.controls())) {
+        if (row.name == "manualDownloadButton") shown ? window.state().manualDownloadButton.show() : window.state().manualDownloadButton.hide();
+        else if (row.name == "packagePatchButton") shown ? window.state().packagePatchButton.show() : window.state().packagePatchButton.hide();
+        else controlOf(row).Visible(shown);
+    }
+}
+
+TEST_F(MainWindowTest, EachTabShowsHidesOrLeavesEachControlAsItsTableSays) {
+    open();
+    for (int tab = 0; tab < 4; ++tab)
+        for (bool before : {false, true}) {
+            setEveryControl(*window, before);
+            settle();
+            window->showPage(static_cast<Tab>(tab));
+            settle();
+            for (const auto& [name, shown] : visibility()) {
+                const auto expected = kExpected.find(name);
+                const char rule = expected == kExpected.end() ? 'U' : expected->second[static_cast<size_t>(tab)];
+                const bool wanted = rule == 'S' || (rule == 'U' && before);
+                EXPECT_EQ(shown, wanted) << name << " after tab " << tab << " with everything "
+                                         << (before ? "shown" : "hidden");
+            }
+        }
+}
+
+TEST_F(MainWindowTest, UpdateButtonsStayHiddenAfterLeavingTheToolsPage) {
+    open();
+    click(80, kTabY[2]);
+    window->state().manualDownloadButton.setCaption("立即更新");
+    window->state().manualDownloadButton.show();
+    window->state().packagePatchButton.show();
+    settle();
+    EXPECT_TRUE(window->controls().manualDownloadButton.visible());
+    EXPECT_EQ(window->controls().manualDownloadButton.Caption(), "立即更新");
+    click(80, kTabY[2]);  // the tools tab again changes nothing
+    EXPECT_TRUE(window->controls().packagePatchButton.visible());
+    click(80, kTabY[3]);
+    click(80, kTabY[2]);
+    EXPECT_FALSE(window->controls().manualDownloadButton.visible());
+    EXPECT_FALSE(window->controls().packagePatchButton.visible());
+    EXPECT_TRUE(window->controls().checkUpdateButton.visible());
+}
+
+TEST_F(MainWindowTest, TheGameFolderEditIsTheFieldItself) {
+    open();
+    click(80, kTabY[3]);
+    Ex_Edit& edit = window->controls().gameFolderEdit;
+    EXPECT_EQ(edit.Text(), game.root().string());
+    clickControl(edit);
+    key(VK_END);
+    host->typeText(window->id(), "2");
+    settle();
+    EXPECT_EQ(window->state().gameFolderEdit.get(), game.root().string() + "2");
+    window->state().gameFolderEdit.set("/other");
+    settle();
+    EXPECT_EQ(edit.Text(), "/other");
+}
+
+}  // namespace
+}  // namespace korvana::test

@@ -1,0 +1,80 @@
+#pragma once
+// The main window on the memory host, over a fixture game folder, with scripted notices and
+// fake dialogs, desktop and program start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/window/main_window.h"
+#include "platform/host/memory_host.h"
+#include "support/game_fixture.h"
+#include "support/scripted_notice.h"
+#include "support/temp_dir.h"
+
+namespace korvana::test {
+
+struct FakeFiles : FileDialog {
+    std::string answer;
+    std::vector<std::string> filters;
+    std::string chooseFile(const std::string&, const std::string& filter) override {
+        filters.push_back(filter);
+        return answer;
+    }
+};
+
+struct FakeFolders : FolderBrowser {
+    std::string answer;
+    std::string chooseFolder(const std::string&) override { return answer; }
+};
+
+struct FakeDesktop : DesktopShell {
+    std::filesystem::path desktop;
+    std::vector<std::filesystem::path> opened;
+    std::filesystem::path desktopFolder() override { return desktop; }
+    bool openWithAssociatedProgram(const std::filesystem::path& path) override {
+        opened.push_back(path);
+        return true;
+    }
+};
+
+// A small picture of one colour, as PNG bytes.
+std::string solidPicture(Argb colour, int width = 8, int height = 8);
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens the window on the fixture folder (as --game does) unless told otherwise.
+    void open(bool withGameFolder = true);
+    // Lets background work end and its effects reach the controls.
+    void settle();
+    void click(int x, int y);
+    void clickControl(const Ex_Control& control);
+    void key(unsigned virtualKey, WParam modifiers = 0);
+    std::vector<std::string> noticeTexts() const { return notice.texts(); }
+    // Visibility of every control of the table by name; a name shared by several controls
+    // (tiles, hero pictures) is visible when any of them is.
+    std::map<std::string, bool> visibility();
+    std::filesystem::path settingsPath() const { return temp / "config.ini"; }
+    // The preview frame's middle pixel.
+    Argb previewPixel();
+
+    std::unique_ptr<MemoryHost> host;
+    TempDir temp;
+    GameFolderFixture game;
+    ScriptedNotice notice;
+    FakeFiles* files = nullptr;
+    FakeFolders* folders = nullptr;
+    FakeDesktop* desktop = nullptr;
+    std::vector<std::filesystem::path> started;
+    ProgramStart startAnswer = ProgramStart::Started;
+    InstallPathLookup lookup;
+    std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace korvana::test
