@@ -1,5 +1,5 @@
-# Turns the images under assets/ into a C++ source with a lookup by file name.
-# Usage: cmake -DOUTPUT=file.cpp -DASSETS="a.png;b.png" -P embed_assets.cmake
+# Turns the images under assets/ (PNG and JPEG files) into a C++ source with a lookup by file name.
+# Usage: cmake -DOUTPUT=file.cpp -DASSETS="a.png;b.jpg" -P embed_assets.cmake
 set(arrays "")
 set(table "")
 set(index 0)

@@ -1,77 +1,17 @@
-// Draws the toolkit's images (caption sprite, check box, message box frame and icons, menu and
-// drop-down arrows) and writes them as PNG files into the folder given. Run it after changing a
-// drawing here and commit the files under assets/.
-#include <cairo.h>
-#include <pango/pangocairo.h>
-
-#include <cmath>
-#include <cstdio>
+// The toolkit's own images: caption sprite, check box, message box frame and icons, menu and
+// drop-down arrows.
+#include <algorithm>
 #include <functional>
 #include <string>
 
-namespace {
+#include "canvas.h"
+#include "pictures.h"
 
-constexpr double kPi = 3.14159265358979323846;
-
-struct Canvas {
-    cairo_surface_t* surface;
-    cairo_t* cr;
-    Canvas(int w, int h)
-        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)), cr(cairo_create(surface)) {
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_BEST);
-    }
-    ~Canvas() {
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-    }
-    bool save(const std::string& path) {
-        cairo_surface_flush(surface);
-        return cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
-    }
-};
-
-void rgba(cairo_t* cr, int r, int g, int b, int a) { cairo_set_source_rgba(cr, r / 255.0, g / 255.0, b / 255.0, a / 255.0); }
-
-struct Colour {
-    double r, g, b, a;
-};
-
-// Fills the rows y0..y1 of a w-wide canvas with a top-to-bottom gradient.
-void verticalBand(cairo_t* cr, double w, double y0, double y1, Colour top, Colour bottom) {
-    cairo_pattern_t* band = cairo_pattern_create_linear(0, y0, 0, y1);
-    cairo_pattern_add_color_stop_rgba(band, 0, top.r, top.g, top.b, top.a);
-    cairo_pattern_add_color_stop_rgba(band, 1, bottom.r, bottom.g, bottom.b, bottom.a);
-    cairo_set_source(cr, band);
-    cairo_rectangle(cr, 0, y0, w, y1 - y0);
-    cairo_fill(cr);
-    cairo_pattern_destroy(band);
-}
-
-void roundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 1.5 * kPi);
-    cairo_close_path(cr);
-}
-
-// A glyph centred on (cx, cy) in a bold sans face.
-void centredText(cairo_t* cr, const char* text, double cx, double cy, double size) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans Bold");
-    pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
-    pango_layout_set_font_description(layout, font);
-    pango_layout_set_text(layout, text, -1);
-    PangoRectangle ink;
-    pango_layout_get_pixel_extents(layout, &ink, nullptr);
-    cairo_move_to(cr, cx - ink.x - ink.width / 2.0, cy - ink.y - ink.height / 2.0);
-    pango_cairo_show_layout(cr, layout);
-    pango_font_description_free(font);
-    g_object_unref(layout);
-}
+namespace assets {
 
 // ---- caption sprite: cells at y 2, height 19; close cells 39 wide, the others 28 ----
+namespace {
+
 using Glyph = std::function<void(cairo_t*, double cx, double cy)>;
 
 void strokeGlyph(cairo_t* cr) {
@@ -108,6 +48,8 @@ void captionCell(cairo_t* cr, double x, double w, int state, bool close, const G
     rgba(cr, 255, 255, 255, state == 0 ? 225 : 255);
     strokeGlyph(cr);
 }
+
+}  // namespace
 
 void makeCaptionSprite(const std::string& folder) {
     Canvas c(729, 23);
@@ -156,7 +98,7 @@ void makeCaptionSprite(const std::string& folder) {
         cairo_move_to(cr, cx, cy - 1.5);
         cairo_line_to(cr, cx, cy + 1.5);
     };
-    for (int s = 0; s < 3; ++s) captionCell(c.cr, s * 40, 39, s, true, closeGlyph);
+    for (int s = 0; s < 3; ++s) captionCell(c.cr(), s * 40, 39, s, true, closeGlyph);
     struct Column {
         double x;
         Glyph glyph;
@@ -164,14 +106,14 @@ void makeCaptionSprite(const std::string& folder) {
     const Column columns[] = {{120, maximizeGlyph}, {207, restoreGlyph}, {294, minimizeGlyph}, {381, menuGlyph},
                               {468, pictureGlyph},  {555, mailGlyph},    {642, dotGlyph}};
     for (const Column& column : columns)
-        for (int s = 0; s < 3; ++s) captionCell(c.cr, column.x + s * 29, 28, s, false, column.glyph);
-    c.save(folder + "/caption.png");
+        for (int s = 0; s < 3; ++s) captionCell(c.cr(), column.x + s * 29, 28, s, false, column.glyph);
+    c.savePng(folder + "/caption.png");
 }
 
 // ---- check box: four 17 x 17 cells: off, off hot, on, on hot ----
 void makeCheckBox(const std::string& folder) {
     Canvas c(68, 17);
-    cairo_t* cr = c.cr;
+    cairo_t* cr = c.cr();
     for (int cell = 0; cell < 4; ++cell) {
         double x = cell * 17;
         bool on = cell >= 2, hot = cell % 2 == 1;
@@ -195,13 +137,13 @@ void makeCheckBox(const std::string& folder) {
             cairo_stroke(cr);
         }
     }
-    c.save(folder + "/checkbox.png");
+    c.savePng(folder + "/checkbox.png");
 }
 
 // ---- message box frame: a 2 x 160 column of bands (caption strip, body, bottom bar) ----
 void makeMessageBoxFrame(const std::string& folder) {
     Canvas c(2, 160);
-    cairo_t* cr = c.cr;
+    cairo_t* cr = c.cr();
     // the caption strip lets the window's colour through, so the white title and buttons show
     verticalBand(cr, 2, 0, 27, {1, 1, 1, 0.14}, {1, 1, 1, 0.04});
     rgba(cr, 255, 255, 255, 110);
@@ -215,10 +157,12 @@ void makeMessageBoxFrame(const std::string& folder) {
     rgba(cr, 0, 0, 0, 30);  // a hairline above the button bar
     cairo_rectangle(cr, 0, 129, 2, 1);
     cairo_fill(cr);
-    c.save(folder + "/msgbox_frame.png");
+    c.savePng(folder + "/msgbox_frame.png");
 }
 
 // ---- message box icons: five 40 x 40 cells: error, warning, question, information, done ----
+namespace {
+
 void badge(cairo_t* cr, double x, int r, int g, int b) {
     cairo_pattern_t* fill = cairo_pattern_create_linear(0, 3, 0, 37);
     cairo_pattern_add_color_stop_rgba(fill, 0, std::min(1.0, r / 255.0 + 0.18), std::min(1.0, g / 255.0 + 0.18),
@@ -234,9 +178,11 @@ void badge(cairo_t* cr, double x, int r, int g, int b) {
     cairo_stroke(cr);
 }
 
+}  // namespace
+
 void makeMessageBoxIcons(const std::string& folder) {
     Canvas c(200, 40);
-    cairo_t* cr = c.cr;
+    cairo_t* cr = c.cr();
     // error
     badge(cr, 0, 214, 48, 49);
     cairo_move_to(cr, 14, 14);
@@ -275,86 +221,31 @@ void makeMessageBoxIcons(const std::string& folder) {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke(cr);
-    c.save(folder + "/msgbox_icons.png");
+    c.savePng(folder + "/msgbox_icons.png");
 }
 
 // ---- the drop-down arrow of a combo box and the sub-menu arrow ----
-void makeArrows(const std::string& folder) {
-    {
-        Canvas c(11, 7);
-        cairo_move_to(c.cr, 1.5, 1.5);
-        cairo_line_to(c.cr, 5.5, 5.5);
-        cairo_line_to(c.cr, 9.5, 1.5);
-        rgba(c.cr, 40, 40, 40, 230);
-        cairo_set_line_width(c.cr, 1.6);
-        cairo_set_line_cap(c.cr, CAIRO_LINE_CAP_ROUND);
-        cairo_set_line_join(c.cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_stroke(c.cr);
-        c.save(folder + "/dropdown.png");
-    }
-    {
-        Canvas c(7, 11);
-        cairo_move_to(c.cr, 1.5, 1.5);
-        cairo_line_to(c.cr, 5.5, 5.5);
-        cairo_line_to(c.cr, 1.5, 9.5);
-        rgba(c.cr, 40, 40, 40, 230);
-        cairo_set_line_width(c.cr, 1.6);
-        cairo_set_line_cap(c.cr, CAIRO_LINE_CAP_ROUND);
-        cairo_set_line_join(c.cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_stroke(c.cr);
-        c.save(folder + "/menu_arrow.png");
-    }
-}
+namespace {
 
-// ---- the program's icon: a rounded tile with a brush stroke and a sparkle ----
-void makeIcon(const std::string& folder) {
-    Canvas c(48, 48);
-    cairo_t* cr = c.cr;
-    cairo_pattern_t* tile = cairo_pattern_create_linear(0, 0, 48, 48);
-    cairo_pattern_add_color_stop_rgba(tile, 0, 0.10, 0.55, 1.00, 1);
-    cairo_pattern_add_color_stop_rgba(tile, 1, 0.45, 0.20, 0.85, 1);
-    roundRect(cr, 2, 2, 44, 44, 10);
-    cairo_set_source(cr, tile);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(tile);
-    rgba(cr, 0, 0, 0, 60);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
-    // a "K" drawn as two strokes
-    rgba(cr, 255, 255, 255, 250);
-    cairo_set_line_width(cr, 5.5);
+void arrow(const std::string& path, int w, int h, double x2, double y2, double x3, double y3) {
+    Canvas c(w, h);
+    cairo_t* cr = c.cr();
+    cairo_move_to(cr, 1.5, 1.5);
+    cairo_line_to(cr, x2, y2);
+    cairo_line_to(cr, x3, y3);
+    rgba(cr, 40, 40, 40, 230);
+    cairo_set_line_width(cr, 1.6);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_move_to(cr, 16, 12);
-    cairo_line_to(cr, 16, 36);
-    cairo_move_to(cr, 33, 12);
-    cairo_line_to(cr, 19, 25);
-    cairo_line_to(cr, 33, 36);
     cairo_stroke(cr);
-    // sparkle
-    cairo_move_to(cr, 38, 6);
-    cairo_curve_to(cr, 38, 10, 39, 11, 43, 11);
-    cairo_curve_to(cr, 39, 11, 38, 12, 38, 16);
-    cairo_curve_to(cr, 38, 12, 37, 11, 33, 11);
-    cairo_curve_to(cr, 37, 11, 38, 10, 38, 6);
-    rgba(cr, 255, 240, 160, 255);
-    cairo_fill(cr);
-    c.save(folder + "/icon.png");
+    c.savePng(path);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "用法：make_assets 输出文件夹\n");
-        return 2;
-    }
-    std::string folder = argv[1];
-    makeCaptionSprite(folder);
-    makeCheckBox(folder);
-    makeMessageBoxFrame(folder);
-    makeMessageBoxIcons(folder);
-    makeArrows(folder);
-    makeIcon(folder);
-    return 0;
+void makeArrows(const std::string& folder) {
+    arrow(folder + "/dropdown.png", 11, 7, 5.5, 5.5, 9.5, 1.5);
+    arrow(folder + "/menu_arrow.png", 7, 11, 5.5, 5.5, 1.5, 9.5);
 }
+
+}  // namespace assets
