@@ -1,0 +1,111 @@
+#include "net/weekly_heroes.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+
+#include "net/test_http_server.h"
+#include "platform/gfx.h"
+
+namespace korvana {
+namespace {
+
+using test::ReceivedRequest;
+using test::Reply;
+using test::TestHttpServer;
+
+std::string picture(int red) {
+    Bitmap bitmap(20, 20);
+    {
+        Graphics g(bitmap);
+        g.clear(argb(255, red, 40, 40));
+    }
+    return encodePng(bitmap);
+}
+
+// A news page whose free-heroes section holds the given image tags.
+std::string newsPage(const std::vector<std::string>& addresses) {
+    std::string page = "<html><p>上周免费英雄</p>";
+    for (const std::string& a : addresses) page += "<img src=\"" + a + "\" alt=\"英雄\">\n";
+    return page + "<p>本周英雄</p><img src=\"http://elsewhere/x.png\" alt=\"\"></html>";
+}
+
+NetSettings newsAt(const std::string& address) {
+    NetSettings settings;
+    settings.weeklyHeroes = address;
+    return settings;
+}
+
+Reply answer(std::string body, int status = 200) {
+    Reply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    return reply;
+}
+
+struct Delivered {
+    std::mutex mutex;
+    std::map<int, int> redByBox;  // box -> the red of the picture it got
+    void add(int box, const std::string& jpeg) {
+        const ImagePtr image = LoadImageBytes(jpeg);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width(), kHeroPictureSize);
+        std::lock_guard lock(mutex);
+        redByBox[box] = static_cast<int>((image->frames[0].pixel(25, 25) >> 16) & 0xFF);
+    }
+};
+
+TEST(WeeklyHeroes, TwelveTagsFillTheTenBoxesInTheirOrder) {
+    TestHttpServer server([](const ReceivedRequest&) { return Reply{}; });
+    std::vector<std::string> addresses;
+    for (int k = 1; k <= 12; ++k) addresses.push_back(server.url("/h" + std::to_string(k) + ".png"));
+    const std::string page = newsPage(addresses);
+    server.setHandler([page](const ReceivedRequest& r) {
+        if (r.target == "/news") return answer(page);
+        return answer(picture(std::stoi(r.target.substr(2)) * 20));  // "/h3.png"
+    });
+    Delivered delivered;
+    loadWeeklyHeroes(newsAt(server.url("/news")),
+                     [&](int box, std::string jpeg) { delivered.add(box, jpeg); });
+    ASSERT_EQ(delivered.redByBox.size(), 10u);
+    // The k-th picture's box, left to right: the first lands in the seventh box.
+    const int boxOfPicture[] = {7, 2, 8, 1, 6, 5, 3, 10, 4, 9};
+    for (int k = 1; k <= 10; ++k)
+        EXPECT_NEAR(delivered.redByBox[boxOfPicture[k - 1] - 1], k * 20, 6) << "picture " << k;
+    for (const ReceivedRequest& r : server.requests()) EXPECT_NE(r.target, "/h11.png");
+}
+
+TEST(WeeklyHeroes, AddressesComeFromTheSectionWithoutQuotesOrBlanks) {
+    const std::string page = "免费英雄<img src=\"http://a/1.png\" alt=x><img src= \"https://b/2.png\"  alt=y>本周英雄"
+                             "<img src=\"http://c/3.png\" alt=z>";
+    EXPECT_EQ(weeklyHeroAddresses(page), (std::vector<std::string>{"http://a/1.png", "https://b/2.png"}));
+    EXPECT_TRUE(weeklyHeroAddresses("no section here <img src=\"http://a/1.png\" alt=x>").empty());
+}
+
+TEST(WeeklyHeroes, APictureThatFailsLeavesItsBoxAlone) {
+    TestHttpServer server([](const ReceivedRequest&) { return Reply{}; });
+    const std::string page =
+        newsPage({server.url("/good.png"), server.url("/broken.png"), "file:///etc/passwd", server.url("/missing.png")});
+    server.setHandler([page](const ReceivedRequest& r) {
+        if (r.target == "/news") return answer(page);
+        if (r.target == "/good.png") return answer(picture(200));
+        if (r.target == "/broken.png") return answer("not a picture");
+        return answer("", 404);
+    });
+    Delivered delivered;
+    loadWeeklyHeroes(newsAt(server.url("/news")),
+                     [&](int box, std::string jpeg) { delivered.add(box, jpeg); });
+    EXPECT_EQ(delivered.redByBox.size(), 1u);
+    EXPECT_EQ(delivered.redByBox.count(6), 1u);
+}
+
+TEST(WeeklyHeroes, AnUnreachablePageDeliversNothing) {
+    int calls = 0;
+    loadWeeklyHeroes(newsAt("http://127.0.0.1:1/news"), [&](int, std::string) { ++calls; });
+    loadWeeklyHeroes({}, [&](int, std::string) { ++calls; });
+    EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
+}  // namespace korvana
