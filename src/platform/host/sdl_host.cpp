@@ -362,6 +362,12 @@ private:
             }
             break;
         }
+        case SDL_QUIT:
+            // The session asks the program to end (SIGTERM, logout): every main window closes
+            // as if its close button had been pressed.
+            for (const auto& [id, record] : windows_)
+                if (!record.setup.popup) postMessage(id, WM_CLOSE, 0, 0);
+            break;
         case SDL_DROPFILE: {
             WindowId window = windowOf(event.drop.windowID);
             if (window && event.drop.file) {
