@@ -6,6 +6,7 @@
 #include "library/library_index.h"
 #include "platform/files.h"
 #include "state/download_request.h"
+#include "toolkit/toolkit.h"
 
 namespace korvana {
 namespace {
@@ -21,6 +22,21 @@ void clearSelections(WindowState& state, const Category* keep) {
             if (OptionList* list = itemList(state, category)) list->setCurrentIndex(-1);
 }
 
+// The picture stretched to the frame's size, as the frame would draw it.
+ImagePtr fittedPicture(std::string_view bytes, const RectF& frame) {
+    const ImagePtr image = LoadImageBytes(bytes);
+    if (!image) return nullptr;
+    auto fitted = std::make_shared<Image>();
+    Bitmap bitmap(static_cast<int>(frame.w), static_cast<int>(frame.h));
+    {
+        Graphics g(bitmap);
+        DrawImageAlpha(g, *image, {0, 0, frame.w, frame.h}, 255);
+    }
+    fitted->frames.push_back(std::move(bitmap));
+    fitted->delaysMs.push_back(0);
+    return fitted;
+}
+
 }  // namespace
 
 void MainWindow::setPreviewMode(int mode) {
@@ -29,6 +45,8 @@ void MainWindow::setPreviewMode(int mode) {
 }
 
 void MainWindow::resetPreview() {
+    // The large default picture is decoded and fitted to the frame once, when first needed.
+    if (!defaultPreview_) defaultPreview_ = fittedPicture(embeddedAsset("default_preview.jpg"), controls_.动画框.rect());
     controls_.动画框.Picture(defaultPreview_);
     controls_.categoryTitleLabel.Caption("");
 }

@@ -94,6 +94,7 @@ bool MainWindow::open() {
                                            .reserved32 = 1,
                                            .blur = true}))
         return false;
+    // The preview frame is hidden until a category opens; its default picture is given then.
     createControls(Stage::Layout);
     buildMenus();
     hookWindowEvents();  // task places C and E

@@ -17,8 +17,6 @@ void MainWindow::createControls(Stage stage) {
     WindowControls& c = controls_;
     switch (stage) {
     case Stage::Layout:
-        defaultPreview_ = LoadImageBytes(embeddedAsset("default_preview.jpg"));
-        c.动画框.Picture(defaultPreview_);
         c.regionCombo.OnSelect([this](Ex_ComboBox&, int index) { onRegionChosen(state_, index + 1); });
         c.regionCombo.OnChange([this](Ex_ComboBox& combo) { state_.regionComboText.set(combo.Text()); });
         bindings_.emplace_back(state_.regionComboText, c.regionCombo.Handle(), [this] {

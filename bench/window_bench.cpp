@@ -1,0 +1,111 @@
+// The main window, every server address pointing at a closed port.
+//   window_bench GAME_FOLDER         on the memory host: the medians of start-up up to the first
+//                                    composed frame and of a tab click up to its frame
+//   window_bench --sdl GAME_FOLDER   on the display: from main() to the first frame on screen,
+//                                    once, as a fresh program start pays it
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/net_settings.h"
+#include "app/window/main_window.h"
+#include "platform/host/memory_host.h"
+#include "platform/ini.h"
+
+using namespace korvana;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+class QuietNotice : public Notice {
+public:
+    int showNotice(const std::string&, NoticeIcon, NoticeButtons, const std::optional<std::string>&) override {
+        return kResultNo;
+    }
+};
+
+std::filesystem::path closedPortSettings() {
+    const std::filesystem::path settings = std::filesystem::temp_directory_path() / "korvana_window_bench.ini";
+    for (const char* key : {"更新公告", "下载开关", "战绩查询", "周免英雄"})
+        iniWrite(settings, kNetworkSection, key, "http://127.0.0.1:1/");
+    return settings;
+}
+
+// main() to the first frame presented on the real display.
+int firstFrameOnDisplay(const std::string& gameFolder) {
+    const auto start = Clock::now();
+    std::string error;
+    std::unique_ptr<Host> host = createSdlHost(error);
+    if (!host) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    const double display = msSince(start);
+    setCurrentHost(host.get());
+    QuietNotice notice;
+    WindowSetupOptions options{.settings = SettingsFile(closedPortSettings())};
+    options.gameFolder = gameFolder;
+    options.notice = &notice;
+    // The fade-in starts from this frame and runs for 200 ms more.
+    options.showEffect = 0;
+    MainWindow window(*host, std::move(options));
+    if (!window.open()) return 1;
+    host->processPending();
+    std::printf("%.1f %.1f\n", msSince(start), display);
+    std::fflush(stdout);
+    std::_Exit(0);  // the start-up threads wait for a closed port; nothing to wait for here
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--sdl") return firstFrameOnDisplay(argv[2]);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: window_bench [--sdl] GAME_FOLDER\n");
+        return 2;
+    }
+    const std::filesystem::path settings = closedPortSettings();
+
+    auto host = createMemoryHost();
+    setCurrentHost(host.get());
+    QuietNotice notice;
+    std::vector<double> starts, clicks;
+    for (int run = 0; run < 15; ++run) {
+        const auto start = Clock::now();
+        WindowSetupOptions options{.settings = SettingsFile(settings)};
+        options.gameFolder = argv[1];
+        options.notice = &notice;
+        options.showEffect = 0;
+        MainWindow window(*host, std::move(options));
+        if (!window.open()) return 1;
+        host->processPending();
+        starts.push_back(msSince(start));
+        const int tabs[] = {256, 344, 80, 168};  // tools, settings, home, beautify
+        for (int i = 0; i < 20; ++i) {
+            const auto click = Clock::now();
+            host->click(window.id(), 80, tabs[i % 4] + 36);
+            host->processPending();
+            clicks.push_back(msSince(click));
+        }
+        window.waitForBackgroundWork();
+    }
+    std::printf("start-up to the first frame (in process): %.2f ms\n", median(starts));
+    std::printf("tab click to its frame:                   %.2f ms\n", median(clicks));
+    std::filesystem::remove(settings);
+    setCurrentHost(nullptr);
+    return 0;
+}
