@@ -33,7 +33,7 @@ ZipExtraction extractZipInto(const std::filesystem::path& archive, std::string_v
 
 enum class ZipCheck {
     Readable,    // a ZIP archive whose directory and every entry's header can be read
-    NotAZip,     // not a ZIP archive, or one that is cut short or damaged
+    NotAZip,     // not a ZIP archive, one that is cut short or damaged, or one without entries
     CannotOpen,  // the file itself cannot be opened (missing, no permission)
 };
 

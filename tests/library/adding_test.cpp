@@ -74,7 +74,7 @@ TEST(Adding, RefusesByContentWhatIsNotAReadableZip) {
         {"rar", std::string("Rar!\x1a\x07\x01\x00", 8) + "rest of a rar archive", false},
         {"empty file", "", false},
         {"cut short", zip.substr(0, zip.size() / 2), false},
-        {"no entries", std::string("PK\x05\x06", 4) + std::string(18, '\0'), true},
+        {"no entries", std::string("PK\x05\x06", 4) + std::string(18, '\0'), false},  // nothing to mount
         {"a zip", zip, true},
     };
     for (const Case& c : cases) {
