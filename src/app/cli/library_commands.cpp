@@ -4,6 +4,7 @@
 #include <functional>
 #include <iostream>
 
+#include "app/cli/command_line.h"
 #include "app/cli/console_desktop.h"
 #include "app/cli/net_commands.h"
 #include "game/game_root.h"
@@ -49,7 +50,7 @@ const AssignTarget* targetNamed(const std::string& text) {
 
 // Runs a handler that asks the open-file dialog, which answers with file.
 void withChosenFile(Run& r, const std::string& file, void (*handler)(WindowState&, LibraryServices&)) {
-    GivenFile dialog(std::filesystem::absolute(file).string());
+    GivenFile dialog(absolutePathText(file));
     LibraryServices services{r.services.notice, dialog, r.services.desktop, r.services.downloads, r.services.settings,
                              {}};
     handler(r.ctx.state, services);
