@@ -27,10 +27,9 @@ struct NetServices {
     // Lets the window handle its pending messages while a request runs on its thread.
     std::function<void()> processPendingMessages = [] {};
     std::function<bool(const std::string&)> openInBrowser = openAddressInBrowser;
-    // The installer is saved in the game folder and runs in the game's Wine prefix.
-    std::function<ProgramStart(const std::filesystem::path&)> startInstaller = [](const std::filesystem::path& exe) {
-        return startInGamePrefix(exe, exe.parent_path());
-    };
+    // (installer, game folder): it runs in the game folder's Wine prefix.
+    std::function<ProgramStart(const std::filesystem::path&, const std::filesystem::path&)> startInstaller =
+        startInGamePrefix;
     // Returns once the remote switch has been read (it is read on a thread of its own at start).
     std::function<void()> awaitDownloadSwitch = [] {};
     // Shows the change log once after an update.

@@ -35,7 +35,7 @@ void runInstaller(WindowState& state, const NetServices& services) {
         tell(services.notice, "安装程序未通过签名验证，已阻止运行。\r\n" + verdict.reason, NoticeIcon::Error);
         return;
     }
-    switch (services.startInstaller(*installer)) {
+    switch (services.startInstaller(*installer, root)) {
         case ProgramStart::Started:
             break;
         case ProgramStart::NoWine:

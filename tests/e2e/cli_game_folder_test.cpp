@@ -24,13 +24,13 @@ std::vector<std::string> isolated(const TempDir& dir) {
     return {"WINEPREFIX=" + (dir / "no-prefix").string(), "HOME=" + dir.path().string()};
 }
 
-TEST(CliGameFolder, UsageWithoutArguments) {
+TEST(CliGameFolder, UsageSaysWhatRunsWithoutACommand) {
     TempDir dir;
-    const auto run = runKorvana({}, isolated(dir));
+    const auto run = runKorvana({"--help"}, isolated(dir));
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_NE(run.out.find("status"), std::string::npos);
     EXPECT_NE(run.out.find("game-folder"), std::string::npos);
-    EXPECT_NE(run.out.find("窗口界面尚未完成"), std::string::npos);
+    EXPECT_NE(run.out.find("不带命令运行时打开程序窗口。"), std::string::npos);
 }
 
 TEST(CliGameFolder, StatusOfAGivenFolder) {

@@ -20,7 +20,7 @@ protected:
         : server([this](const ReceivedRequest& request) { return answer(request); }), services{notice, {}} {
         services.settings.noticePage = server.url("/notice.txt");
         services.settings.trustedCertificates = fixture.caPem;
-        services.startInstaller = [this](const std::filesystem::path& exe) {
+        services.startInstaller = [this](const std::filesystem::path& exe, const std::filesystem::path&) {
             std::lock_guard lock(mutex);
             started.push_back(exe);
             return installerStart;

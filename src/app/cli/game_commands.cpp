@@ -102,20 +102,14 @@ int gameFolder(CliContext& ctx) {
 
 int launch(CliContext& ctx) {
     if (!ctx.prepareGameFolder()) return 1;
-    const auto launcher = gameFile(ctx.state, kGameLauncherPath);
-    switch (launchGame(ctx.state)) {
-        case ProgramStart::Started:
-            std::cout << "已启动：" << launcher->string() << "\n";
-            printWinePrefix(ctx.state);
-            break;
-        case ProgramStart::NoWine:
-            tell(ctx.notice, "没有找到 wine，无法启动游戏", NoticeIcon::Error);
-            break;
-        case ProgramStart::Failed:
-            tell(ctx.notice, "无法启动游戏：" + launcher->string(), NoticeIcon::Error);
-            break;
+    const std::string failure = launchGame(ctx.state, startInGamePrefix);
+    if (!failure.empty()) {
+        tell(ctx.notice, kLaunchFailedPrefix + failure, NoticeIcon::Error);
+        return ctx.exitStatus();
     }
-    return ctx.exitStatus();
+    std::cout << "已启动：" << gameFile(ctx.state, kGameLauncherPath)->string() << "\n";
+    printWinePrefix(ctx.state);
+    return 0;
 }
 
 }  // namespace
