@@ -1,7 +1,12 @@
 #include "game/game_folder.h"
 
+#include "game/game_launch.h"
 #include "game/game_root.h"
 #include "game/mount_state.h"
+#include "game/resource_list.h"
+#include "platform/files.h"
+#include "platform/game_path.h"
+#include "platform/registry.h"
 
 namespace korvana {
 namespace {
@@ -38,6 +43,24 @@ void writeFolderSetting(WindowState& state, const GameFolderServices& services) 
 
 }  // namespace
 
+bool isGameFolder(std::string_view folder) {
+    const auto exists = [&](std::string_view relative) {
+        const auto path = resolveGamePath(folder, relative);
+        return path && fileExists(*path);
+    };
+    return exists(kGameLauncherPath) && exists(kResourceListPath);
+}
+
+std::optional<std::filesystem::path> findGameInWinePrefixes(const std::vector<WinePrefix>& prefixes) {
+    for (const WinePrefix& prefix : prefixes)
+        if (auto folder = readGameInstallPath(prefix.path); folder && isGameFolder(folder->string())) return folder;
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> findGameInWinePrefixes() { return findGameInWinePrefixes(knownWinePrefixes()); }
+
+bool savedPathIsLoaded(const SettingsFile& settings) { return settings.read(kConfigSection, kLoadSavedPathKey) == "1"; }
+
 std::thread applySavedSettings(WindowState& state, const GameFolderServices& services) {
     state.标签1.set(services.settings.read(kConfigSection, kHasSavedPathKey));
     state.标签2.set(services.settings.read(kConfigSection, kLoadSavedPathKey));
@@ -63,7 +86,7 @@ void detectGameFolder(WindowState& state, const GameFolderServices& services) {
 
 void chooseGameFolder(WindowState& state, const GameFolderServices& services, FolderBrowser& browser) {
     state.gameFolderEdit.set(browser.chooseFolder("请选择游戏目录"));
-    if (!gameFileExists(state, "\\TCLS\\Client.exe") || !gameFileExists(state, "\\Game\\ClientZips.txt")) {
+    if (!isGameFolder(gameRoot(state))) {
         tell(services.notice, kInvalidFolderText, NoticeIcon::Error);
         state.gameFolderEdit.set({});
         return;

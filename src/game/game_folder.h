@@ -3,17 +3,27 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "game/settings_file.h"
 #include "platform/shell.h"
+#include "platform/wine_prefixes.h"
 #include "state/notice.h"
 #include "state/window_state.h"
 
 namespace korvana {
 
-// Looks the game's install folder up (the registry in the program; a fake in tests).
+// Looks the game's install folder up (findGameInWinePrefixes in the program; a fake in tests).
 using InstallPathLookup = std::function<std::optional<std::filesystem::path>()>;
+
+// The game-folder check: "TCLS\Client.exe" and "Game\ClientZips.txt" exist below folder.
+bool isGameFolder(std::string_view folder);
+// The registry look-up over the Wine prefixes players use (knownWinePrefixes, in that order): the
+// install folder named by the first prefix whose named folder passes the game-folder check.
+std::optional<std::filesystem::path> findGameInWinePrefixes(const std::vector<WinePrefix>& prefixes);
+std::optional<std::filesystem::path> findGameInWinePrefixes();
 
 struct GameFolderServices {
     Notice& notice;
@@ -26,6 +36,9 @@ struct GameFolderServices {
 std::thread applySavedSettings(WindowState& state, const GameFolderServices& services);
 // Looks the folder up in the registry when none is known yet in this run.
 void detectGameFolder(WindowState& state, const GameFolderServices& services);
+// Whether config.ini says the saved path is loaded at start ([配置] 是否保存路径 is "1"): then
+// the window's save box starts ticked.
+bool savedPathIsLoaded(const SettingsFile& settings);
 // Click handler of "设置游戏路径".
 void chooseGameFolder(WindowState& state, const GameFolderServices& services, FolderBrowser& browser);
 // Click handler of "是否游戏保存路径", after the box has changed.

@@ -8,6 +8,7 @@
 #include "library/library_index.h"
 #include "platform/codepage.h"
 #include "platform/text.h"
+#include "platform/zip_extract.h"
 
 namespace korvana {
 namespace {
@@ -84,13 +85,20 @@ bool registerPackage(WindowState& state, LibraryServices& services, std::string_
         tell(notice, std::string(kAddFailedPrefix) + kNoGameFolderText, NoticeIcon::Error);
         return false;
     }
+    // Whatever its name says: a file that is no ZIP would be listed for the game as a broken
+    // package. A file that cannot be opened at all is left to the copy, which says why.
+    const std::filesystem::path source(std::string{sourcePath});
+    if (checkZipArchive(source) == ZipCheck::NotAZip) {
+        tell(notice, std::string(kAddFailedPrefix) + kNotAZipText, NoticeIcon::Error);
+        return false;
+    }
 
     const int row = state.libraryList.appendRow(std::string(packageName));
     state.libraryList.setCell(row, kStateColumn, kStateInLibraryText);
     const GamePath copy = libraryPackage(state, packageName);
     const bool copyIsNew = copy.path && !fileExists(*copy.path);
     IoResult result = makeFolders(*folder);
-    if (result) result = copyPackage({std::filesystem::path(std::string(sourcePath))}, copy);
+    if (result) result = copyPackage({source}, copy);
     if (!result) {
         undoAdd(state, row, copy, false);
         tellFailure(notice, kAddFailedPrefix, result);

@@ -12,6 +12,7 @@ inline constexpr const char* kZipFilter = "ZIP|*.zip";
 inline constexpr const char* kDuplicateTitle = "出现重复";
 inline constexpr const char* kDuplicateText = "请勿添加重复文件！";
 inline constexpr const char* kAddFailedPrefix = "添加失败：";
+inline constexpr const char* kNotAZipText = "不是有效的 ZIP 文件";
 
 // The text after the last "/" or "\" of a path.
 std::string packageNameOf(std::string_view sourcePath);
@@ -21,8 +22,8 @@ void addPackageFromDialog(WindowState& state, LibraryServices& services);
 // A file dropped on the window: taken when its name holds ".zip" (any case) and the library
 // view is open.
 void addDroppedFile(WindowState& state, LibraryServices& services, std::string_view sourcePath);
-// Refuses a listed name; otherwise adds the row, copies the file into the library folder and
-// records it in the index. A failure leaves no row and no index entry. Returns whether it added.
+// Refuses a listed name and a file that is not a readable ZIP archive; otherwise adds the row,
+// copies the file into the library folder and records it in the index. A failure leaves no row and no index entry. Returns whether it added.
 bool registerPackage(WindowState& state, LibraryServices& services, std::string_view sourcePath,
                      std::string_view packageName);
 // "添加时间": the selected row gets the current note time; every row's time is written.

@@ -182,7 +182,7 @@ HttpResponse fullRequest(HttpRequestSpec& spec) {
     response.rawHeaders = cutTo(result.head.rawBlock(), kFullHeaderBuffer);
     response.receivedCookies = receivedCookiesOf(response.rawHeaders);
     if (spec.cookies) *spec.cookies = mergeCookies(response.receivedCookies, *spec.cookies);
-    const bool declaredUtf8 = result.body.substr(0, 499).find("utf-8") != std::string::npos ||
+    const bool declaredUtf8 = containsIgnoringCase(std::string_view(result.body).substr(0, 499), "utf-8") ||
                               containsIgnoringCase(response.rawHeaders, "utf-8");
     // Without a UTF-8 declaration the page is in the local code page.
     response.body = declaredUtf8 ? utf8ToGbk(result.body) : gbkToUtf8Strict(result.body).value_or("");

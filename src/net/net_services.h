@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/launch.h"
+#include "platform/wine_prefixes.h"
 #include "state/notice.h"
 
 namespace korvana {
@@ -26,7 +27,9 @@ struct NetServices {
     // Lets the window handle its pending messages while a request runs on its thread.
     std::function<void()> processPendingMessages = [] {};
     std::function<bool(const std::string&)> openInBrowser = openAddressInBrowser;
-    std::function<ProgramStart(const std::filesystem::path&)> startInstaller = startWindowsProgram;
+    // (installer, game folder): it runs in the game folder's Wine prefix.
+    std::function<ProgramStart(const std::filesystem::path&, const std::filesystem::path&)> startInstaller =
+        startInGamePrefix;
     // Returns once the remote switch has been read (it is read on a thread of its own at start).
     std::function<void()> awaitDownloadSwitch = [] {};
     // Shows the change log once after an update.

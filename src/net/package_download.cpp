@@ -35,7 +35,7 @@ void runInstaller(WindowState& state, const NetServices& services) {
         tell(services.notice, "安装程序未通过签名验证，已阻止运行。\r\n" + verdict.reason, NoticeIcon::Error);
         return;
     }
-    switch (services.startInstaller(*installer)) {
+    switch (services.startInstaller(*installer, root)) {
         case ProgramStart::Started:
             break;
         case ProgramStart::NoWine:
@@ -47,10 +47,17 @@ void runInstaller(WindowState& state, const NetServices& services) {
     }
 }
 
-void openPageNamedBy(const NetServices& services, NoticeMarkers markers) {
-    const std::string address = noticeField(fetchNoticePage(services.settings), markers);
-    if (startsWithIgnoringCase(address, "http://") || startsWithIgnoringCase(address, "https://"))
-        services.openInBrowser(address);
+PageOpening openPageNamedBy(const NetServices& services, NoticeMarkers markers) {
+    PageOpening opening;
+    opening.address = noticeField(fetchNoticePage(services.settings), markers);
+    if (opening.address.empty()) {
+        opening.outcome = PageOutcome::NoAddress;
+    } else if (!startsWithIgnoringCase(opening.address, "http://") && !startsWithIgnoringCase(opening.address, "https://")) {
+        opening.outcome = PageOutcome::NotWebAddress;
+    } else {
+        opening.outcome = services.openInBrowser(opening.address) ? PageOutcome::Opened : PageOutcome::BrowserFailed;
+    }
+    return opening;
 }
 
 }  // namespace
@@ -126,8 +133,8 @@ void PackageDownloads::run(const std::string& left, const std::string& right) {
     }
 }
 
-void openFullPackagePage(const NetServices& services) { openPageNamedBy(services, kFullPackagePageField); }
-void openManualDownloadPage(const NetServices& services) { openPageNamedBy(services, kManualPageField); }
-void openPatchPage(const NetServices& services) { openPageNamedBy(services, kPatchPageField); }
+PageOpening openFullPackagePage(const NetServices& services) { return openPageNamedBy(services, kFullPackagePageField); }
+PageOpening openManualDownloadPage(const NetServices& services) { return openPageNamedBy(services, kManualPageField); }
+PageOpening openPatchPage(const NetServices& services) { return openPageNamedBy(services, kPatchPageField); }
 
 }  // namespace korvana

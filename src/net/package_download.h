@@ -48,10 +48,17 @@ private:
     std::atomic<bool> running_{false};
 };
 
+enum class PageOutcome { Opened, NoAddress, NotWebAddress, BrowserFailed };
+struct PageOpening {
+    PageOutcome outcome = PageOutcome::NoAddress;
+    std::string address;  // as the notice page names it
+};
+
 // Click handlers of the three download-page buttons: open the page the notice page names in
-// the browser, for http and https addresses only.
-void openFullPackagePage(const NetServices& services);
-void openManualDownloadPage(const NetServices& services);
-void openPatchPage(const NetServices& services);
+// the browser, for http and https addresses only. The window says nothing either way; the
+// command line reports the outcome.
+PageOpening openFullPackagePage(const NetServices& services);
+PageOpening openManualDownloadPage(const NetServices& services);
+PageOpening openPatchPage(const NetServices& services);
 
 }  // namespace korvana

@@ -21,9 +21,8 @@ std::filesystem::path winePrefixHolding(const std::filesystem::path& path) {
     return {};
 }
 
-ProgramStart startWindowsProgram(const std::filesystem::path& exe) {
+ProgramStart startWindowsProgram(const std::filesystem::path& exe, const std::filesystem::path& prefix) {
     if (!programInPath("wine")) return ProgramStart::NoWine;
-    const std::filesystem::path prefix = winePrefixHolding(exe.parent_path());
     std::vector<std::string> environment;
     if (!prefix.empty()) environment.push_back("WINEPREFIX=" + prefix.string());
     return startDetached({"wine", exe.string()}, environment) ? ProgramStart::Started : ProgramStart::Failed;

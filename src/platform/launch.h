@@ -11,9 +11,9 @@ bool openAddressInBrowser(const std::string& url);
 
 enum class ProgramStart { Started, NoWine, Failed };
 
-// Starts a Windows program through wine without waiting: in the prefix that holds the program
-// (the nearest ancestor folder with a drive_c), else in $WINEPREFIX or wine's default.
-ProgramStart startWindowsProgram(const std::filesystem::path& exe);
+// Starts a Windows program through wine without waiting, in the given Wine prefix; with an empty
+// prefix in $WINEPREFIX or wine's default.
+ProgramStart startWindowsProgram(const std::filesystem::path& exe, const std::filesystem::path& prefix);
 
 // The nearest ancestor of path (itself included) that contains drive_c; empty when none does.
 std::filesystem::path winePrefixHolding(const std::filesystem::path& path);

@@ -1,8 +1,5 @@
 #include "platform/registry.h"
 
-#include <cstdlib>
-
-#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/game_path.h"
 #include "platform/text.h"
@@ -75,12 +72,6 @@ std::optional<std::string> keyOfHeader(std::string_view line) {
 }
 
 }  // namespace
-
-std::filesystem::path defaultWinePrefix() {
-    if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix) return prefix;
-    if (const auto home = homeFolder(); !home.empty()) return home / ".wine";
-    return {};
-}
 
 std::optional<std::string> findRegistryValue(std::string_view regFile, std::string_view key,
                                              std::string_view valueName) {

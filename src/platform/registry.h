@@ -7,9 +7,6 @@
 
 namespace korvana {
 
-// The Wine prefix to look in: $WINEPREFIX, else ~/.wine.
-std::filesystem::path defaultWinePrefix();
-
 // Value "InstallPath" of HKLM "SOFTWARE\Tencent\LOL" (also under Wow6432Node) in the prefix's
 // system.reg, as a POSIX path. nullopt when the prefix, file or value is missing.
 std::optional<std::filesystem::path> readGameInstallPath(const std::filesystem::path& prefix);

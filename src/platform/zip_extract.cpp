@@ -151,4 +151,16 @@ ZipExtraction extractZipInto(const fs::path& archive, std::string_view root) {
     return Extractor(zip.get(), root).run();
 }
 
+ZipCheck checkZipArchive(const fs::path& archive) {
+    if (!std::unique_ptr<std::FILE, FileCloser>(std::fopen(archive.c_str(), "rb"))) return ZipCheck::CannotOpen;
+    ZipHandle zip(unzOpen64(archive.c_str()));
+    if (!zip) return ZipCheck::NotAZip;
+    for (int status = unzGoToFirstFile(zip.get());; status = unzGoToNextFile(zip.get())) {
+        if (status == UNZ_END_OF_LIST_OF_FILE) return ZipCheck::Readable;
+        // Opening an entry reads its local header, which a cut-off or patched file lacks.
+        if (status != UNZ_OK || unzOpenCurrentFile(zip.get()) != UNZ_OK) return ZipCheck::NotAZip;
+        unzCloseCurrentFile(zip.get());
+    }
+}
+
 }  // namespace korvana

@@ -31,4 +31,13 @@ struct ZipExtraction {
 // root is the game folder's text; an empty root writes nothing.
 ZipExtraction extractZipInto(const std::filesystem::path& archive, std::string_view root);
 
+enum class ZipCheck {
+    Readable,    // a ZIP archive whose directory and every entry's header can be read
+    NotAZip,     // not a ZIP archive, one that is cut short or damaged, or one without entries
+    CannotOpen,  // the file itself cannot be opened (missing, no permission)
+};
+
+// Checks an archive by content, whatever its name; entries are not unpacked.
+ZipCheck checkZipArchive(const std::filesystem::path& archive);
+
 }  // namespace korvana

@@ -6,6 +6,7 @@
 
 #include "state/fields.h"
 #include "state/list_rows.h"
+#include "state/version.h"
 
 namespace korvana {
 
@@ -47,7 +48,7 @@ struct WindowState {
 
     // Downloads and the tools page.
     ProgressValue downloadProgressBar{0, 1000000};
-    TextField currentVersionLabel{"1.4.5修复"};
+    TextField currentVersionLabel{kProgramVersion};
     TextField latestVersionLabel;
     TextField updateSummaryEdit;
     VisibleCommand manualDownloadButton{"手动下载"};

@@ -1,9 +1,14 @@
 // The command-line front end, run as a program on fixture game folders.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 #include "platform/codepage.h"
 #include "support/game_fixture.h"
 #include "support/run_program.h"
+#include "support/wine_prefix_fixture.h"
 
 namespace korvana {
 namespace {
@@ -19,13 +24,13 @@ std::vector<std::string> isolated(const TempDir& dir) {
     return {"WINEPREFIX=" + (dir / "no-prefix").string(), "HOME=" + dir.path().string()};
 }
 
-TEST(CliGameFolder, UsageWithoutArguments) {
+TEST(CliGameFolder, UsageSaysWhatRunsWithoutACommand) {
     TempDir dir;
-    const auto run = runKorvana({}, isolated(dir));
+    const auto run = runKorvana({"--help"}, isolated(dir));
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_NE(run.out.find("status"), std::string::npos);
     EXPECT_NE(run.out.find("game-folder"), std::string::npos);
-    EXPECT_NE(run.out.find("窗口界面尚未完成"), std::string::npos);
+    EXPECT_NE(run.out.find("不带命令运行时打开程序窗口。"), std::string::npos);
 }
 
 TEST(CliGameFolder, StatusOfAGivenFolder) {
@@ -60,6 +65,73 @@ TEST(CliGameFolder, StatusFindsTheFolderInTheWineRegistry) {
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_NE(run.out.find("系统检测你未保存游戏路径配置，已自行获取。"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("游戏路径：" + game.root().string() + "（来源：注册表）"), std::string::npos) << run.out;
+}
+
+TEST(CliGameFolder, FindsTheGameInThePrefixesPlayersUse) {
+    struct Case {
+        const char* prefix;  // below the home
+        const char* source;
+    };
+    const Case cases[] = {
+        {"Games/lol", "Lutris（lol.yml）"},
+        {".local/share/bottles/bottles/LoL", "Bottles（LoL）"},
+        {".var/app/com.usebottles.bottles/data/bottles/bottles/LoL", "Bottles Flatpak（LoL）"},
+        {".PlayOnLinux/wineprefix/LoL", "PlayOnLinux（LoL）"},
+        {nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        TempDir home;
+        writeBytes(home / ".config/lutris/games/lol.yml", "game:\n  prefix: ~/Games/lol\nrunner: wine\n");
+        const auto game = c.prefix ? test::writeWinePrefixNamingGame(home / c.prefix) : std::filesystem::path();
+        const auto run = runKorvana({"--config", (home / "c.ini").string(), "status"},
+                                    {"WINEPREFIX=", "HOME=" + home.path().string()});
+        if (!c.prefix) {
+            EXPECT_EQ(run.exitStatus, 1);
+            EXPECT_NE(run.err.find("未能找到英雄联盟目录"), std::string::npos) << run.err;
+            continue;
+        }
+        EXPECT_EQ(run.exitStatus, 0) << c.source << run.err;
+        EXPECT_NE(run.out.find("游戏路径：" + game.string() + "（来源：注册表）\nWine 前缀：" + (home / c.prefix).string() +
+                               "（" + c.source + "）\n"),
+                  std::string::npos)
+            << c.source << run.out;
+    }
+}
+
+TEST(CliGameFolder, TheFirstPrefixHoldingTheGameIsUsedAndTheGameLaunchesInIt) {
+    TempDir home;
+    const auto lutris = home / ".config/lutris/games";
+    writeBytes(lutris / "broken.yml", "game: [prefix:\n");
+    writeBytes(lutris / "gone.yml", "game:\n  prefix: ~/Games/gone\n");
+    test::writeWinePrefixNamingGame(home / ".wine", false);  // names a folder that is not there
+    const auto bottle = home / ".local/share/bottles/bottles/LoL";
+    const auto game = test::writeWinePrefixNamingGame(bottle);
+    const auto otherPrefix = home / ".PlayOnLinux/wineprefix/LoL";
+    const auto otherGame = test::writeWinePrefixNamingGame(otherPrefix);
+    // A stand-in for wine that records how it was started.
+    writeBytes(home / "bin/wine", "#!/bin/sh\necho \"$WINEPREFIX|$1\" > \"$0.started\"\n");
+    std::filesystem::permissions(home / "bin/wine", std::filesystem::perms::owner_all);
+    const std::vector<std::string> environment{"WINEPREFIX=", "HOME=" + home.path().string(),
+                                               "PATH=" + (home / "bin").string() + ":" + std::getenv("PATH")};
+    const auto launched = [&](const std::vector<std::string>& args) {
+        std::filesystem::remove(home / "bin/wine.started");
+        auto arguments = args;
+        arguments.insert(arguments.begin(), {"--config", (home / "c.ini").string()});
+        const auto run = runKorvana(arguments, environment);
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        for (int i = 0; i < 100 && readBytes(home / "bin/wine.started").find('\n') == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return readBytes(home / "bin/wine.started");
+    };
+
+    const auto run = runKorvana({"--config", (home / "c.ini").string(), "status"}, environment);
+    EXPECT_NE(run.out.find("游戏路径：" + game.string() + "（来源：注册表）\nWine 前缀：" + bottle.string()),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(launched({"launch"}), bottle.string() + "|" + (game / "TCLS/Client.exe").string() + "\n");
+    // A folder given by hand runs in the prefix whose registry names it.
+    EXPECT_EQ(launched({"--game", otherGame.string(), "launch"}),
+              otherPrefix.string() + "|" + (otherGame / "TCLS/Client.exe").string() + "\n");
 }
 
 TEST(CliGameFolder, ChoosingAndSavingAFolder) {

@@ -66,6 +66,7 @@ TEST_F(CliMount, MissingPackageAsksAndReportsADownloadThatCannotStart) {
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(run.out.find("文件不存在，程序将要下载该资源确定继续吗？"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("下载失败："), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("下载中"), std::string::npos) << run.out;  // no bar before bytes can arrive
 }
 
 TEST_F(CliMount, UnknownCategoryOrItemIsAUsageError) {

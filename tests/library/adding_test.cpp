@@ -6,6 +6,7 @@
 #include "library/adding.h"
 #include "library/library_index.h"
 #include "library_fixture.h"
+#include "support/zip_builder.h"
 
 namespace korvana {
 namespace {
@@ -13,13 +14,14 @@ namespace {
 using test::LibraryFixture;
 using test::readBytes;
 using test::writeBytes;
+using test::zipHolding;
 
 TEST(Adding, FromTheDialog) {
     LibraryFixture f;
     ASSERT_TRUE(f.add("蓝色界面.zip", "zip bytes"));
     EXPECT_EQ(f.files.filters, (std::vector<std::string>{"ZIP|*.zip"}));
     EXPECT_EQ(f.rows(), (std::vector<std::string>{"蓝色界面.zip|未挂载||"}));
-    EXPECT_EQ(readBytes(f.path("Date/add/蓝色界面.zip")), "zip bytes");
+    EXPECT_EQ(readBytes(f.path("Date/add/蓝色界面.zip")), zipHolding("zip bytes"));
     EXPECT_EQ(f.read("n", "n"), "1");
     EXPECT_EQ(f.read("add", "1"), "蓝色界面.zip");
     EXPECT_EQ(f.read("挂载", "蓝色界面.zip"), "0");
@@ -48,14 +50,50 @@ TEST(Adding, WhatIsTakenAndWhatIsIgnored) {
     for (const Case& c : cases) {
         LibraryFixture f;
         f.state.currentCategory.set(c.category);
+        const std::string source = f.sourceFile(c.name, zipHolding("x")).string();
         if (c.dropped) {
-            addDroppedFile(f.state, f.services, f.sourceFile(c.name, "x").string());
+            addDroppedFile(f.state, f.services, source);
         } else {
-            f.files.answers.push_back(f.sourceFile(c.name, "x").string());
+            f.files.answers.push_back(source);
             addPackageFromDialog(f.state, f.services);
         }
         EXPECT_EQ(f.state.libraryList.rowCount(), c.added ? 1 : 0) << c.name;
         EXPECT_EQ(std::filesystem::exists(f.path("Date/add/" + std::string(c.name))), c.added) << c.name;
+    }
+}
+
+TEST(Adding, RefusesByContentWhatIsNotAReadableZip) {
+    const std::string zip = zipHolding("data");
+    struct Case {
+        const char* what;
+        std::string content;
+        bool added;
+    };
+    const Case cases[] = {
+        {"text", "just some text\n", false},
+        {"rar", std::string("Rar!\x1a\x07\x01\x00", 8) + "rest of a rar archive", false},
+        {"empty file", "", false},
+        {"cut short", zip.substr(0, zip.size() / 2), false},
+        {"no entries", std::string("PK\x05\x06", 4) + std::string(18, '\0'), false},  // nothing to mount
+        {"a zip", zip, true},
+    };
+    for (const Case& c : cases) {
+        for (const bool dropped : {false, true}) {
+            LibraryFixture f;
+            const std::string source = f.sourceFile("skin.zip", c.content).string();
+            if (dropped) {
+                addDroppedFile(f.state, f.services, source);
+            } else {
+                f.files.answers.push_back(source);
+                addPackageFromDialog(f.state, f.services);
+            }
+            EXPECT_EQ(f.state.libraryList.rowCount(), c.added ? 1 : 0) << c.what;
+            EXPECT_EQ(std::filesystem::exists(f.path("Date/add/skin.zip")), c.added) << c.what;
+            if (c.added) continue;
+            EXPECT_EQ(f.notice.texts(), (std::vector<std::string>{"添加失败：不是有效的 ZIP 文件"})) << c.what;
+            EXPECT_EQ(f.notice.shown().at(0).icon, NoticeIcon::Error) << c.what;
+            EXPECT_EQ(f.indexText(), "<missing>") << c.what;
+        }
     }
 }
 
@@ -82,7 +120,7 @@ TEST(Adding, DuplicateNamesAreRefusedWhateverTheirContent) {
     EXPECT_EQ(f.notice.shown()[0].text, "请勿添加重复文件！");
     EXPECT_EQ(f.notice.shown()[0].title, "出现重复");
     EXPECT_EQ(f.notice.shown()[0].icon, NoticeIcon::Warning);
-    EXPECT_EQ(readBytes(f.path("Date/add/Skin1.zip")), "first");
+    EXPECT_EQ(readBytes(f.path("Date/add/Skin1.zip")), zipHolding("first"));
     EXPECT_EQ(f.state.libraryList.rowCount(), 1);
 }
 

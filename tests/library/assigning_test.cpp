@@ -5,6 +5,7 @@
 #include "library/library_index.h"
 #include "library/mounting.h"
 #include "library_fixture.h"
+#include "support/zip_builder.h"
 
 namespace korvana {
 namespace {
@@ -12,6 +13,7 @@ namespace {
 using test::LibraryFixture;
 using test::readBytes;
 using test::writeBytes;
+using test::zipHolding;
 
 TEST(Assigning, EachTargetGetsItsCopyItemAndLabel) {
     struct Expected {
@@ -31,7 +33,7 @@ TEST(Assigning, EachTargetGetsItsCopyItemAndLabel) {
         const int before = (f.state.*(expected[i].list)).count();
         assignToCategory(f.state, f.notice, target);
         EXPECT_TRUE(f.notice.shown().empty()) << target.label;
-        EXPECT_EQ(readBytes(f.path(expected[i].copy)), "pkg") << target.label;
+        EXPECT_EQ(readBytes(f.path(expected[i].copy)), zipHolding("pkg")) << target.label;
         EXPECT_EQ((f.state.*(expected[i].list)).itemText(0), "p") << target.label;
         EXPECT_EQ((f.state.*(expected[i].list)).count(), before + 1) << target.label;
         EXPECT_EQ(f.rows(), (std::vector<std::string>{"p.zip|已添加|" + std::string(target.label) + "|"}));
@@ -103,7 +105,7 @@ TEST(Unassigning, BackToTheLibraryUntilTheNextStart) {
     EXPECT_EQ(f.read("挂载", "p.zip"), "0");
     EXPECT_EQ(f.read("in", "p.zip"), "");
     EXPECT_EQ(f.state.组合框技能边框.itemText(0), "p");
-    EXPECT_EQ(readBytes(f.path("Date/jnbk/p.zip")), "PK-data");
+    EXPECT_EQ(readBytes(f.path("Date/jnbk/p.zip")), zipHolding("PK-data"));
 
     WindowState restarted;
     restarted.gameFolderEdit.set(f.game.root().string());

@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "support/game_fixture.h"
 #include "support/run_program.h"
+#include "support/zip_builder.h"
 
 namespace korvana {
 namespace {
@@ -11,6 +12,7 @@ namespace {
 using test::GameFolderFixture;
 using test::readBytes;
 using test::writeBytes;
+using test::zipHolding;
 
 class CliLibrary : public ::testing::Test {
 protected:
@@ -27,7 +29,7 @@ protected:
 
 TEST_F(CliLibrary, AWholeLifeOfAPackage) {
     std::filesystem::create_directories(game / "Date/bg");
-    writeBytes(game.temp() / "in/蓝色界面.zip", "pk");
+    writeBytes(game.temp() / "in/蓝色界面.zip", zipHolding("pk"));
 
     auto r = run({"library", "add", (game.temp() / "in/蓝色界面.zip").string()});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
@@ -47,21 +49,25 @@ TEST_F(CliLibrary, AWholeLifeOfAPackage) {
     EXPECT_EQ(game.resourceList(), "Aatrox.zip\r\nYasuo.zip\r\n");
     r = run({"library", "assign", "蓝色界面.zip", "添加到载入背景"});
     EXPECT_EQ(r.exitStatus, 0) << r.err;
-    EXPECT_EQ(readBytes(game / "Date/bg/蓝色界面.zip"), "pk");
+    EXPECT_EQ(readBytes(game / "Date/bg/蓝色界面.zip"), zipHolding("pk"));
 
     // Every later command sees the assigned item in its category.
     r = run({"items", "载入背景"});
     EXPECT_NE(r.out.find("1. 蓝色界面  美化包：有"), std::string::npos) << r.out;
     r = run({"mount", "载入背景", "蓝色界面"});
     EXPECT_EQ(r.exitStatus, 0) << r.err;
-    EXPECT_EQ(readBytes(game / "Game/Korvana/bg.zip"), "pk");
+    EXPECT_EQ(readBytes(game / "Game/Korvana/bg.zip"), zipHolding("pk"));
     r = run({"restore", "载入背景"});
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(game.resourceList(), "Aatrox.zip\r\nYasuo.zip\r\n");
 
+    // Exported, though without a desktop the folder cannot be shown.
     r = run({"library", "export", "蓝色界面.zip"});
-    EXPECT_NE(r.out.find("[打开] " + (game.temp() / "Desktop/导出数据").string()), std::string::npos) << r.out;
-    EXPECT_EQ(readBytes(game.temp() / "Desktop/导出数据/蓝色界面.zip"), "pk");
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.err.find("无法打开“" + (game.temp() / "Desktop/导出数据").string() + "”：没有图形桌面"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(readBytes(game.temp() / "Desktop/导出数据/蓝色界面.zip"), zipHolding("pk"));
 
     r = run({"library", "delete", "蓝色界面.zip"});
     EXPECT_EQ(r.exitStatus, 0) << r.err;
@@ -71,7 +77,7 @@ TEST_F(CliLibrary, AWholeLifeOfAPackage) {
 }
 
 TEST_F(CliLibrary, QuestionsAnswersAndErrors) {
-    writeBytes(game.temp() / "a.zip", "a");
+    writeBytes(game.temp() / "a.zip", zipHolding("a"));
     ASSERT_EQ(run({"library", "add", (game.temp() / "a.zip").string()}).exitStatus, 0);
 
     auto r = run({"library", "delete", "a.zip"});  // no terminal: "否"
@@ -85,7 +91,7 @@ TEST_F(CliLibrary, QuestionsAnswersAndErrors) {
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_NE(r.err.find("列表中没有“a.zip”"), std::string::npos) << r.err;
 
-    writeBytes(game.temp() / "b.zip", "b");
+    writeBytes(game.temp() / "b.zip", zipHolding("b"));
     ASSERT_EQ(run({"library", "add", (game.temp() / "b.zip").string()}).exitStatus, 0);
     std::filesystem::remove(game / "Date/add/b.zip");
     r = run({"library", "mount", "b.zip"});

@@ -8,6 +8,7 @@
 #include "library/mounting.h"
 #include "library_fixture.h"
 #include "platform/codepage.h"
+#include "support/zip_builder.h"
 
 namespace korvana {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 using test::LibraryFixture;
 using test::readBytes;
 using test::writeBytes;
+using test::zipHolding;
 
 TEST(LibraryIndex, WorkedExampleRoundTrips) {
     LibraryFixture f;
@@ -85,7 +87,7 @@ TEST(LibraryIndex, NamesDifferingInCaseShareOneFileAndOneRecord) {
     const std::string stored = f.read("get", "a.zip");
     ASSERT_TRUE(f.add("A.zip", "second"));
     EXPECT_EQ(f.rows(), (std::vector<std::string>{"a.zip|未挂载||", "A.zip|未挂载||"}));
-    EXPECT_EQ(readBytes(f.path("Date/add/a.zip")), "second");
+    EXPECT_EQ(readBytes(f.path("Date/add/a.zip")), zipHolding("second"));
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(f.path("Date/add")))
         files += entry.path().extension() == ".zip";

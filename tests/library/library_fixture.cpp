@@ -5,6 +5,7 @@
 #include "library/adding.h"
 #include "library/library_index.h"
 #include "platform/codepage.h"
+#include "support/zip_builder.h"
 
 namespace korvana::test {
 
@@ -44,7 +45,7 @@ std::filesystem::path LibraryFixture::sourceFile(const std::string& name, std::s
 
 bool LibraryFixture::add(const std::string& name, std::string_view content) {
     const int before = state.libraryList.rowCount();
-    files.answers.push_back(sourceFile(name, content).string());
+    files.answers.push_back(sourceFile(name, zipHolding(content)).string());
     addPackageFromDialog(state, services);
     return state.libraryList.rowCount() == before + 1;
 }

@@ -43,7 +43,8 @@ public:
 
     // A source file outside the game folder, named name.
     std::filesystem::path sourceFile(const std::string& name, std::string_view content);
-    // Adds a package through the dialog path; returns whether a row was added.
+    // Adds a package (a ZIP archive holding content, see zipHolding) through the dialog path;
+    // returns whether a row was added.
     bool add(const std::string& name, std::string_view content = "PK-data");
     // Selects the first row named name, as a click would.
     void select(const std::string& name);

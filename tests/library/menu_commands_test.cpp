@@ -5,6 +5,7 @@
 #include "library/library_index.h"
 #include "library/menu_commands.h"
 #include "library_fixture.h"
+#include "support/zip_builder.h"
 
 namespace korvana {
 namespace {
@@ -12,6 +13,7 @@ namespace {
 using test::LibraryFixture;
 using test::readBytes;
 using test::writeBytes;
+using test::zipHolding;
 
 TEST(Export, CopiesToTheDesktopFolderAndOpensIt) {
     LibraryFixture f;
@@ -19,7 +21,7 @@ TEST(Export, CopiesToTheDesktopFolderAndOpensIt) {
     f.select("蓝色界面.zip");
     exportPackage(f.state, f.services);
     const auto folder = f.game.temp() / "Desktop" / "导出数据";
-    EXPECT_EQ(readBytes(folder / "蓝色界面.zip"), "one");
+    EXPECT_EQ(readBytes(folder / "蓝色界面.zip"), zipHolding("one"));
     writeBytes(f.path("Date/add/蓝色界面.zip"), "two");
     exportPackage(f.state, f.services);
     EXPECT_EQ(readBytes(folder / "蓝色界面.zip"), "two");
@@ -51,10 +53,10 @@ TEST(Repair, DropsTheIndexButKeepsThePackages) {
     EXPECT_EQ(f.notice.shown()[0].icon, NoticeIcon::Information);
     EXPECT_EQ(f.indexText(), "<missing>");
     EXPECT_EQ(f.state.libraryList.rowCount(), 0);
-    EXPECT_EQ(readBytes(f.path("Date/add/a.zip")), "old");
+    EXPECT_EQ(readBytes(f.path("Date/add/a.zip")), zipHolding("old"));
     // The duplicate check reads only the index: the same package can come back.
     ASSERT_TRUE(f.add("a.zip", "new"));
-    EXPECT_EQ(readBytes(f.path("Date/add/a.zip")), "new");
+    EXPECT_EQ(readBytes(f.path("Date/add/a.zip")), zipHolding("new"));
 }
 
 TEST(ResourceListCommand, OpensTheGamesList) {

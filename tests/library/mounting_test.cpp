@@ -6,6 +6,7 @@
 #include "library/library_index.h"
 #include "library/mounting.h"
 #include "library_fixture.h"
+#include "support/zip_builder.h"
 
 namespace korvana {
 namespace {
@@ -13,6 +14,7 @@ namespace {
 using test::LibraryFixture;
 using test::readBytes;
 using test::writeBytes;
+using test::zipHolding;
 
 constexpr const char* kList = "Aatrox.zip\r\nYasuo.zip\r\n";
 
@@ -35,7 +37,7 @@ TEST(LibraryMount, CopiesListsAndRecords) {
     mountLibraryPackage(f.state, f.services);
     EXPECT_EQ(f.notice.texts(), (std::vector<std::string>{"挂载完成"}));
     EXPECT_EQ(f.notice.shown()[0].icon, NoticeIcon::Information);
-    EXPECT_EQ(f.mountedCopy(), "package");
+    EXPECT_EQ(f.mountedCopy(), zipHolding("package"));
     EXPECT_EQ(f.game.resourceList(), kList + f.entry());
     EXPECT_EQ(f.read("挂载", f.name), "1");
     EXPECT_EQ(f.state.libraryList.cell(1, kStateColumn), "已挂载");
@@ -194,7 +196,7 @@ TEST(LibraryDelete, AssignedPackageRestoresItsCategory) {
     EXPECT_EQ(readMountStateKey(f.state, "挂载", "载入背景"), "0");
     EXPECT_FALSE(std::filesystem::exists(f.path("Date/add/bg1.zip")));
     EXPECT_FALSE(std::filesystem::exists(f.path("Date/bg/bg1.jpg")));
-    EXPECT_EQ(readBytes(f.path("Date/bg/bg1.zip")), "package");  // the category's copy stays
+    EXPECT_EQ(readBytes(f.path("Date/bg/bg1.zip")), zipHolding("package"));  // the category's copy stays
     EXPECT_EQ(f.state.currentCategory.get(), kLibraryCategory);
     EXPECT_EQ(f.state.libraryList.rowCount(), 0);
     EXPECT_EQ(f.read("n", "n"), "0");

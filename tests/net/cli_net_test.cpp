@@ -43,7 +43,7 @@ protected:
             reply.body = notice;
         } else if (request.target == "/switch.html") {
             reply.body = switchPage;
-            reply.headers = {"Content-Type: text/html; charset=utf-8"};
+            reply.headers = switchHeaders;
         } else if (request.target.starts_with("/playerDetail.php")) {
             reply.body = "<a href=\"http://help.example/a\">?</a>1500 = 1 + 300(x) combat-assess-content ";
         } else {
@@ -52,11 +52,13 @@ protected:
         return reply;
     }
 
-    test::ProgramRun run(std::vector<std::string> args) {
+    test::ProgramRun run(std::vector<std::string> args, const std::vector<std::string>& extraEnvironment = {}) {
         args.insert(args.begin(), {"--game", game.root().string(), "--config", config.string()});
-        return test::runKorvana(args, {"WINEPREFIX=" + (game.temp() / "no-prefix").string(),
-                                       "HOME=" + game.temp().path().string(),
-                                       "PATH=" + (game.temp() / "bin").string() + ":" + std::getenv("PATH")});
+        std::vector<std::string> environment{"WINEPREFIX=" + (game.temp() / "no-prefix").string(),
+                                             "HOME=" + game.temp().path().string(),
+                                             "PATH=" + (game.temp() / "bin").string() + ":" + std::getenv("PATH")};
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        return test::runKorvana(args, environment);
     }
 
     const test::SigningFixture& fixture = test::signingFixture();
@@ -65,6 +67,7 @@ protected:
     std::mutex mutex;
     std::string notice = "最新版本：1.4.6：最新版本 更新摘要：新功能：更新摘要 手动下载开关：1：手动下载开关";
     std::string switchPage = "限制：0-";
+    std::vector<std::string> switchHeaders{"Content-Type: text/html; charset=utf-8"};
     std::string installer;
     TestHttpServer server;
 };
@@ -79,6 +82,50 @@ TEST_F(CliNetTest, SwitchSaysWhetherAndWhy) {
     }
     const auto refused = run({"switch"});
     EXPECT_NE(refused.out.find("资源下载：不允许（开关页面的值为“1”"), std::string::npos) << refused.out;
+}
+
+TEST_F(CliNetTest, SwitchPageDeclaringUtf8InAnySpellingIsRead) {
+    for (const char* declaration : {"<meta charset=\"UTF-8\">", "<meta charset=Utf-8>", "<meta charset=\"utf-8\">"}) {
+        {
+            std::lock_guard lock(mutex);
+            switchHeaders = {"Content-Type: text/html"};
+            switchPage = std::string(declaration) + "限制：0-";
+        }
+        const auto result = run({"switch"});
+        EXPECT_NE(result.out.find("资源下载：允许"), std::string::npos) << declaration << result.out;
+    }
+}
+
+TEST_F(CliNetTest, DownloadPageSaysWhatItOpenedOrWhyNot) {
+    {
+        std::lock_guard lock(mutex);
+        notice = "无法下载获取完整美化包http://full.example/无法下载获取完整美化包"
+                 "无法下载获取手动下载ftp://manual.example/无法下载获取手动下载";
+    }
+    // The stand-in opener records what it was given.
+    test::writeBytes(game.temp() / "bin" / "xdg-open", "#!/bin/sh\necho \"$1\" > \"$0.opened\"\n");
+    std::filesystem::permissions(game.temp() / "bin" / "xdg-open", std::filesystem::perms::owner_all);
+    const std::vector<std::string> noDesktop{"DISPLAY=", "WAYLAND_DISPLAY="};
+
+    auto result = run({"download-page", "full"}, noDesktop);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.err.find("无法打开“http://full.example/”：没有图形桌面"), std::string::npos) << result.err;
+    result = run({"download-page", "manual"}, {"DISPLAY=:99"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.err.find("不是 http 或 https 地址，不能打开：ftp://manual.example/"), std::string::npos)
+        << result.err;
+    result = run({"download-page", "patch"}, {"DISPLAY=:99"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.err.find("更新公告上没有这个页面的地址"), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(game.temp() / "bin" / "xdg-open.opened"));
+
+    result = run({"download-page", "full"}, {"DISPLAY=:99"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, "[打开] http://full.example/\n");
+    const auto marker = game.temp() / "bin" / "xdg-open.opened";
+    for (int i = 0; i < 100 && test::readBytes(marker).find('\n') == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(test::readBytes(marker), "http://full.example/\n");
 }
 
 TEST_F(CliNetTest, CheckUpdateReportsANewVersion) {
@@ -135,6 +182,7 @@ TEST_F(CliNetTest, ADownloadSwitchedOffFailsWithItsReason) {
     const auto result = run({"previews", "1"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.err.find("下载失败：资源下载已被暂时关闭"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("下载中"), std::string::npos) << result.out;  // no empty bar first
     EXPECT_FALSE(std::filesystem::exists(game / "资源下载.tmp"));
 }
 

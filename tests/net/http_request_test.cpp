@@ -219,11 +219,13 @@ TEST(FullProfile, ConvertsUtf8OnlyWhenDeclaredEarlyOrInTheHeaders) {
     const std::string lateDeclaration = "限制：0-" + std::string(600, ' ') + "charset=utf-8";
     TestHttpServer server([&](const ReceivedRequest& request) {
         if (request.target == "/early") return answerWith("<meta charset=utf-8>限制：0-");
+        if (request.target == "/capitals") return answerWith("<meta charset=\"UTF-8\">限制：0-");
         if (request.target == "/header") return answerWith(lateDeclaration, {"Content-Type: text/html; charset=UTF-8"});
         return answerWith(lateDeclaration);
     });
     for (const auto& [path, converted] :
-         std::vector<std::pair<std::string, bool>>{{"/early", true}, {"/header", true}, {"/late", false}}) {
+         std::vector<std::pair<std::string, bool>>{
+             {"/early", true}, {"/capitals", true}, {"/header", true}, {"/late", false}}) {
         HttpRequestSpec spec;
         spec.url = server.url(path);
         const std::string body = httpRequest(HttpProfile::Full, spec).body;

@@ -20,7 +20,7 @@ protected:
         : server([this](const ReceivedRequest& request) { return answer(request); }), services{notice, {}} {
         services.settings.noticePage = server.url("/notice.txt");
         services.settings.trustedCertificates = fixture.caPem;
-        services.startInstaller = [this](const std::filesystem::path& exe) {
+        services.startInstaller = [this](const std::filesystem::path& exe, const std::filesystem::path&) {
             std::lock_guard lock(mutex);
             started.push_back(exe);
             return installerStart;
@@ -176,13 +176,16 @@ TEST_F(PackageDownloadTest, DownloadPagesOpenOnlyWebAddresses) {
     page = "无法下载获取完整美化包https://full.example/无法下载获取完整美化包"
            "无法下载获取手动下载HTTP://manual.example/无法下载获取手动下载"
            "无法下载获取手动下载补丁ftp://patch.example/无法下载获取手动下载补丁";
-    openFullPackagePage(services);
-    openManualDownloadPage(services);
-    openPatchPage(services);
+    EXPECT_EQ(openFullPackagePage(services).outcome, PageOutcome::Opened);
+    EXPECT_EQ(openManualDownloadPage(services).outcome, PageOutcome::Opened);
+    const PageOpening refused = openPatchPage(services);
+    EXPECT_EQ(refused.outcome, PageOutcome::NotWebAddress);
+    EXPECT_EQ(refused.address, "ftp://patch.example/");
     EXPECT_EQ(opened, (std::vector<std::string>{"https://full.example/", "HTTP://manual.example/"}));
     page = "无法下载获取手动下载补丁http://patch.example/无法下载获取手动下载补丁";
-    openPatchPage(services);
-    EXPECT_EQ(opened.back(), "http://patch.example/");
+    services.openInBrowser = [](const std::string&) { return false; };
+    EXPECT_EQ(openPatchPage(services).outcome, PageOutcome::BrowserFailed);
+    EXPECT_EQ(openFullPackagePage(services).outcome, PageOutcome::NoAddress);
 }
 
 }  // namespace

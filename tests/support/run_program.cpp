@@ -15,21 +15,44 @@ std::string quoted(const std::string& arg) {
     return out + "'";
 }
 
-}  // namespace
-
-ProgramRun runKorvana(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
-    TempDir dir;
+// env NAME=value ... korvana args...
+std::string commandText(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
     std::string command = "env";
     for (const auto& variable : environment) command += " " + quoted(variable);
     command += " " + quoted(KORVANA_BINARY);
     for (const auto& arg : args) command += " " + quoted(arg);
-    command += " </dev/null >" + quoted((dir / "out").string()) + " 2>" + quoted((dir / "err").string());
+    return command;
+}
+
+ProgramRun runShell(const std::string& command, const TempDir& dir) {
     const int status = std::system(command.c_str());
     ProgramRun run;
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.out = readBytes(dir / "out");
     run.err = readBytes(dir / "err");
     return run;
+}
+
+}  // namespace
+
+ProgramRun runKorvana(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                      const std::filesystem::path& workingFolder) {
+    TempDir dir;
+    std::string command = workingFolder.empty() ? "" : "cd " + quoted(workingFolder.string()) + " && ";
+    command += commandText(args, environment) + " </dev/null >" + quoted((dir / "out").string()) + " 2>" +
+               quoted((dir / "err").string());
+    return runShell(command, dir);
+}
+
+ProgramRun runKorvanaOnTerminal(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                                const std::string& input) {
+    TempDir dir;
+    writeBytes(dir / "in", input);
+    // -e: script exits with the program's status; -q: without its own start and end lines.
+    const std::string command = "script -qec " + quoted(commandText(args, environment)) + " /dev/null <" +
+                                quoted((dir / "in").string()) + " >" + quoted((dir / "out").string()) + " 2>" +
+                                quoted((dir / "err").string());
+    return runShell(command, dir);
 }
 
 }  // namespace korvana::test

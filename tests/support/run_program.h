@@ -12,7 +12,13 @@ struct ProgramRun {
 };
 
 // Runs the korvana binary with the arguments and extra environment ("NAME=value"), standard
-// input from /dev/null.
-ProgramRun runKorvana(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
+// input from /dev/null, in workingFolder when one is given.
+ProgramRun runKorvana(const std::vector<std::string>& args, const std::vector<std::string>& environment = {},
+                      const std::filesystem::path& workingFolder = {});
+
+// Runs it on a terminal of its own (script(1)) that types input; out holds everything the
+// terminal showed, the echoed input included.
+ProgramRun runKorvanaOnTerminal(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                                const std::string& input);
 
 }  // namespace korvana::test

@@ -4,6 +4,8 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
+#include "support/temp_dir.h"
+
 namespace korvana::test {
 
 void writeZip(const std::filesystem::path& path, const std::vector<ZipEntry>& entries) {
@@ -21,6 +23,12 @@ void writeZip(const std::filesystem::path& path, const std::vector<ZipEntry>& en
         ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
     }
     ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+std::string zipHolding(std::string_view data) {
+    TempDir dir;
+    writeZip(dir / "package.zip", {{"data.bin", std::string(data), false, true}});
+    return readBytes(dir / "package.zip");
 }
 
 }  // namespace korvana::test

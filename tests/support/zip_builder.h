@@ -15,4 +15,8 @@ struct ZipEntry {
 
 void writeZip(const std::filesystem::path& path, const std::vector<ZipEntry>& entries);
 
+// The bytes of a ZIP archive with one stored entry that holds data. The same data always gives
+// the same bytes, so a copy of a package can be compared with them.
+std::string zipHolding(std::string_view data);
+
 }  // namespace korvana::test

@@ -4,15 +4,19 @@
 #include <iostream>
 
 #include "app/cli/cli_context.h"
+#include "app/cli/command_line.h"
 #include "app/cli/game_commands.h"
 #include "app/cli/library_commands.h"
 #include "app/cli/mount_commands.h"
 #include "app/cli/net_commands.h"
 #include "app/window/window_program.h"
-#include "platform/registry.h"
+#include "state/version.h"
 
 namespace korvana {
 namespace {
+
+constexpr const char* kProgramOptions = "[--game 文件夹] [--config 文件] [--yes|--no]";
+constexpr const char* kWindowOptions = "[--game 文件夹] [--config 文件]";
 
 std::vector<CliCommand> allCommands() {
     std::vector<CliCommand> commands;
@@ -21,65 +25,79 @@ std::vector<CliCommand> allCommands() {
     return commands;
 }
 
+const CliCommand* commandNamed(const std::vector<CliCommand>& commands, const std::string& name) {
+    const auto it = std::find_if(commands.begin(), commands.end(), [&](const CliCommand& c) { return c.name == name; });
+    return it == commands.end() ? nullptr : &*it;
+}
+
+int unknownCommand(const std::string& name) {
+    std::cerr << "未知命令：" << name << "（korvana --help 显示所有命令）\n";
+    return 2;
+}
+
 void printUsage(const std::vector<CliCommand>& commands) {
     std::cout << "Korvana：英雄联盟国服美化工具\n\n"
-                 "用法：korvana [--game 文件夹] [--config 文件]            打开窗口\n"
-                 "      korvana [--game 文件夹] [--config 文件] [--yes|--no] 命令 [参数]\n\n"
+                 "用法：korvana "
+              << kWindowOptions << "              打开窗口\n      korvana " << kProgramOptions
+              << " 命令 [参数]\n"
+                 "      korvana help 命令    显示一个命令的用法\n"
+                 "      korvana --version    显示版本\n\n"
                  "  --game 文件夹   本次使用这个游戏路径（不保存）\n"
                  "  --config 文件   使用另一个 config.ini\n"
-                 "  --yes / --no    回答所有询问\n\n"
+                 "  --yes / --no    回答询问（reset 的第二个询问由 --only-ours / --all 回答）；\n"
+                 "                  没有它们时在终端上询问，标准输入不是终端时按“否”处理\n\n"
                  "命令：\n";
     for (const auto& command : commands) std::cout << "  " << command.name << " " << command.usage << "\n";
     std::cout << "\n不带命令运行时打开程序窗口。\n";
 }
 
+// korvana --help [COMMAND], korvana help [COMMAND]
+int printHelp(const std::vector<CliCommand>& commands, const std::vector<std::string>& topic) {
+    if (topic.empty()) {
+        printUsage(commands);
+        return 0;
+    }
+    const CliCommand* command = commandNamed(commands, topic.front());
+    if (!command) return unknownCommand(topic.front());
+    std::cout << "用法：korvana " << kProgramOptions << " " << command->name << " " << command->usage << "\n";
+    return 0;
+}
+
+int runCommand(const CliCommand& command, const CommandLine& line) {
+    const SettingsFile settings = line.config ? SettingsFile(*line.config) : SettingsFile::atDefaultPlace();
+    CliContext ctx(line.answer, settings, [] { return findGameInWinePrefixes(); });
+    ctx.gameOption = line.game;
+    for (auto it = line.words.begin() + 1; it != line.words.end(); ++it) {
+        if (!it->starts_with("--")) {
+            ctx.arguments.push_back(*it);
+            continue;
+        }
+        if (std::find(command.flags.begin(), command.flags.end(), *it) == command.flags.end()) {
+            std::cerr << "命令 " << command.name << " 不认识选项 " << *it << "\n";
+            return 2;
+        }
+        ctx.flags.push_back(*it);
+    }
+    return command.run(ctx);
+}
+
 }  // namespace
 
 int runCommandLine(int argc, char** argv) {
+    const std::optional<CommandLine> line = parseCommandLine(argc, argv);
+    if (!line) return 2;
     const auto commands = allCommands();
-    std::optional<std::string> game;
-    std::optional<std::string> config;
-    std::optional<bool> answer;
-    std::vector<std::string> rest;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if ((arg == "--game" || arg == "--config") && i + 1 < argc) {
-            (arg == "--game" ? game : config) = argv[++i];
-        } else if (arg == "--game" || arg == "--config") {
-            std::cerr << arg << " 后面缺少参数\n";
-            return 2;
-        } else if (arg == "--yes" || arg == "--no") {
-            answer = arg == "--yes";
-        } else if (arg == "--help" || arg == "-h") {
-            printUsage(commands);
-            return 0;
-        } else {
-            rest.push_back(arg);
-        }
+    if (line->version) {
+        std::cout << "korvana " << kProgramVersion << "\n";
+        return 0;
     }
+    if (line->help) return printHelp(commands, line->words);
     // Without a command the program opens its window.
-    if (rest.empty()) return runWindowProgram(game, config);
-    const auto command = std::find_if(commands.begin(), commands.end(),
-                                      [&](const CliCommand& c) { return c.name == rest.front(); });
-    if (command == commands.end()) {
-        std::cerr << "未知命令：" << rest.front() << "（korvana --help 显示所有命令）\n";
-        return 2;
-    }
-    CliContext ctx(answer, config ? SettingsFile(*config) : SettingsFile::atDefaultPlace(),
-                   [] { return readGameInstallPath(defaultWinePrefix()); });
-    ctx.gameOption = game;
-    for (auto it = rest.begin() + 1; it != rest.end(); ++it) {
-        if (it->starts_with("--")) {
-            if (std::find(command->flags.begin(), command->flags.end(), *it) == command->flags.end()) {
-                std::cerr << "命令 " << command->name << " 不认识选项 " << *it << "\n";
-                return 2;
-            }
-            ctx.flags.push_back(*it);
-        } else {
-            ctx.arguments.push_back(*it);
-        }
-    }
-    return command->run(ctx);
+    if (line->words.empty()) return runWindowProgram(line->game, line->config);
+    const std::string& name = line->words.front();
+    if (name == "help") return printHelp(commands, {line->words.begin() + 1, line->words.end()});
+    const CliCommand* command = commandNamed(commands, name);
+    return command ? runCommand(*command, *line) : unknownCommand(name);
 }
 
 }  // namespace korvana

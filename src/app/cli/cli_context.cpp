@@ -1,6 +1,7 @@
 #include "app/cli/cli_context.h"
 
 #include <algorithm>
+#include <iostream>
 
 #include "game/catalogue.h"
 #include "game/game_root.h"
@@ -16,6 +17,12 @@ CliContext::CliContext(std::optional<bool> answer, SettingsFile settingsFile, In
 
 bool CliContext::hasFlag(const std::string& flag) const {
     return std::find(flags.begin(), flags.end(), flag) != flags.end();
+}
+
+bool CliContext::flagsAgree(const std::string& flag, const std::string& contrary) const {
+    if (!hasFlag(flag) || !hasFlag(contrary)) return true;
+    std::cerr << flag << " 和 " << contrary << " 不能同时使用\n";
+    return false;
 }
 
 bool CliContext::prepareGameFolder() {

@@ -25,6 +25,8 @@ struct CliContext {
 
     CliContext(std::optional<bool> answer, SettingsFile settingsFile, InstallPathLookup lookup);
     bool hasFlag(const std::string& flag) const;
+    // False, after saying so, when both of two contradicting flags are given.
+    bool flagsAgree(const std::string& flag, const std::string& contrary) const;
     // Fills gameFolderEdit from --game, the saved setting or the registry, with the mount state
     // of that folder. False (after a notice) when no game folder is known.
     bool prepareGameFolder();

@@ -2,11 +2,14 @@
 
 #include <iostream>
 
+#include "app/cli/command_line.h"
 #include "game/game_folder.h"
+#include "game/game_launch.h"
 #include "game/game_root.h"
 #include "game/mount_state.h"
 #include "game/resource_list.h"
 #include "platform/text.h"
+#include "platform/wine_prefixes.h"
 
 namespace korvana {
 namespace {
@@ -55,10 +58,20 @@ void printProgramLines(WindowState& state) {
     if (shown == 0) std::cout << "  （无）\n";
 }
 
+void printWinePrefix(const WindowState& state) {
+    const auto prefix = winePrefixOfGame(gameRoot(state));
+    std::cout << "Wine 前缀：";
+    if (prefix)
+        std::cout << prefix->path.string() << "（" << prefix->source << "）\n";
+    else
+        std::cout << "（游戏目录不在已知的前缀中：使用 WINEPREFIX 或 wine 的默认前缀）\n";
+}
+
 int status(CliContext& ctx) {
     if (!ctx.prepareGameFolder()) return 1;
     WindowState& state = ctx.state;
     std::cout << "游戏路径：" << gameRoot(state) << "（来源：" << ctx.folderSource << "）\n";
+    printWinePrefix(state);
     std::cout << "分类挂载：\n";
     for (const auto& [name, field] : state.categoryEntries()) {
         const std::string entry = field->get();
@@ -71,24 +84,45 @@ int status(CliContext& ctx) {
 
 int gameFolder(CliContext& ctx) {
     if (ctx.arguments.size() != 1) {
-        std::cerr << "用法：korvana game-folder 文件夹 [--save]\n";
+        std::cerr << "用法：korvana game-folder 文件夹 [--save|--no-save]\n";
         return 2;
     }
-    ctx.state.savePathCheck.setTicked(ctx.hasFlag("--save"));
-    GivenFolder browser(ctx.arguments[0]);
+    if (!ctx.flagsAgree("--save", "--no-save")) return 2;
+    // As in the window: the save box starts as config.ini left it; the flags tick or untick it.
+    bool save = savedPathIsLoaded(ctx.settings);
+    if (ctx.hasFlag("--save")) save = true;
+    if (ctx.hasFlag("--no-save")) save = false;
+    ctx.state.savePathCheck.setTicked(save);
+    GivenFolder browser(absolutePathText(ctx.arguments[0]));
     chooseGameFolder(ctx.state, ctx.services, browser);
     if (ctx.exitStatus() == 0)
-        std::cout << "游戏路径：" << gameRoot(ctx.state) << (ctx.hasFlag("--save") ? "（已保存）" : "（未保存）")
-                  << "\n";
+        std::cout << "游戏路径：" << gameRoot(ctx.state) << (save ? "（已保存）" : "（未保存）") << "\n";
     return ctx.exitStatus();
+}
+
+int launch(CliContext& ctx) {
+    if (!ctx.prepareGameFolder()) return 1;
+    const std::string failure = launchGame(ctx.state, startInGamePrefix);
+    if (!failure.empty()) {
+        tell(ctx.notice, kLaunchFailedPrefix + failure, NoticeIcon::Error);
+        return ctx.exitStatus();
+    }
+    std::cout << "已启动：" << gameFile(ctx.state, kGameLauncherPath)->string() << "\n";
+    printWinePrefix(ctx.state);
+    return 0;
 }
 
 }  // namespace
 
 std::vector<CliCommand> gameFolderCommands() {
     return {
-        {"status", "显示游戏路径及其来源、分类挂载、into.ini 和资源列表中本程序的行", {}, status},
-        {"game-folder", "文件夹 [--save]  检查并设置游戏路径（--save：保存到 config.ini）", {"--save"}, gameFolder},
+        {"status", "  显示游戏路径及其来源、Wine 前缀、分类挂载、into.ini 和资源列表中本程序的行", {}, status},
+        {"game-folder",
+         "文件夹 [--save|--no-save]  检查并设置游戏路径；保存与否照 config.ini 中原来的设置，"
+         "--save 保存到 config.ini，--no-save 不再保存",
+         {"--save", "--no-save"},
+         gameFolder},
+        {"launch", "  启动游戏（TCLS\\Client.exe，在找到游戏目录的 Wine 前缀中运行）", {}, launch},
     };
 }
 

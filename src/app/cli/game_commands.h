@@ -5,7 +5,7 @@
 
 namespace korvana {
 
-// status, game-folder
+// status, game-folder, launch
 std::vector<CliCommand> gameFolderCommands();
 
 }  // namespace korvana

@@ -1,18 +1,18 @@
 #include "app/cli/library_commands.h"
 
-#include "app/cli/net_commands.h"
-
 #include <filesystem>
 #include <functional>
 #include <iostream>
 
+#include "app/cli/command_line.h"
+#include "app/cli/console_desktop.h"
+#include "app/cli/net_commands.h"
 #include "game/game_root.h"
 #include "library/adding.h"
 #include "library/assigning.h"
 #include "library/library_index.h"
 #include "library/menu_commands.h"
 #include "library/mounting.h"
-#include "platform/environment.h"
 #include "platform/shell_dialogs.h"
 
 namespace korvana {
@@ -26,20 +26,6 @@ public:
 
 private:
     std::string file_;
-};
-
-// The desktop of the session; what would open is printed, and opened too when there is a display.
-class ConsoleDesktop : public DesktopShell {
-public:
-    std::filesystem::path desktopFolder() override { return xdg_->desktopFolder(); }
-    bool openWithAssociatedProgram(const std::filesystem::path& path) override {
-        std::cout << "[打开] " << path.string() << std::endl;
-        if (!hasDisplay()) return true;
-        return xdg_->openWithAssociatedProgram(path);
-    }
-
-private:
-    std::unique_ptr<DesktopShell> xdg_ = makeXdgDesktopShell();
 };
 
 struct Run {
@@ -64,7 +50,7 @@ const AssignTarget* targetNamed(const std::string& text) {
 
 // Runs a handler that asks the open-file dialog, which answers with file.
 void withChosenFile(Run& r, const std::string& file, void (*handler)(WindowState&, LibraryServices&)) {
-    GivenFile dialog(std::filesystem::absolute(file).string());
+    GivenFile dialog(absolutePathText(file));
     LibraryServices services{r.services.notice, dialog, r.services.desktop, r.services.downloads, r.services.settings,
                              {}};
     handler(r.ctx.state, services);
@@ -145,7 +131,7 @@ int library(CliContext& ctx) {
         return 1;
     }
     GivenFile noDialog({});
-    ConsoleDesktop desktop;
+    ConsoleDesktop desktop(ctx.notice);
     TerminalDownloads downloads(ctx);
     LibraryServices services{ctx.notice, noDialog, desktop, downloads, ctx.settings, {}};
     Run run{ctx, services, args};

@@ -8,30 +8,29 @@
 #include "game/game_root.h"
 #include "game/mount_worker.h"
 #include "game/restore.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 
 namespace korvana {
 namespace {
 
-// Answers the second question of a command from its own flag; everything else goes to the
-// console as usual.
-class SecondQuestionAnswer : public Notice {
+// reset's questions: the first goes to the console as usual (--yes / --no), the second ("only
+// Korvana's lines?") is answered by --only-ours / --all, else asked on the terminal.
+class ResetAnswers : public Notice {
 public:
-    SecondQuestionAnswer(Notice& inner, std::optional<bool> answer, std::string flagName)
-        : inner_(inner), answer_(answer), flagName_(std::move(flagName)) {}
+    ResetAnswers(Notice& console, std::optional<bool> onlyOurs) : console_(console), onlyOurs_(onlyOurs) {}
     int showNotice(const std::string& text, NoticeIcon icon, NoticeButtons buttons,
                    const std::optional<std::string>& title) override {
-        const bool question = buttons == NoticeButtons::YesNo;
-        if (!question || ++questions_ != 2 || !answer_) return inner_.showNotice(text, icon, buttons, title);
-        inner_.showNotice(text, icon, NoticeButtons::Ok, title);
-        std::cout << flagName_ << "：" << (*answer_ ? "是" : "否") << std::endl;
-        return *answer_ ? kResultYes : kResultNo;
+        if (buttons != NoticeButtons::YesNo || ++questions_ != 2) return console_.showNotice(text, icon, buttons, title);
+        if (!onlyOurs_) return ConsoleNotice(std::nullopt).showNotice(text, icon, buttons, title);
+        console_.showNotice(text, icon, NoticeButtons::Ok, title);
+        std::cout << (*onlyOurs_ ? "--only-ours：是" : "--all：否") << std::endl;
+        return *onlyOurs_ ? kResultYes : kResultNo;
     }
 
 private:
-    Notice& inner_;
-    std::optional<bool> answer_;
-    std::string flagName_;
+    Notice& console_;
+    std::optional<bool> onlyOurs_;
     int questions_ = 0;
 };
 
@@ -126,14 +125,16 @@ int restore(CliContext& ctx) {
 }
 
 int reset(CliContext& ctx) {
-    if (ctx.hasFlag("--only-ours") && ctx.hasFlag("--all")) {
-        std::cerr << "--only-ours 和 --all 只能选一个\n";
-        return 2;
-    }
+    if (!ctx.flagsAgree("--only-ours", "--all")) return 2;
     std::optional<bool> onlyOurs;
     if (ctx.hasFlag("--only-ours") || ctx.hasFlag("--all")) onlyOurs = ctx.hasFlag("--only-ours");
+    if (!onlyOurs && !standardInputIsTerminal()) {
+        std::cerr << "reset 需要 --only-ours（只删除本程序在资源列表中的行）或 --all（写入游戏的默认列表）："
+                     "标准输入不是终端，无法询问\n";
+        return 2;
+    }
     ctx.prepareGameFolder();
-    SecondQuestionAnswer notice(ctx.notice, onlyOurs, onlyOurs && *onlyOurs ? "--only-ours" : "--all");
+    ResetAnswers notice(ctx.notice, onlyOurs);
     restoreInitialConfiguration(ctx.state, notice);
     return statusAfter(ctx);
 }
@@ -153,7 +154,8 @@ std::vector<CliCommand> mountCommands() {
         {"mount", "分类 项  挂载（或解压）分类中的这一项", {}, mount},
         {"restore", "分类  把列表分类还原为游戏默认", {}, restore},
         {"reset",
-         "[--only-ours|--all]  恢复至初始配置（--yes/--no 回答第一个询问，--only-ours/--all 回答第二个）",
+         "--only-ours|--all  恢复至初始配置（--yes/--no 回答第一个询问；第二个询问由 --only-ours "
+         "只删除本程序的行、--all 写入游戏的默认列表回答，在终端上可以不给出而当场回答）",
          {"--only-ours", "--all"},
          reset},
         {"delete-packages", "  删除游戏目录下的 Date 文件夹（已下载的美化包和预览）", {}, deletePackages},

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/cli/console_desktop.h"
 #include "app/net_settings.h"
 #include "library/menu_commands.h"
 #include "net/player_query.h"
@@ -71,17 +72,19 @@ int previews(CliContext& ctx) {
 int downloadPage(CliContext& ctx) {
     const char* text = "download-page full|manual|patch（完整美化包、手动下载、补丁）";
     if (ctx.arguments.size() != 1) return usage(text);
-    const NetServices services = cliNetServices(ctx);
     const std::string& which = ctx.arguments[0];
-    if (which == "full")
-        openFullPackagePage(services);
-    else if (which == "manual")
-        openManualDownloadPage(services);
-    else if (which == "patch")
-        openPatchPage(services);
-    else
-        return usage(text);
-    return 0;
+    const auto open = which == "full"     ? openFullPackagePage
+                      : which == "manual" ? openManualDownloadPage
+                      : which == "patch"  ? openPatchPage
+                                          : nullptr;
+    if (!open) return usage(text);
+    const PageOpening opening = open(cliNetServices(ctx));
+    if (opening.outcome == PageOutcome::NoAddress)
+        tell(ctx.notice, "更新公告上没有这个页面的地址（公告页无法读取，或其中没有这一项）", NoticeIcon::Error);
+    else if (opening.outcome == PageOutcome::NotWebAddress)
+        tell(ctx.notice, "更新公告上的地址不是 http 或 https 地址，不能打开：" + opening.address, NoticeIcon::Error);
+    // Opened, or the browser start has said why not.
+    return ctx.exitStatus();
 }
 
 int query(CliContext& ctx) {
@@ -107,6 +110,7 @@ int query(CliContext& ctx) {
 NetServices cliNetServices(CliContext& ctx) {
     NetServices services{ctx.notice, readNetSettings(ctx.settings)};
     services.showUpdateSummary = [&ctx] { showUpdateSummary(ctx.notice); };
+    services.openInBrowser = [&ctx](const std::string& address) { return ConsoleDesktop(ctx.notice).openAddress(address); };
     return services;
 }
 
@@ -140,6 +144,9 @@ void TerminalDownloads::showProgress() {
         shownPercent_ = -1;
         return;
     }
+    // The starter shows the bar before the switch and the server have been asked: draw it only
+    // once bytes arrive, so a refused download prints no empty bar.
+    if (shownPercent_ < 0 && bar.value() == 0) return;
     const long long percent = bar.value() * 100 / bar.maximum();
     // A terminal gets a bar redrawn in place; a log gets a line every tenth.
     if (percent == shownPercent_ || (!onTerminal_ && percent / 10 == shownPercent_ / 10 && shownPercent_ >= 0)) return;

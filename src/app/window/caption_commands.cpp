@@ -1,6 +1,7 @@
 // The caption buttons' commands (contact text, background chooser), the default background and
 // the launch of the game.
 #include "app/window/main_window.h"
+#include "game/game_launch.h"
 #include "game/game_root.h"
 #include "library/adding.h"
 #include "library/menu_commands.h"
@@ -12,8 +13,6 @@ namespace {
 
 constexpr const char* kBackgroundFilter = "BMP,JPG,PNG,GIF|*.bmp;*.jpg;*.png;*.gif";
 constexpr const char* kCustomBackground = "\\Skin\\BackSkin.jpg";
-constexpr const char* kGameLauncher = "\\TCLS\\Client.exe";
-constexpr const char* kLaunchFailedPrefix = "启动游戏失败：";
 
 }  // namespace
 
@@ -51,17 +50,7 @@ void MainWindow::restoreDefaultBackground() {
 }
 
 void MainWindow::launchGame() {
-    const std::string root = gameRoot(state_);
-    const auto launcher = gameFile(state_, kGameLauncher);
-    std::string failure;
-    if (root.empty() || !launcher) failure = kNoGameFolderText;
-    else if (!fileExists(*launcher)) failure = "找不到 " + launcher->string();
-    else
-        switch (options_.startProgram(*launcher)) {
-        case ProgramStart::Started: break;
-        case ProgramStart::NoWine: failure = "没有找到 wine，请先安装 wine"; break;
-        case ProgramStart::Failed: failure = "无法启动 " + launcher->string(); break;
-        }
+    const std::string failure = korvana::launchGame(state_, options_.startProgram);
     if (!failure.empty()) return tell(*notice_, kLaunchFailedPrefix + failure, NoticeIcon::Error);
     host_.minimize(id_);
 }

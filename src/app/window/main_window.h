@@ -15,12 +15,14 @@
 #include "app/window/window_controls.h"
 #include "app/window_notice.h"
 #include "game/game_folder.h"
+#include "game/game_launch.h"
 #include "library/library_services.h"
 #include "net/net_services.h"
 #include "net/package_download.h"
 #include "platform/launch.h"
 #include "platform/shell.h"
 #include "platform/shell_dialogs.h"
+#include "platform/wine_prefixes.h"
 #include "state/window_state.h"
 #include "toolkit/bindings.h"
 #include "toolkit/popup_menu.h"
@@ -36,7 +38,7 @@ struct WindowSetupOptions {
     std::unique_ptr<FolderBrowser> folders{};  // may be null (no dialog program)
     std::unique_ptr<FileDialog> files{};       // may be null
     std::unique_ptr<DesktopShell> desktop{};   // the desktop's own when null
-    std::function<ProgramStart(const std::filesystem::path&)> startProgram = startWindowsProgram;
+    GameProgramStart startProgram = startInGamePrefix;
     std::function<bool(const std::string&)> openInBrowser = openAddressInBrowser;
     Notice* notice = nullptr;  // the drawn message box when null
     int showEffect = 1;        // 0 shows the window at once

@@ -1,10 +1,8 @@
 #include "app/window/window_program.h"
 
 #include <cstdio>
-#include <filesystem>
 
 #include "app/window/main_window.h"
-#include "platform/registry.h"
 
 namespace korvana {
 
@@ -17,8 +15,8 @@ int runWindowProgram(const std::optional<std::string>& gameFolder, const std::op
     }
     setCurrentHost(host.get());
     WindowSetupOptions options{.settings = configFile ? SettingsFile(*configFile) : SettingsFile::atDefaultPlace()};
-    if (gameFolder) options.gameFolder = std::filesystem::absolute(*gameFolder).lexically_normal().string();
-    options.findInstallPath = [] { return readGameInstallPath(defaultWinePrefix()); };
+    options.gameFolder = gameFolder;
+    options.findInstallPath = [] { return findGameInWinePrefixes(); };
     options.folders = makeZenityFolderBrowser();
     options.files = makeZenityFileDialog();
     options.desktop = makeXdgDesktopShell();

@@ -5,7 +5,7 @@
 
 namespace korvana {
 
-// --game DIR and --config FILE as for the commands. Returns the exit status.
+// --game DIR and --config FILE as for the commands (absolute paths). Returns the exit status.
 int runWindowProgram(const std::optional<std::string>& gameFolder, const std::optional<std::string>& configFile);
 
 }  // namespace korvana

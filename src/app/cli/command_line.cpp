@@ -1,0 +1,62 @@
+#include "app/cli/command_line.h"
+
+#include <filesystem>
+#include <iostream>
+
+namespace korvana {
+namespace {
+
+struct PathOption {
+    const char* name;
+    std::optional<std::string> CommandLine::*field;
+};
+constexpr PathOption kPathOptions[] = {{"--game", &CommandLine::game}, {"--config", &CommandLine::config}};
+
+std::nullopt_t refuse(const std::string& why) {
+    std::cerr << why << "（korvana --help 显示用法）\n";
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string absolutePathText(const std::string& text) {
+    if (text.empty()) return text;
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(text, error);
+    if (error) return text;
+    path = path.lexically_normal();
+    // "/games/lol/" and "/games/lol" are one folder: store it without the trailing separator.
+    if (!path.has_filename() && path.has_parent_path() && path != path.root_path()) path = path.parent_path();
+    return path.string();
+}
+
+std::optional<CommandLine> parseCommandLine(int argc, char** argv) {
+    CommandLine line;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        bool taken = false;
+        for (const PathOption& option : kPathOptions) {
+            if (arg != option.name) continue;
+            std::optional<std::string>& value = line.*option.field;
+            if (i + 1 >= argc) return refuse(arg + " 后面缺少参数");
+            if (value) return refuse(arg + " 只能给出一次");
+            value = absolutePathText(argv[++i]);
+            taken = true;
+        }
+        if (taken) continue;
+        if (arg == "--yes" || arg == "--no") {
+            const bool yes = arg == "--yes";
+            if (line.answer && *line.answer != yes) return refuse("--yes 和 --no 不能同时使用");
+            line.answer = yes;
+        } else if (arg == "--help" || arg == "-h") {
+            line.help = true;
+        } else if (arg == "--version") {
+            line.version = true;
+        } else {
+            line.words.push_back(arg);
+        }
+    }
+    return line;
+}
+
+}  // namespace korvana

@@ -1,0 +1,26 @@
+#pragma once
+// The program's own options, taken from anywhere on the command line; the words left are the
+// command and its arguments.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvana {
+
+struct CommandLine {
+    std::optional<std::string> game;    // --game DIR, as an absolute path
+    std::optional<std::string> config;  // --config FILE, as an absolute path
+    std::optional<bool> answer;         // --yes (true) / --no (false)
+    bool help = false;                  // --help, -h
+    bool version = false;               // --version
+    std::vector<std::string> words;     // the command and its arguments, in order
+};
+
+// nullopt after saying on standard error what is wrong (a missing value, a contradiction).
+std::optional<CommandLine> parseCommandLine(int argc, char** argv);
+
+// A path given on the command line, made absolute and normal where it enters, so that it means
+// the same from any working folder and is stored that way. The empty text stays empty.
+std::string absolutePathText(const std::string& text);
+
+}  // namespace korvana

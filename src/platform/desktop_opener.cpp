@@ -1,0 +1,14 @@
+#include "platform/desktop_opener.h"
+
+#include "platform/environment.h"
+#include "platform/process.h"
+
+namespace korvana {
+
+std::optional<std::string> desktopOpenerProblem() {
+    if (!hasDisplay()) return "没有图形桌面（DISPLAY 和 WAYLAND_DISPLAY 都没有设置）";
+    if (!programInPath("xdg-open")) return "找不到 xdg-open（请安装 xdg-utils）";
+    return std::nullopt;
+}
+
+}  // namespace korvana
