@@ -206,6 +206,27 @@ TEST_F(CommandsTest, LaunchingStartsTheLauncherAndMinimisesOnlyWhenItStarted) {
     }
 }
 
+TEST_F(CommandsTest, TitleMenuTextsShowUnderTheirTitles) {
+    ASSERT_TRUE(iniWrite(settingsPath(), "联系", "作者", "某人"));
+    ASSERT_TRUE(iniWrite(settingsPath(), "联系", "投稿邮箱", "bg@example.org"));
+    open();
+    struct Case {
+        int command;
+        const char* title;
+        const char* textPart;
+    };
+    for (const Case& c : {Case{kSubmitBackgroundNote, "关于：提交我的载入背景", "bg@example.org"},
+                          Case{kUpdateSummary, "历届版本更新：", "更新摘要："},
+                          Case{kHelp, "Korvana", "可能出现的问题及注意事项："},
+                          Case{kAuthor, "Korvana", "By：某人"}}) {
+        window->runMenuCommand(c.command);
+        settle();
+        ASSERT_FALSE(notice.shown().empty());
+        EXPECT_EQ(notice.shown().back().title, c.title);
+        EXPECT_NE(notice.shown().back().text.find(c.textPart), std::string::npos) << notice.shown().back().text;
+    }
+}
+
 TEST_F(CommandsTest, TheExitCommandClosesTheWindow) {
     open();
     window->runMenuCommand(kExit);
