@@ -109,6 +109,11 @@ const Category* categoryByEntryKey(std::string_view key) {
     return it == kCategories.end() ? nullptr : &*it;
 }
 
+std::string_view previewMarkerFile(int tile) {
+    if (tile == 1) return "\\Date\\侦察守卫操作.jpg";
+    return tile >= 2 && tile <= 8 ? "\\Date\\zrbk\\所有人变王者.jpg" : "";
+}
+
 const Category* currentCategoryRow(const WindowState& state) { return categoryByName(state.currentCategory.get()); }
 
 void fillCatalogueLists(WindowState& state) {

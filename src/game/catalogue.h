@@ -59,6 +59,11 @@ TextField* entryField(WindowState& state, const Category& category);
 
 std::string currentItemText(const WindowState& state, const Category& category);
 
+// The file below gameRoot whose presence means that the previews of a tile's category are
+// installed ("\Date\侦察守卫操作.jpg" for tile 1, "\Date\zrbk\所有人变王者.jpg" for tiles 2 to 8);
+// empty for the library tile.
+std::string_view previewMarkerFile(int tile);
+
 // "\Date\zrbk\白银变王者.zip": package folder + item + ".zip" (preview: preview folder, ".jpg").
 std::string packagePathOf(const Category& category, std::string_view item);
 std::string previewPathOf(const Category& category, std::string_view item);

@@ -25,11 +25,18 @@ std::filesystem::path homeFolder() {
     return home ? std::filesystem::path(home) : std::filesystem::path();
 }
 
-std::filesystem::path userConfigFolder() {
-    if (const char* xdg = nonEmptyVariable("XDG_CONFIG_HOME")) return std::filesystem::path(xdg) / "korvana";
-    if (const auto home = homeFolder(); !home.empty()) return home / ".config" / "korvana";
+namespace {
+// $variable/korvana, else ~/fallback/korvana, as the XDG base directories say.
+std::filesystem::path userFolder(const char* variable, const char* fallback) {
+    if (const char* xdg = nonEmptyVariable(variable)) return std::filesystem::path(xdg) / "korvana";
+    if (const auto home = homeFolder(); !home.empty()) return home / fallback / "korvana";
     return {};
 }
+}  // namespace
+
+std::filesystem::path userConfigFolder() { return userFolder("XDG_CONFIG_HOME", ".config"); }
+
+std::filesystem::path userDataFolder() { return userFolder("XDG_DATA_HOME", ".local/share"); }
 
 bool folderWritable(const std::filesystem::path& folder) {
     return !folder.empty() && ::access(folder.c_str(), W_OK) == 0;

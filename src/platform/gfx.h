@@ -61,6 +61,9 @@ private:
     int width_ = 0, height_ = 0;
 };
 
+// A pixel as the bitmap holds it (premultiplied) in straight alpha.
+Argb straightArgb(std::uint32_t premultiplied);
+
 // A decoded picture: one frame, or every frame of an animation with its delay.
 struct Image {
     std::vector<Bitmap> frames;

@@ -6,9 +6,6 @@
 #include <cstdio>
 #include <vector>
 
-// The tool writes its JPEGs itself; the functions stay private to this file.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
 namespace assets {

@@ -10,13 +10,14 @@
 #include "app/cli/mount_commands.h"
 #include "app/cli/net_commands.h"
 #include "app/window/window_program.h"
+#include "demo/demo_folder.h"
 #include "state/version.h"
 
 namespace korvana {
 namespace {
 
-constexpr const char* kProgramOptions = "[--game 文件夹] [--config 文件] [--yes|--no]";
-constexpr const char* kWindowOptions = "[--game 文件夹] [--config 文件]";
+constexpr const char* kProgramOptions = "[--game 文件夹|--demo|--demo-reset] [--config 文件] [--yes|--no]";
+constexpr const char* kWindowOptions = "[--game 文件夹|--demo|--demo-reset] [--config 文件]";
 
 std::vector<CliCommand> allCommands() {
     std::vector<CliCommand> commands;
@@ -43,6 +44,8 @@ void printUsage(const std::vector<CliCommand>& commands) {
                  "      korvana help 命令    显示一个命令的用法\n"
                  "      korvana --version    显示版本\n\n"
                  "  --game 文件夹   本次使用这个游戏路径（不保存）\n"
+                 "  --demo          本次使用演示游戏文件夹（第一次使用时创建）\n"
+                 "  --demo-reset    重新创建演示游戏文件夹并使用它\n"
                  "  --config 文件   使用另一个 config.ini\n"
                  "  --yes / --no    回答询问（reset 的第二个询问由 --only-ours / --all 回答）；\n"
                  "                  没有它们时在终端上询问，标准输入不是终端时按“否”处理\n\n"
@@ -84,7 +87,7 @@ int runCommand(const CliCommand& command, const CommandLine& line) {
 }  // namespace
 
 int runCommandLine(int argc, char** argv) {
-    const std::optional<CommandLine> line = parseCommandLine(argc, argv);
+    std::optional<CommandLine> line = parseCommandLine(argc, argv);
     if (!line) return 2;
     const auto commands = allCommands();
     if (line->version) {
@@ -92,6 +95,14 @@ int runCommandLine(int argc, char** argv) {
         return 0;
     }
     if (line->help) return printHelp(commands, line->words);
+    if (line->demo) {
+        const DemoFolder demo = prepareDemoFolder(*line->demo);
+        if (demo.path.empty()) {
+            std::cerr << demo.error << "\n";
+            return 1;
+        }
+        line->game = demo.path.string();
+    }
     // Without a command the program opens its window.
     if (line->words.empty()) return runWindowProgram(line->game, line->config);
     const std::string& name = line->words.front();

@@ -48,6 +48,8 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv) {
             const bool yes = arg == "--yes";
             if (line.answer && *line.answer != yes) return refuse("--yes 和 --no 不能同时使用");
             line.answer = yes;
+        } else if (arg == "--demo" || arg == "--demo-reset") {
+            line.demo = line.demo.value_or(false) || arg == "--demo-reset";
         } else if (arg == "--help" || arg == "-h") {
             line.help = true;
         } else if (arg == "--version") {
@@ -56,6 +58,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv) {
             line.words.push_back(arg);
         }
     }
+    if (line.demo && line.game) return refuse("--demo 和 --game 不能同时使用");
     return line;
 }
 

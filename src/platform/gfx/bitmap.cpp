@@ -77,8 +77,11 @@ std::uint32_t* Bitmap::data() {
 
 Argb Bitmap::pixel(int x, int y) const {
     if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-    std::uint32_t p = data()[static_cast<size_t>(y) * (stride() / 4) + x];
-    std::uint32_t a = p >> 24;
+    return straightArgb(data()[static_cast<size_t>(y) * (stride() / 4) + x]);
+}
+
+Argb straightArgb(std::uint32_t premultiplied) {
+    const std::uint32_t p = premultiplied, a = p >> 24;
     if (a == 0) return 0;
     auto un = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
     return (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);

@@ -30,9 +30,13 @@ Bitmap bitmapFromRgba(const unsigned char* rgba, int width, int height) {
 std::vector<unsigned char> rgbaOf(const Bitmap& bitmap, int channels) {
     std::vector<unsigned char> out;
     out.reserve(static_cast<size_t>(bitmap.width()) * bitmap.height() * channels);
+    // Row by row over the surface's memory: one flush instead of one per pixel.
+    const std::uint32_t* pixels = bitmap.data();
+    const auto rowLength = static_cast<size_t>(bitmap.stride() / 4);
     for (int y = 0; y < bitmap.height(); ++y) {
+        const std::uint32_t* row = pixels + static_cast<size_t>(y) * rowLength;
         for (int x = 0; x < bitmap.width(); ++x) {
-            Argb p = bitmap.pixel(x, y);
+            const Argb p = straightArgb(row[x]);
             out.push_back(static_cast<unsigned char>((p >> 16) & 255));
             out.push_back(static_cast<unsigned char>((p >> 8) & 255));
             out.push_back(static_cast<unsigned char>(p & 255));
