@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Korvana and runs every test: once in build/ (warnings are
-# errors), once more with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/.
+# errors) followed by the install check, once more with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-asan/.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
@@ -14,6 +15,7 @@ run_suite() {
 }
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+tools/check_install.sh build
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVANA_SANITIZE=ON
 echo "所有测试通过"

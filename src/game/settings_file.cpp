@@ -9,7 +9,9 @@ namespace korvana {
 
 SettingsFile SettingsFile::atDefaultPlace() {
     const auto folder = programFolder();
-    if (folderWritable(folder)) return SettingsFile(folder / "config.ini");
+    // An installed program (in a bin folder) keeps no settings beside itself, even where root
+    // could write them.
+    if (folder.filename() != "bin" && folderWritable(folder)) return SettingsFile(folder / "config.ini");
     const auto fallback = userConfigFolder();
     return SettingsFile(fallback.empty() ? std::filesystem::path() : fallback / "config.ini");
 }

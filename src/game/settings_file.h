@@ -14,7 +14,8 @@ inline constexpr const char* kConfigSection = "配置";
 class SettingsFile {
 public:
     explicit SettingsFile(std::filesystem::path path) : path_(std::move(path)) {}
-    // config.ini beside the running program, else $XDG_CONFIG_HOME/korvana/config.ini.
+    // config.ini beside the running program, else $XDG_CONFIG_HOME/korvana/config.ini: when the
+    // program's folder cannot be written, or the program is installed in a bin folder.
     static SettingsFile atDefaultPlace();
 
     const std::filesystem::path& path() const { return path_; }

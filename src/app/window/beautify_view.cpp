@@ -11,8 +11,6 @@
 namespace korvana {
 namespace {
 
-constexpr const char* kUiPreviewMarker = "\\Date\\侦察守卫操作.jpg";
-constexpr const char* kOtherPreviewMarker = "\\Date\\zrbk\\所有人变王者.jpg";
 constexpr const char* kPreviewQuestion = "缺少预览文件，是否下载预览文件？";
 constexpr int kSkillBorderTile = 6;
 
@@ -73,8 +71,7 @@ void MainWindow::openCategory(int tile) {
     showTiles(false);
     showViewButtons(true);
 
-    const char* marker = tile == 1 ? kUiPreviewMarker : kOtherPreviewMarker;
-    if (gameFileExists(state_, marker)) {
+    if (gameFileExists(state_, previewMarkerFile(tile))) {
         if (const auto leftover = gameFile(state_, kDownloadTargetPath)) deleteFile(*leftover);
         return;
     }
