@@ -1,7 +1,5 @@
 #include "demo/demo_folder.h"
 
-#include <unistd.h>
-
 #include "platform/environment.h"
 #include "platform/files.h"
 
@@ -21,14 +19,14 @@ DemoFolder prepareDemoFolder(bool reset) {
     if (auto result = makeFolders(parent); !result)
         return {{}, "无法创建文件夹 " + parent.string() + "：" + ioErrorText(result)};
     // Each process lays out its own copy, so two first runs at once do not mix their files.
-    const auto fresh = parent / ("demo.new-" + std::to_string(::getpid()));
+    const auto fresh = parent / ("demo.new-" + std::to_string(processId()));
     deleteTreeInside(fresh, parent);
     if (std::string error = layOutDemo(fresh); !error.empty()) {
         deleteTreeInside(fresh, parent);
         return {{}, "无法创建演示游戏文件夹：" + error};
     }
     if (reset && folderExists(folder)) {
-        const auto old = parent / ("demo.old-" + std::to_string(::getpid()));
+        const auto old = parent / ("demo.old-" + std::to_string(processId()));
         if (auto result = renamePath(folder, old); !result) {
             deleteTreeInside(fresh, parent);
             return {{}, "无法替换演示游戏文件夹：" + ioErrorText(result)};

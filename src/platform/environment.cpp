@@ -42,6 +42,8 @@ bool folderWritable(const std::filesystem::path& folder) {
     return !folder.empty() && ::access(folder.c_str(), W_OK) == 0;
 }
 
+long processId() { return static_cast<long>(::getpid()); }
+
 bool hasDisplay() { return nonEmptyVariable("DISPLAY") || nonEmptyVariable("WAYLAND_DISPLAY"); }
 
 std::tm currentLocalTime() {

@@ -10,6 +10,7 @@ std::filesystem::path homeFolder();        // $HOME; empty when it is not set
 std::filesystem::path userConfigFolder();  // $XDG_CONFIG_HOME/korvana, else ~/.config/korvana
 std::filesystem::path userDataFolder();    // $XDG_DATA_HOME/korvana, else ~/.local/share/korvana
 bool folderWritable(const std::filesystem::path& folder);
+long processId();  // of the running program, for names no other running program uses
 bool hasDisplay();  // an X11 or Wayland display is named
 std::tm currentLocalTime();  // now, in the session's time zone
 bool standardInputIsTerminal();
