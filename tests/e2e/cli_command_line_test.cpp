@@ -136,6 +136,7 @@ TEST_F(CliCommandLine, ContradictionsAreRefused) {
         {{"--config", "a.ini", "--config", "b.ini", "status"}, "--config 只能给出一次"},
         {{"game-folder", root, "--save", "--no-save"}, "--save 和 --no-save 不能同时使用"},
         {{"--game", root, "--yes", "reset", "--only-ours", "--all"}, "--only-ours 和 --all 不能同时使用"},
+        {{"--demo", "--game", root, "status"}, "--demo 和 --game 不能同时使用"},
     };
     writeBytes(game / "Date/bg/载入佐助.zip", "pkg");
     for (const Case& c : cases) {
@@ -147,6 +148,7 @@ TEST_F(CliCommandLine, ContradictionsAreRefused) {
     EXPECT_TRUE(std::filesystem::exists(game / "Date/bg/载入佐助.zip"));
     EXPECT_EQ(game.resourceList(), "Aatrox.zip\r\nYasuo.zip\r\n");
     EXPECT_FALSE(std::filesystem::exists(config));
+    EXPECT_FALSE(std::filesystem::exists(game.temp() / ".local/share/korvana"));  // no demo folder made
 }
 
 TEST_F(CliCommandLine, OpeningSaysWhatWasOpenedOrWhyNothingWas) {
@@ -248,7 +250,9 @@ TEST_F(CliCommandLine, VersionAndHelp) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"help", "mount"}, {"mount", "--help"}}) {
         run = korvana(args);
         EXPECT_EQ(run.exitStatus, 0) << args[0];
-        EXPECT_EQ(run.out, "用法：korvana [--game 文件夹] [--config 文件] [--yes|--no] mount 分类 项  挂载（或解压）分类中的这一项\n")
+        EXPECT_EQ(run.out,
+                  "用法：korvana [--game 文件夹|--demo|--demo-reset] [--config 文件] [--yes|--no] mount 分类 项  "
+                  "挂载（或解压）分类中的这一项\n")
             << args[0];
     }
     run = korvana({"help", "nonsense"});

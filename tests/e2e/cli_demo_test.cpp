@@ -37,12 +37,5 @@ TEST_F(CliDemo, MountsAndRestoresABuiltInItemOfTheDemoFolder) {
     EXPECT_EQ(readBytes(dir / "config.ini").find("游戏路径"), std::string::npos);
 }
 
-TEST_F(CliDemo, DemoAndGameTogetherAreAUsageError) {
-    const ProgramRun run = korvana({"--demo", "--game", dir.path().string(), "status"});
-    EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_NE(run.err.find("--demo 和 --game 不能同时使用"), std::string::npos) << run.err;
-    EXPECT_FALSE(std::filesystem::exists(demo()));
-}
-
 }  // namespace
 }  // namespace korvana
