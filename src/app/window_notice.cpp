@@ -20,6 +20,7 @@ int WindowNotice::showNotice(const std::string& text, NoticeIcon icon, NoticeBut
     options.buttons = static_cast<int>(buttons);
     options.title = title;
     options.icon = messageBoxIcon(icon);
+    options.centreOnOwner = true;  // over the window, wherever it stands
     options.showEffect = 7;
     options.closeEffect = 2;
     WindowId owner = owner_;
