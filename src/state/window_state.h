@@ -52,7 +52,7 @@ struct WindowState {
     TextField latestVersionLabel;
     TextField updateSummaryEdit;
     VisibleCommand manualDownloadButton{"手动下载"};
-    VisibleCommand packagePatchButton;
+    VisibleCommand packagePatchButton{"美化包补丁"};
     TextField packageVersionLabel;
     TextField latestVersionText;  // the latest version read by the last update check
 

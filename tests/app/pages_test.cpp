@@ -76,6 +76,7 @@ TEST_F(MainWindowTest, UpdateButtonsStayHiddenAfterLeavingTheToolsPage) {
     EXPECT_EQ(window->controls().manualDownloadButton.Caption(), "立即更新");
     click(80, kTabY[2]);  // the tools tab again changes nothing
     EXPECT_TRUE(window->controls().packagePatchButton.visible());
+    EXPECT_EQ(window->controls().packagePatchButton.Caption(), "美化包补丁");
     click(80, kTabY[3]);
     click(80, kTabY[2]);
     EXPECT_FALSE(window->controls().manualDownloadButton.visible());
