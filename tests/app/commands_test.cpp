@@ -119,6 +119,22 @@ TEST_F(CommandsTest, WindowShortcutsShowTheTextsAndResetTheBackground) {
     EXPECT_FALSE(std::filesystem::exists(game / "Skin" / "BackSkin.jpg"));
 }
 
+TEST_F(CommandsTest, APageButtonSaysWhyThePageCannotBeOpened) {
+    open();  // no update notice address: the notice names no page
+    clickControl(window->controls().toolsTab);
+    window->state().manualDownloadButton.show();
+    window->state().packagePatchButton.show();
+    settle();
+    size_t told = 0;
+    for (Ex_Button* button : {&window->controls().fullPackageButton, &window->controls().manualDownloadButton,
+                              &window->controls().packagePatchButton}) {
+        clickControl(*button);
+        ASSERT_EQ(notice.shown().size(), ++told) << button->Caption();
+        EXPECT_EQ(notice.shown().back().text, "更新公告上没有这个页面的地址（公告页无法读取，或其中没有这一项）");
+        EXPECT_EQ(notice.shown().back().icon, NoticeIcon::Error);
+    }
+}
+
 TEST_F(CommandsTest, TheContactButtonShowsTheContactSettings) {
     ASSERT_TRUE(iniWrite(settingsPath(), "联系", "QQ", "12345"));
     ASSERT_TRUE(iniWrite(settingsPath(), "联系", "邮箱", "me@example.org"));

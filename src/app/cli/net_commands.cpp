@@ -4,6 +4,7 @@
 
 #include "app/cli/console_desktop.h"
 #include "app/net_settings.h"
+#include "app/page_opening.h"
 #include "library/menu_commands.h"
 #include "net/player_query.h"
 #include "net/update_notice.h"
@@ -79,11 +80,10 @@ int downloadPage(CliContext& ctx) {
                                           : nullptr;
     if (!open) return usage(text);
     const PageOpening opening = open(cliNetServices(ctx));
-    if (opening.outcome == PageOutcome::NoAddress)
-        tell(ctx.notice, "更新公告上没有这个页面的地址（公告页无法读取，或其中没有这一项）", NoticeIcon::Error);
-    else if (opening.outcome == PageOutcome::NotWebAddress)
-        tell(ctx.notice, "更新公告上的地址不是 http 或 https 地址，不能打开：" + opening.address, NoticeIcon::Error);
-    // Opened, or the browser start has said why not.
+    // A failed browser start has said why already.
+    if (opening.outcome != PageOutcome::BrowserFailed)
+        if (const std::string failure = pageOpeningFailure(opening); !failure.empty())
+            tell(ctx.notice, failure, NoticeIcon::Error);
     return ctx.exitStatus();
 }
 

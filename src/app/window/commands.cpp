@@ -1,5 +1,6 @@
 // What each command does: the window's own work here, everything that touches files or the
 // network handed to a background lane.
+#include "app/page_opening.h"
 #include "app/window/main_window.h"
 #include "game/mount_worker.h"
 #include "game/restore.h"
@@ -17,6 +18,13 @@ namespace {
 constexpr const char* kNoDialogText = "没有找到文件选择程序 zenity，无法打开选择窗口。请先安装 zenity（sudo apt install zenity）。";
 
 }  // namespace
+
+void MainWindow::openNoticePage(std::string_view key, PageOpening (*open)(const NetServices&)) {
+    onNetwork(key, [this, open] {
+        if (const std::string failure = pageOpeningFailure(open(netServices())); !failure.empty())
+            tell(*notice_, failure, NoticeIcon::Error);
+    });
+}
 
 bool MainWindow::fileDialogAvailable() {
     if (!hasFileDialog_) tell(*notice_, kNoDialogText, NoticeIcon::Error);
@@ -48,9 +56,9 @@ void MainWindow::runMenuCommand(int command) {
     case kQuickReset: return quickReset(state_);
     case kQueryPlayer: return onNetwork("query", [this] { queryPlayer(state_, netServices()); });
     case kCheckForUpdate: return onNetwork("update", [this] { checkForUpdate(state_, netServices()); });
-    case kManualDownloadPage: return onNetwork("manual", [this] { openManualDownloadPage(netServices()); });
-    case kFullPackagePage: return onNetwork("full", [this] { openFullPackagePage(netServices()); });
-    case kPatchPage: return onNetwork("patch", [this] { openPatchPage(netServices()); });
+    case kManualDownloadPage: return openNoticePage("manual", openManualDownloadPage);
+    case kFullPackagePage: return openNoticePage("full", openFullPackagePage);
+    case kPatchPage: return openNoticePage("patch", openPatchPage);
     case kDeleteInstalled: return onFiles("delete", [this] { deleteInstalledPackages(state_, *notice_); });
     case kRestoreEnvironment: return onFiles("restore", [this] { restoreInitialConfiguration(state_, *notice_); });
 

@@ -116,6 +116,8 @@ private:
     bool fileDialogAvailable();  // says so when there is none
     void onFiles(std::string_view key, std::function<void()> job);
     void onNetwork(std::string_view key, std::function<void()> job);
+    // Opens a page the update notice names; says why when it cannot.
+    void openNoticePage(std::string_view key, PageOpening (*open)(const NetServices&));
     LibraryServices libraryServices();
     NetServices netServices();
     // Lives as long as the window: the detection thread holds on to it.
