@@ -135,6 +135,21 @@ TEST_F(CommandsTest, APageButtonSaysWhyThePageCannotBeOpened) {
     }
 }
 
+TEST_F(CommandsTest, TheWindowTakesTheKeyboardBackAfterADialog) {
+    open();
+    openLibraryView();
+    files->answer = zipNamed("a.zip").string();
+    // The dialog's own window has the keyboard while it is up.
+    WindowSetup other;
+    other.rect = {0, 0, 10, 10};
+    const WindowId dialog = host->createWindow(other);
+    host->raise(dialog);
+    ASSERT_NE(host->activeWindow(), window->id());
+    window->runMenuCommand(kAddPackage);
+    settle();
+    EXPECT_EQ(host->activeWindow(), window->id());
+}
+
 TEST_F(CommandsTest, TheContactButtonShowsTheContactSettings) {
     ASSERT_TRUE(iniWrite(settingsPath(), "联系", "QQ", "12345"));
     ASSERT_TRUE(iniWrite(settingsPath(), "联系", "邮箱", "me@example.org"));

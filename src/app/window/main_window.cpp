@@ -30,12 +30,47 @@ public:
     std::string chooseFile(const std::string&, const std::string&) override { return {}; }
 };
 
+// Dialogs of another program take the keyboard; without a window manager nothing gives it back,
+// so the window takes it again once the choice is made.
+class RaisingFileDialog : public FileDialog {
+public:
+    RaisingFileDialog(std::unique_ptr<FileDialog> dialog, std::function<void()> raise)
+        : dialog_(std::move(dialog)), raise_(std::move(raise)) {}
+    std::string chooseFile(const std::string& title, const std::string& filter) override {
+        std::string chosen = dialog_->chooseFile(title, filter);
+        raise_();
+        return chosen;
+    }
+
+private:
+    std::unique_ptr<FileDialog> dialog_;
+    std::function<void()> raise_;
+};
+
+class RaisingFolderBrowser : public FolderBrowser {
+public:
+    RaisingFolderBrowser(std::unique_ptr<FolderBrowser> browser, std::function<void()> raise)
+        : browser_(std::move(browser)), raise_(std::move(raise)) {}
+    std::string chooseFolder(const std::string& title) override {
+        std::string chosen = browser_->chooseFolder(title);
+        raise_();
+        return chosen;
+    }
+
+private:
+    std::unique_ptr<FolderBrowser> browser_;
+    std::function<void()> raise_;
+};
+
 }  // namespace
 
 MainWindow::MainWindow(Host& host, WindowSetupOptions options)
     : host_(host), options_(std::move(options)), switchKnown_(switchRead_.get_future().share()) {
     hasFileDialog_ = options_.files != nullptr;
     if (!options_.files) options_.files = std::make_unique<NoFileDialog>();
+    const auto raise = [this] { host_.post([&host = host_, id = id_] { host.raise(id); }); };
+    options_.files = std::make_unique<RaisingFileDialog>(std::move(options_.files), raise);
+    if (options_.folders) options_.folders = std::make_unique<RaisingFolderBrowser>(std::move(options_.folders), raise);
     if (!options_.desktop) options_.desktop = makeXdgDesktopShell();
     fillCatalogueLists(state_);
 }
