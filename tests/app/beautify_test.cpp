@@ -79,6 +79,10 @@ TEST_F(BeautifyTest, SteppingStopsAtBothEndsAndKeepsThePictureWithoutAPreview) {
     step(window->controls().nextButton);  // no preview: the title changes, the picture stays
     EXPECT_EQ(title(), item(7, 1));
     EXPECT_TRUE(isColour(previewPixel(), kRed));
+    writeBytes(*previewFileOf(window->state(), *categoryByTile(7), item(7, 2)), "not a picture");
+    step(window->controls().nextButton);  // nor does a preview that is no picture blank it
+    EXPECT_EQ(title(), item(7, 2));
+    EXPECT_TRUE(isColour(previewPixel(), kRed));
     for (int i = 0; i < last + 3; ++i) step(window->controls().nextButton);
     EXPECT_EQ(current(7), last);
     EXPECT_EQ(title(), item(7, last));

@@ -105,7 +105,9 @@ void MainWindow::stepItem(int step) {
     controls_.categoryTitleLabel.Caption(list.currentText());
     const auto preview = currentPreviewFile(state_, *category);
     if (!preview || !fileExists(*preview)) return;
-    if (auto bytes = readFile(*preview); bytes && !bytes->empty()) controls_.动画框.Image(*bytes);
+    // A preview that does not decode keeps the picture, as a missing one does.
+    if (const auto bytes = readFile(*preview))
+        if (ImagePtr picture = LoadImageBytes(*bytes)) controls_.动画框.Picture(std::move(picture));
 }
 
 void MainWindow::addDroppedFile(const std::string& path) {
