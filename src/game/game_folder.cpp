@@ -85,7 +85,9 @@ void detectGameFolder(WindowState& state, const GameFolderServices& services) {
 }
 
 void chooseGameFolder(WindowState& state, const GameFolderServices& services, FolderBrowser& browser) {
-    state.gameFolderEdit.set(browser.chooseFolder("请选择游戏目录"));
+    std::string chosen = browser.chooseFolder("请选择游戏目录");
+    if (chosen.empty()) return;  // a cancel keeps the folder there is
+    state.gameFolderEdit.set(std::move(chosen));
     if (!isGameFolder(gameRoot(state))) {
         tell(services.notice, kInvalidFolderText, NoticeIcon::Error);
         state.gameFolderEdit.set({});

@@ -115,21 +115,32 @@ TEST(GameFolder, InvalidChoicesAreRejected) {
         const char* name;
         bool launcher;
         bool list;
-        bool cancel;
     };
-    for (const Case& c : {Case{"cancelled", true, true, true}, Case{"no list", true, false, false},
-                          Case{"no launcher", false, true, false}}) {
+    for (const Case& c : {Case{"no list", true, false}, Case{"no launcher", false, true}}) {
         Harness h;
         if (c.launcher) writeBytes(h.dir / "LOL/TCLS/Client.exe", "MZ");
         if (c.list) writeBytes(h.dir / "LOL/Game/ClientZips.txt", "");
         h.state.savePathCheck.setTicked(true);
-        FixedFolder browser(c.cancel ? "" : (h.dir / "LOL").string());
+        FixedFolder browser((h.dir / "LOL").string());
         chooseGameFolder(h.state, h.services, browser);
         EXPECT_EQ(browser.titles, std::vector<std::string>{"请选择游戏目录"}) << c.name;
         EXPECT_EQ(h.notice.texts(), std::vector<std::string>{kInvalid}) << c.name;
         EXPECT_EQ(h.state.gameFolderEdit.get(), "") << c.name;
         EXPECT_FALSE(std::filesystem::exists(h.dir / "config.ini")) << c.name;
     }
+}
+
+TEST(GameFolder, ACancelledChoiceKeepsTheFolderThereIs) {
+    Harness h;
+    GameFolderFixture game;
+    h.state.gameFolderEdit.set(game.root().string());
+    h.state.savePathCheck.setTicked(true);
+    FixedFolder browser("");
+    chooseGameFolder(h.state, h.services, browser);
+    EXPECT_EQ(browser.titles, std::vector<std::string>{"请选择游戏目录"});
+    EXPECT_TRUE(h.notice.texts().empty());
+    EXPECT_EQ(h.state.gameFolderEdit.get(), game.root().string());
+    EXPECT_FALSE(std::filesystem::exists(h.dir / "config.ini"));
 }
 
 TEST(GameFolder, ValidChoiceSavedOrNot) {
