@@ -99,5 +99,23 @@ TEST_F(MainWindowTest, TheGameFolderEditIsTheFieldItself) {
     EXPECT_EQ(edit.Text(), "/other");
 }
 
+TEST_F(MainWindowTest, AGameFolderTypedInFullIsReadAsAChosenOne) {
+    GameFolderFixture other;
+    writeBytes(other / "Skin" / "BackSkin.jpg", solidPicture(argb(255, 0, 200, 0)));
+    open();
+    const std::string builtIn = window->backgroundBytes();
+    click(80, kTabY[3]);
+    Ex_Edit& edit = window->controls().gameFolderEdit;
+    clickControl(edit);
+    key(VK_END);
+    for (size_t n = edit.Text().size(); n > 0; --n) key(VK_BACK);
+    host->typeText(window->id(), other.root().string());
+    settle();
+    EXPECT_EQ(window->state().gameFolderEdit.get(), other.root().string());
+    EXPECT_NE(window->backgroundBytes(), builtIn);  // the other folder's own background
+    // A path on its way to being typed is no game folder: nothing is made below it.
+    EXPECT_FALSE(std::filesystem::exists(other.temp().path() / "Skin"));
+}
+
 }  // namespace
 }  // namespace korvana::test

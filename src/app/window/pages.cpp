@@ -1,5 +1,7 @@
 // The window's controls, their fields and the switching between pages and views.
 #include "app/window/main_window.h"
+#include "game/game_folder.h"
+#include "game/game_root.h"
 #include "net/player_query.h"
 #include "toolkit/toolkit.h"
 
@@ -24,6 +26,11 @@ void MainWindow::createControls(Stage stage) {
                 controls_.regionCombo.Text(text);
         });
         bindings_.push_back(bindEdit(c.gameFolderEdit, state_.gameFolderEdit));
+        // A game folder typed in full is read as a chosen one is; what is typed on the way is not.
+        c.gameFolderEdit.OnChange([this](Ex_Edit& edit) {
+            state_.gameFolderEdit.set(edit.Text());
+            if (isGameFolder(gameRoot(state_))) applyGameFolder();
+        });
         bindings_.push_back(bindEdit(c.roleNameEdit, state_.roleNameEdit));
         bindings_.push_back(bindEdit(c.updateSummaryEdit, state_.updateSummaryEdit));
         bindings_.push_back(bindLabel(c.currentVersionLabel, state_.currentVersionLabel));
