@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/file_path.h"
+
 namespace korvana {
 
 inline constexpr std::int64_t kDownloadPartSize = 1048576;
@@ -28,14 +30,15 @@ using DownloadCallback = std::function<void(const DownloadEvent&)>;
 
 struct DownloadOrder {
     std::string url;
-    std::filesystem::path target;
+    FilePath target;  // removed again when the download fails
     int threads = kDownloadThreads;
     bool allowed = false;  // the remote switch
     std::int64_t partSize = kDownloadPartSize;
 };
 
 // Starts the manager thread and returns it. It reports exactly one Finished or Failed event;
-// Finished only when every byte of the announced length has been written.
+// Finished only when every byte of the announced length has been written. An announced length
+// that does not fit on the disk (less a reserve) is refused before anything is written.
 std::thread startDownload(DownloadOrder order, DownloadCallback callback);
 
 }  // namespace korvana
