@@ -47,10 +47,8 @@ std::optional<std::int64_t> parseNumber(std::string_view text) {
     return value;
 }
 
-// Content-Range "bytes first-last/total".
-struct ContentRange {
-    std::int64_t first = 0, last = 0, total = 0;
-};
+}  // namespace
+
 std::optional<ContentRange> parseContentRange(std::string_view value) {
     if (!startsWithIgnoringCase(value, "bytes ")) return std::nullopt;
     value.remove_prefix(6);
@@ -63,6 +61,8 @@ std::optional<ContentRange> parseContentRange(std::string_view value) {
     if (!first || !last || !total) return std::nullopt;
     return ContentRange{*first, *last, *total};
 }
+
+namespace {
 
 bool encodedBody(const HttpHead& head) {
     const std::string encoding = head.header("Content-Encoding");

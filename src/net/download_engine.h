@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/file_path.h"
@@ -35,6 +37,12 @@ struct DownloadOrder {
     bool allowed = false;  // the remote switch
     std::int64_t partSize = kDownloadPartSize;
 };
+
+// Content-Range "bytes first-last/total".
+struct ContentRange {
+    std::int64_t first = 0, last = 0, total = 0;
+};
+std::optional<ContentRange> parseContentRange(std::string_view value);
 
 // Starts the manager thread and returns it. It reports exactly one Finished or Failed event;
 // Finished only when every byte of the announced length has been written. An announced length

@@ -18,7 +18,7 @@ std::filesystem::path guardedFolder(const FilePath& file) {
     return file.confined() ? file.anchor() : file.parent().full();
 }
 
-std::vector<Line> decodeLines(const std::string& bytes) {
+std::vector<Line> decodeLines(std::string_view bytes) {
     std::vector<Line> lines;
     for (const std::string_view raw : splitLines(bytes)) {
         Line line{std::string(raw), {}, false};
@@ -111,6 +111,12 @@ IniDocument IniDocument::read(const FilePath& file, IoResult* result) {
     IniDocument document;
     // Written by rename, the file is read whole, old or new: no lock needed.
     if (auto bytes = readFile(file, result)) document.lines_ = decodeLines(*bytes);
+    return document;
+}
+
+IniDocument IniDocument::parse(std::string_view bytes) {
+    IniDocument document;
+    document.lines_ = decodeLines(bytes);
     return document;
 }
 

@@ -23,6 +23,7 @@ class IniDocument {
 public:
     // A missing or unreadable file reads as empty; result tells which.
     static IniDocument read(const FilePath& file, IoResult* result = nullptr);
+    static IniDocument parse(std::string_view bytes);
     std::string get(std::string_view section, std::string_view key) const;
 
     struct Line {
