@@ -15,6 +15,8 @@ public:
     FilePath() = default;
     // Every plain path is a FilePath, so the file functions take either.
     FilePath(fs::path plain);  // NOLINT(google-explicit-constructor)
+    FilePath(const std::string& plain) : FilePath(fs::path(plain)) {}  // NOLINT(google-explicit-constructor)
+    FilePath(const char* plain) : FilePath(fs::path(plain)) {}         // NOLINT(google-explicit-constructor)
     // relative: below anchor, without ".." (the caller checks outside input first).
     static FilePath below(fs::path anchor, const fs::path& relative);
 

@@ -13,6 +13,7 @@
 #include "platform/codepage.h"
 #include "support/game_fixture.h"
 #include "support/run_program.h"
+#include "support/zip_builder.h"
 
 namespace korvana {
 namespace {
@@ -101,7 +102,9 @@ std::vector<fs::path> temporariesIn(const fs::path& root) {
 
 TEST_F(Robustness, AProcessKilledAtAnyMomentLeavesEveryFileOldOrNew) {
     writePackages("a");
-    writeBytes(game.temp() / "in" / "own.zip", std::string(300000, 'o'));
+    fs::create_directories(game.temp() / "in");
+    test::writeZip(game.temp() / "in" / "own.zip", {{"Game/own.dds", std::string(300000, 'o'), false, true}});
+    const auto ownSize = fs::file_size(game.temp() / "in" / "own.zip");
     ASSERT_EQ(run({"library", "add", (game.temp() / "in" / "own.zip").string()}), 0);
     const std::vector<std::vector<std::string>> operations = {
         {"mount", "界面美化", "安装萌系界面UI"}, {"mount", "载入背景", "载入佐助"}, {"restore", "界面美化"},
@@ -143,7 +146,7 @@ TEST_F(Robustness, AProcessKilledAtAnyMomentLeavesEveryFileOldOrNew) {
             const std::string mounted = readBytes(game / "Game" / "Korvana" / name);
             const bool whole = mounted.size() == 200000 + std::string("界面UI").size() ||
                                mounted.size() == 200000 + std::string("载入边框").size() ||
-                               mounted.size() == 200000 + std::string("载入背景").size() || mounted.size() == 300000;
+                               mounted.size() == 200000 + std::string("载入背景").size() || mounted.size() == ownSize;
             if (!whole) {
                 ++brokenLines;
                 ADD_FAILURE() << "kill " << i << ": the list names " << name << ", which is missing or partial";
