@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     }
     korvana::DownloadOrder order;
     order.url = argv[1];
-    order.target = argv[2];
+    order.target = std::filesystem::path(argv[2]);
     order.allowed = true;
     korvana::DownloadEvent end;
     const auto started = std::chrono::steady_clock::now();

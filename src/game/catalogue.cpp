@@ -80,7 +80,7 @@ const std::array<Category, 9> kCategories = {{
     {"英雄皮肤", 9, "简易 挂载", "", nullptr, K::Library, "", "", "", "", nullptr, "", D::Item, {}},
 }};
 
-std::optional<std::filesystem::path> itemFile(const WindowState& state, std::string_view folder, std::string_view item,
+std::optional<FilePath> itemFile(const WindowState& state, std::string_view folder, std::string_view item,
                                               std::string_view extension) {
     const std::string name = std::string(item) + std::string(extension);
     if (folder.empty() || !isPlainFileName(name)) return std::nullopt;
@@ -151,21 +151,21 @@ std::string previewPathOf(const Category& category, std::string_view item) {
     return std::string(category.previewFolder) + std::string(item) + ".jpg";
 }
 
-std::optional<std::filesystem::path> packageFileOf(const WindowState& state, const Category& category,
+std::optional<FilePath> packageFileOf(const WindowState& state, const Category& category,
                                                    std::string_view item) {
     return itemFile(state, category.packageFolder, item, ".zip");
 }
 
-std::optional<std::filesystem::path> previewFileOf(const WindowState& state, const Category& category,
+std::optional<FilePath> previewFileOf(const WindowState& state, const Category& category,
                                                    std::string_view item) {
     return itemFile(state, category.previewFolder, item, ".jpg");
 }
 
-std::optional<std::filesystem::path> currentPackageFile(const WindowState& state, const Category& category) {
+std::optional<FilePath> currentPackageFile(const WindowState& state, const Category& category) {
     return packageFileOf(state, category, currentItemText(state, category));
 }
 
-std::optional<std::filesystem::path> currentPreviewFile(const WindowState& state, const Category& category) {
+std::optional<FilePath> currentPreviewFile(const WindowState& state, const Category& category) {
     return previewFileOf(state, category, currentItemText(state, category));
 }
 

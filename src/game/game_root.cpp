@@ -7,7 +7,7 @@ namespace korvana {
 
 std::string gameRoot(const WindowState& state) { return state.gameFolderEdit.get(); }
 
-std::optional<std::filesystem::path> gameFile(const WindowState& state, std::string_view relative) {
+std::optional<FilePath> gameFile(const WindowState& state, std::string_view relative) {
     return resolveGamePath(gameRoot(state), relative);
 }
 

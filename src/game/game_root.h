@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_path.h"
 #include "state/window_state.h"
 
 namespace korvana {
@@ -12,7 +13,7 @@ namespace korvana {
 // The current gameRoot: the text of gameFolderEdit; may be empty.
 std::string gameRoot(const WindowState& state);
 // gameRoot followed by a relative path such as "\Game\ClientZips.txt"; nullopt without a folder.
-std::optional<std::filesystem::path> gameFile(const WindowState& state, std::string_view relative);
+std::optional<FilePath> gameFile(const WindowState& state, std::string_view relative);
 bool gameFileExists(const WindowState& state, std::string_view relative);
 
 }  // namespace korvana

@@ -37,8 +37,13 @@ IoResult writeMountState(const WindowState& state, std::string_view key, std::st
 }
 
 void loadMountState(WindowState& state, bool readFile) {
+    const auto path = gameFile(state, kMountStatePath);
+    IoResult result;
+    const IniDocument document = readFile && path ? IniDocument::read(*path, &result) : IniDocument();
+    // A file that is there but cannot be read says nothing: the fields keep what they hold.
+    if (readFile && !result && result.error != ENOENT) return;
     for (const auto& [key, field] : state.categoryEntries()) {
-        if (readFile) field->set(readMountStateKey(state, kMountSection, key));
+        if (readFile) field->set(document.get(kMountSection, key));
         field->set(field->get() == "1" ? categoryEntryText(key) : std::string());
     }
 }

@@ -26,7 +26,8 @@ bool mountStateFileExists(const WindowState& state);
 IoResult writeMountState(const WindowState& state, std::string_view key, std::string_view value);
 
 // At start: when readFile, read [挂载] of each category into its field; then turn every field
-// that holds "1" into its entry text and every other field into the empty text.
+// that holds "1" into its entry text and every other field into the empty text. A file that
+// exists but cannot be read changes nothing.
 void loadMountState(WindowState& state, bool readFile);
 
 }  // namespace korvana

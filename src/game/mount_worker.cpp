@@ -1,19 +1,30 @@
 #include "game/mount_worker.h"
 
 #include <cerrno>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "game/failure_text.h"
 #include "game/game_root.h"
 #include "game/mount_state.h"
 #include "game/resource_list.h"
 #include "platform/files.h"
+#include "platform/folder_lock.h"
 #include "platform/zip_extract.h"
 
 namespace korvana {
 namespace {
 
 constexpr std::size_t kSkippedNamesShown = 5;
+constexpr const char* kLobbyBackupSuffix = ".korvana-backup";
+
+// The files the program keeps: no package may overwrite them.
+const std::vector<std::string>& programFiles() {
+    static const std::vector<std::string> files = {kResourceListPath, kMountStatePath, "\\Date\\add\\add.ini",
+                                                   std::string(kMountedFolderPath) + "\\"};
+    return files;
+}
 
 void tellFailure(Notice& notice, const std::string& reason) {
     tell(notice, kMountFailedPrefix + reason, NoticeIcon::Error);
@@ -24,6 +35,10 @@ void tellFailure(Notice& notice, const std::string& reason) {
 // the field keep agreeing; returns the reason.
 std::optional<std::string> applyCategoryEntry(WindowState& state, const Category& category, const std::string& entry,
                                               const char* mountValue) {
+    // Another process may have mounted since this one read into.ini: the list is rebuilt from
+    // the state on disk, under one hold with the into.ini write.
+    const FolderLock lock(gameRoot(state));
+    loadMountState(state, true);
     TextField& field = *entryField(state, category);
     const std::string previous = field.get();
     field.set(entry);
@@ -64,18 +79,60 @@ std::string skippedNote(const std::vector<std::string>& skipped) {
     return "\r\n已跳过 " + std::to_string(skipped.size()) + " 个不安全的路径：" + names;
 }
 
-void extractItem(WindowState& state, Notice& notice, const Category& category, const std::filesystem::path& package) {
-    if (category.name == "大厅修改") {
-        if (const auto swf = gameFile(state, kLobbySwfPath); fileExists(*swf)) {
-            if (auto r = deleteFile(*swf); !r) return tellFailure(notice, failureReason("无法删除大厅文件", r));
-        }
+std::string megabytes(std::int64_t bytes) {
+    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
+}
+
+// The game's lobby file is set aside while a lobby package is unpacked: the package replaces it,
+// and when the package cannot, it is put back.
+class LobbyFileAside {
+public:
+    explicit LobbyFileAside(const WindowState& state)
+        : file_(*gameFile(state, kLobbySwfPath)),
+          backup_(file_.parent() / (file_.filename().string() + kLobbyBackupSuffix)) {}
+
+    IoResult setAside() {
+        // A backup left by a killed run is the game's file: it comes back first.
+        if (!fileExists(file_) && fileExists(backup_)) putBack();
+        if (!fileExists(file_)) return {};
+        return renamePath(file_, backup_);
     }
-    const ZipExtraction result = extractZipInto(package, gameRoot(state));
+    void putBack() {
+        if (fileExists(backup_)) renamePath(backup_, file_);
+    }
+    void drop() { deleteFile(backup_); }
+    bool replaced() const { return fileExists(file_); }
+
+private:
+    FilePath file_;
+    FilePath backup_;
+};
+
+void extractItem(WindowState& state, Notice& notice, const Category& category, const std::filesystem::path& package) {
+    std::optional<LobbyFileAside> lobby;
+    if (category.name == "大厅修改") {
+        lobby.emplace(state);
+        if (auto r = lobby->setAside(); !r) return tellFailure(notice, failureReason("无法删除大厅文件", r));
+    }
+    const ZipExtraction result = extractZipInto(package, gameRoot(state), programFiles());
+    if (lobby) {
+        // A package that wrote nothing leaves the game its own file.
+        if (result.outcome == ExtractOutcome::Done && result.filesWritten > 0)
+            lobby->drop();
+        else
+            lobby->putBack();
+    }
     const std::string note = skippedNote(result.skipped);
-    if (result.outcome == ExtractOutcome::Done)
+    if (result.outcome == ExtractOutcome::Done && (!lobby || result.filesWritten > 0))
         return tell(notice, kMountDoneText + note, note.empty() ? NoticeIcon::Information : NoticeIcon::Warning);
+    if (result.outcome == ExtractOutcome::Done)
+        return tellFailure(notice, "美化包中没有可以解压的文件，已保留游戏原有的大厅文件" + note);
     if (result.outcome == ExtractOutcome::NotAZip)
         return tellFailure(notice, "美化包不是有效的 ZIP 文件，未解压任何文件");
+    if (result.outcome == ExtractOutcome::NotAFile) return tellFailure(notice, "美化包不是普通文件，未解压任何文件");
+    if (result.outcome == ExtractOutcome::TooLarge)
+        return tellFailure(notice, "磁盘空间不足：美化包解压后需要 " + megabytes(result.unpackedSize) + "，可用 " +
+                                       megabytes(result.freeSpace) + "，未解压任何文件");
     const std::string at = result.stoppedAt.empty() ? std::string() : "“" + result.stoppedAt + "”";
     const std::string reason =
         result.outcome == ExtractOutcome::Damaged

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "game/game_root.h"
+#include "platform/folder_lock.h"
 #include "platform/text.h"
 
 namespace korvana {
@@ -64,6 +65,7 @@ void squeezeBlankLines(WindowState& state) {
 }
 
 IoResult rebuildResourceList(WindowState& state) {
+    const FolderLock lock(gameRoot(state));
     if (auto r = loadResourceList(state); !r) return r;
     for (const char* entry : kBuiltInEntries) removeResourceEntry(state, entry);
     std::string text = state.ClientZips配置.get();
@@ -74,6 +76,7 @@ IoResult rebuildResourceList(WindowState& state) {
 }
 
 IoResult addResourceEntry(WindowState& state, std::string_view entry) {
+    const FolderLock lock(gameRoot(state));
     if (auto r = loadResourceList(state); !r) return r;
     removeResourceEntry(state, entry);
     state.ClientZips配置.set(state.ClientZips配置.get() + "\r\n" + std::string(entry));
@@ -82,6 +85,7 @@ IoResult addResourceEntry(WindowState& state, std::string_view entry) {
 }
 
 IoResult dropResourceEntry(WindowState& state, std::string_view entry) {
+    const FolderLock lock(gameRoot(state));
     if (auto r = loadResourceList(state); !r) return r;
     removeResourceEntry(state, entry);
     squeezeBlankLines(state);

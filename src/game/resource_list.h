@@ -29,6 +29,7 @@ IoResult loadResourceList(WindowState& state);
 IoResult saveResourceList(WindowState& state);
 void removeResourceEntry(WindowState& state, std::string_view entry);
 void squeezeBlankLines(WindowState& state);
+// The edits below hold the game folder's lock from load to save.
 // Load, take out the six built-in entries, append the six category entries, squeeze, save.
 IoResult rebuildResourceList(WindowState& state);
 // Load, take out the entry, append it as the last line, squeeze, save.

@@ -8,6 +8,7 @@
 #include "game/mount_state.h"
 #include "game/resource_list.h"
 #include "platform/files.h"
+#include "platform/folder_lock.h"
 
 namespace korvana {
 
@@ -68,6 +69,7 @@ void restoreInitialConfiguration(WindowState& state, Notice& notice) {
     if (gameRoot(state).empty()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
     if (!ask(notice, kRestoreQuestion, NoticeIcon::Warning, kIrreversibleTitle)) return;
     const bool onlyOurs = ask(notice, kOnlyOursQuestion, NoticeIcon::Warning);
+    const FolderLock lock(gameRoot(state));
     const auto fail = [&](std::string_view what, IoResult r) {
         tell(notice, kRestoreFailedPrefix + failureReason(what, r), NoticeIcon::Error);
     };
@@ -87,9 +89,8 @@ void deleteInstalledPackages(WindowState& state, Notice& notice) {
     if (gameRoot(state).empty()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
     if (!ask(notice, kDeleteQuestion, NoticeIcon::Warning, kIrreversibleTitle)) return;
     // A game folder at the file system's root is refused with the rest: never near a whole drive.
-    const std::filesystem::path root = gameFile(state, "")->lexically_normal();
-    const IoResult r =
-        root == root.root_path() ? IoResult::fail(EINVAL) : deleteTreeInside(*gameFile(state, "\\Date"), root);
+    const std::filesystem::path root = gameFile(state, "")->full().lexically_normal();
+    const IoResult r = root == root.root_path() ? IoResult::fail(EINVAL) : deleteTreeBelow(*gameFile(state, "\\Date"));
     if (!r) return tell(notice, kDeleteFailedPrefix + failureReason("无法删除 Date 文件夹", r), NoticeIcon::Error);
     notice.showNotice(kDeletedText, NoticeIcon::Information, NoticeButtons::Ok, std::string(kDeletedTitle));
 }

@@ -22,7 +22,7 @@ bool checkUsableName(Notice& notice, std::string_view name);
 
 // gameRoot + folder (ending with a backslash) + name; a missing game folder is ENOENT.
 struct GamePath {
-    std::optional<std::filesystem::path> path;
+    std::optional<FilePath> path;
     IoResult missing() const { return path ? IoResult::ok() : IoResult::fail(ENOENT); }
 };
 GamePath pathIn(const WindowState& state, std::string_view folder, std::string_view name);

@@ -46,15 +46,23 @@ std::string itemTextOf(std::string_view packageName) {
 }
 
 std::string LibraryIndex::readIndex(std::string_view section, std::string_view key) const {
-    const auto path = gameFile(state_, kLibraryIndexPath);
-    return path ? iniRead(*path, section, key) : std::string();
+    if (!document_) {
+        const auto path = gameFile(state_, kLibraryIndexPath);
+        document_ = path ? IniDocument::read(*path) : IniDocument();
+    }
+    return document_->get(section, key);
+}
+
+IoResult LibraryIndex::written(IoResult result) const {
+    document_.reset();
+    return result;
 }
 
 IoResult LibraryIndex::writeIndex(std::string_view section, std::string_view key, std::string_view value) const {
     const auto path = gameFile(state_, kLibraryIndexPath);
     if (!path) return IoResult::fail(ENOENT);
     if (!isStorableKey(key)) return IoResult::fail(EINVAL);
-    return iniWrite(*path, section, key, value);
+    return written(iniWrite(*path, section, key, value));
 }
 
 IoResult LibraryIndex::writeEntryOrder() const {
@@ -66,7 +74,7 @@ IoResult LibraryIndex::writeEntryOrder() const {
     for (int row = 1; row <= count; ++row)
         entries.push_back({kOrderSection, std::to_string(row), rows.cell(row, kNameColumn)});
     entries.push_back({kCountSection, "n", std::to_string(count)});
-    return iniWriteAll(*path, entries);
+    return written(iniWriteAll(*path, entries));
 }
 
 IoResult LibraryIndex::writePerRow(std::string_view section, int valueColumn) const {
@@ -80,7 +88,7 @@ IoResult LibraryIndex::writePerRow(std::string_view section, int valueColumn) co
             entries.push_back({std::string(section), name, rows.cell(row, valueColumn)});
     }
     if (entries.empty()) return {};
-    return iniWriteAll(*path, entries);
+    return written(iniWriteAll(*path, entries));
 }
 
 IoResult LibraryIndex::writeCategories() const { return writePerRow(kLabelSection, kLabelColumn); }

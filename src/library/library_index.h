@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/ini.h"
 #include "state/window_state.h"
 
 namespace korvana {
@@ -60,6 +61,7 @@ bool isStorableKey(std::string_view name);
 std::string itemTextOf(std::string_view packageName);
 
 // Key-by-key access to add.ini of the current game folder; the path is formed at every access.
+// The file is read and decoded once for the reads of one index object, again after its writes.
 class LibraryIndex {
 public:
     explicit LibraryIndex(const WindowState& state) : state_(state) {}
@@ -77,7 +79,9 @@ public:
 
 private:
     IoResult writePerRow(std::string_view section, int valueColumn) const;
+    IoResult written(IoResult result) const;
     const WindowState& state_;
+    mutable std::optional<IniDocument> document_;
 };
 
 // Fills libraryList from the index, stopping at the first entry without a valid state code.

@@ -8,6 +8,7 @@
 #include "library/assigning.h"
 #include "library/library_files.h"
 #include "library/library_index.h"
+#include "platform/folder_lock.h"
 
 namespace korvana {
 namespace {
@@ -116,6 +117,8 @@ void mountLibraryPackage(WindowState& state, LibraryServices& services) {
     }
     const auto folder = gameFile(state, kMountedFolderPath);
     if (!folder) return tell(notice, std::string(kMountFailedPrefix) + kNoGameFolderText, NoticeIcon::Error);
+    // The list and the index change under one hold of the game folder.
+    const FolderLock lock(gameRoot(state));
     IoResult result = makeFolders(*folder);
     if (result) result = copyPackage(libraryPackage(state, name), pathIn(state, kLibraryMountedFolder, *stored));
     if (result) result = addResourceEntry(state, entryOf(*stored));
@@ -147,6 +150,7 @@ bool unmountLibraryPackage(WindowState& state, LibraryServices& services) {
     const std::string name = rows.cell(row, kNameColumn);
     const auto stored = storedNameOf(state, notice, name);
     if (!stored) return false;
+    const FolderLock lock(gameRoot(state));
     IoResult result = dropMountedCopy(state, *stored);
     if (result) result = LibraryIndex(state).writeIndex(kStateSection, name, kStateInLibrary);
     if (!result) {

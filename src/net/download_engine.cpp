@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/http.h"
 #include "platform/mapped_file.h"
 #include "platform/text.h"
@@ -34,6 +35,8 @@ HttpCall downloadCall(const std::string& url) {
     call.headers = requestHeaders();
     call.useSystemProxy = true;
     call.receiveBufferSize = kWorkerBufferSize;
+    call.minimumSpeed = kDownloadMinimumSpeed;
+    call.stallTimeoutMs = kDownloadSpeedWindowMs;
     return call;
 }
 
@@ -44,10 +47,8 @@ std::optional<std::int64_t> parseNumber(std::string_view text) {
     return value;
 }
 
-// Content-Range "bytes first-last/total".
-struct ContentRange {
-    std::int64_t first = 0, last = 0, total = 0;
-};
+}  // namespace
+
 std::optional<ContentRange> parseContentRange(std::string_view value) {
     if (!startsWithIgnoringCase(value, "bytes ")) return std::nullopt;
     value.remove_prefix(6);
@@ -60,6 +61,8 @@ std::optional<ContentRange> parseContentRange(std::string_view value) {
     if (!first || !last || !total) return std::nullopt;
     return ContentRange{*first, *last, *total};
 }
+
+namespace {
 
 bool encodedBody(const HttpHead& head) {
     const std::string encoding = head.header("Content-Encoding");
@@ -196,6 +199,20 @@ void worker(Job& job) {
         if (!fetchPart(job, client, *part)) return;
 }
 
+std::string megabytes(std::int64_t bytes) {
+    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
+}
+
+// The space check runs after the old target is gone: its blocks are free for the new one.
+std::optional<std::string> refusedForSpace(const FilePath& target, std::int64_t length) {
+    deleteFile(target);
+    const auto space = freeSpace(target.parent());
+    if (!space) return std::nullopt;
+    const std::int64_t usable = std::max<std::int64_t>(*space - kFreeSpaceReserve, 0);
+    if (length <= usable) return std::nullopt;
+    return "磁盘空间不足（需要 " + megabytes(length) + "，可用 " + megabytes(usable) + "）";
+}
+
 void manage(Job& job) {
     const auto failed = [&](const std::string& reason) { job.callback({DownloadStatus::Failed, 0, 0, reason}); };
     if (!job.order.allowed) return failed("资源下载已被暂时关闭");
@@ -203,6 +220,7 @@ void manage(Job& job) {
     std::string failure;
     const auto length = announcedLength(job.order.url, &failure);
     if (!length) return failed(failure);
+    if (auto refusal = refusedForSpace(job.order.target, *length)) return failed(*refusal);
     job.file = MappedFile::create(job.order.target, *length, &failure);
     if (!job.file) return failed(failure);
     job.totalSize = *length;
@@ -221,8 +239,13 @@ void manage(Job& job) {
     for (auto& thread : threads) thread.join();
     job.file.reset();
 
-    if (job.failed) return failed(job.failure);
-    if (job.bytesDone != job.totalSize) return failed("收到的数据少于服务器告知的大小");
+    // A failed download leaves no file of the announced size behind.
+    const auto failedAndRemoved = [&](const std::string& reason) {
+        deleteFile(job.order.target);
+        failed(reason);
+    };
+    if (job.failed) return failedAndRemoved(job.failure);
+    if (job.bytesDone != job.totalSize) return failedAndRemoved("收到的数据少于服务器告知的大小");
     job.callback({DownloadStatus::Finished, job.totalSize, job.bytesDone, {}});
 }
 

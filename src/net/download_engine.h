@@ -4,8 +4,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+
+#include "platform/file_path.h"
 
 namespace korvana {
 
@@ -28,14 +32,21 @@ using DownloadCallback = std::function<void(const DownloadEvent&)>;
 
 struct DownloadOrder {
     std::string url;
-    std::filesystem::path target;
+    FilePath target;  // removed again when the download fails
     int threads = kDownloadThreads;
     bool allowed = false;  // the remote switch
     std::int64_t partSize = kDownloadPartSize;
 };
 
+// Content-Range "bytes first-last/total".
+struct ContentRange {
+    std::int64_t first = 0, last = 0, total = 0;
+};
+std::optional<ContentRange> parseContentRange(std::string_view value);
+
 // Starts the manager thread and returns it. It reports exactly one Finished or Failed event;
-// Finished only when every byte of the announced length has been written.
+// Finished only when every byte of the announced length has been written. An announced length
+// that does not fit on the disk (less a reserve) is refused before anything is written.
 std::thread startDownload(DownloadOrder order, DownloadCallback callback);
 
 }  // namespace korvana

@@ -16,35 +16,38 @@ void reportFailure(WindowState& state, const NetServices& services, const std::s
     tell(services.notice, "下载失败：" + reason, NoticeIcon::Error);
 }
 
-// Copies the finished file to its .exe name and starts it when its signature holds.
-void runInstaller(WindowState& state, const NetServices& services) {
+// Copies the finished file to its .exe name and starts it when its signature holds; false
+// after telling why not.
+bool runInstaller(WindowState& state, const NetServices& services) {
     const std::string root = state.gameFolderEdit.get();
     const auto downloaded = resolveGamePath(root, kDownloadTargetPath);
     const auto installer = resolveGamePath(root, kInstallerPath);
     if (!downloaded || !installer) {
         tell(services.notice, kNoGameFolderText, NoticeIcon::Error);
-        return;
+        return false;
     }
     if (const IoResult copied = copyFileAtomic(*downloaded, *installer); !copied) {
         tell(services.notice, "无法保存安装程序：" + ioErrorText(copied), NoticeIcon::Error);
-        return;
+        return false;
     }
+    const std::filesystem::path program = installer->full();
     const TrustVerdict verdict = verifyAuthenticode(
-        *installer, TrustAnchors{services.trustSystemCertificates, services.settings.trustedCertificates});
+        program, TrustAnchors{services.trustSystemCertificates, services.settings.trustedCertificates});
     if (!verdict.valid) {
         tell(services.notice, "安装程序未通过签名验证，已阻止运行。\r\n" + verdict.reason, NoticeIcon::Error);
-        return;
+        return false;
     }
-    switch (services.startInstaller(*installer, root)) {
+    switch (services.startInstaller(program, root)) {
         case ProgramStart::Started:
-            break;
+            return true;
         case ProgramStart::NoWine:
-            tell(services.notice, "没有找到 wine，无法运行安装程序：" + installer->string(), NoticeIcon::Error);
-            break;
+            tell(services.notice, "没有找到 wine，无法运行安装程序：" + program.string(), NoticeIcon::Error);
+            return false;
         case ProgramStart::Failed:
-            tell(services.notice, "无法启动安装程序：" + installer->string(), NoticeIcon::Error);
-            break;
+            tell(services.notice, "无法启动安装程序：" + program.string(), NoticeIcon::Error);
+            return false;
     }
+    return false;
 }
 
 PageOpening openPageNamedBy(const NetServices& services, NoticeMarkers markers) {
@@ -67,11 +70,12 @@ void onDownloadEvent(WindowState& state, const NetServices& services, const Down
         case DownloadStatus::Progress:
             if (event.total > 0) state.downloadProgressBar.setValue(event.done * kProgressScale / event.total);
             break;
-        case DownloadStatus::Finished:
-            runInstaller(state, services);
+        case DownloadStatus::Finished: {
+            const bool started = runInstaller(state, services);
             state.downloadProgressBar.hide();
-            tell(services.notice, "下载完成！", NoticeIcon::Information);
+            if (started) tell(services.notice, "下载完成！", NoticeIcon::Information);
             break;
+        }
         case DownloadStatus::Failed:
             reportFailure(state, services, event.failure);
             break;

@@ -1,38 +1,58 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <system_error>
+#include <charconv>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace korvana {
 namespace {
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
+constexpr std::string_view kTemporaryMark = ".korvana-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+// Opens path with openat's flags: below its anchor when confined, as it stands otherwise.
+int openPath(const FilePath& path, int flags, mode_t mode = 0) {
+    if (!path.confined()) {
+        const int fd = ::open(path.full().c_str(), flags | O_CLOEXEC, mode);
+        return fd >= 0 ? fd : -errno;
     }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
+    UniqueFd anchor(::open(path.anchor().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!anchor.valid()) return -errno;
+    return openBeneath(anchor.get(), path.relative(), flags, mode);
+}
 
-private:
-    int fd_;
-};
-
-// A name beside target that no other writer uses.
-fs::path temporaryPathBeside(const fs::path& target) {
+// "<target>.korvana-<pid>-<n>.tmp": ours, and which process wrote it.
+std::string temporaryNameFor(const std::string& target) {
     static std::atomic<unsigned> counter{0};
-    fs::path path = target;
-    path += ".korvana-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
-    return path;
+    return target + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+           std::string(kTemporarySuffix);
+}
+
+std::optional<pid_t> writerOfTemporary(std::string_view name) {
+    if (name.size() <= kTemporarySuffix.size() || !name.ends_with(kTemporarySuffix)) return std::nullopt;
+    name.remove_suffix(kTemporarySuffix.size());
+    const size_t mark = name.rfind(kTemporaryMark);
+    if (mark == std::string_view::npos) return std::nullopt;
+    name.remove_prefix(mark + kTemporaryMark.size());
+    const size_t dash = name.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == name.size()) return std::nullopt;
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + dash, pid);
+    if (error != std::errc() || end != name.data() + dash || pid <= 0) return std::nullopt;
+    unsigned counter = 0;
+    const auto [end2, error2] = std::from_chars(name.data() + dash + 1, name.data() + name.size(), counter);
+    if (error2 != std::errc() || end2 != name.data() + name.size()) return std::nullopt;
+    return pid;
 }
 
 IoResult writeAll(int fd, std::string_view bytes) {
@@ -45,13 +65,6 @@ IoResult writeAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<size_t>(n));
     }
     return {};
-}
-
-// The mode a replaced file keeps; new files get the usual 0644 (less the umask).
-mode_t modeFor(const fs::path& target) {
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return (st.st_mode & 0777) | 0200;
-    return 0644;
 }
 
 IoResult copyContents(int from, int to, off_t size) {
@@ -81,6 +94,38 @@ IoResult copyContents(int from, int to, off_t size) {
     return {};
 }
 
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// Removes name in folder and, when it is a folder, everything in it; links are removed, never
+// followed.
+IoResult removeTreeAt(int folder, const std::string& name) {
+    struct stat st {};
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? IoResult::ok() : IoResult::fail(errno);
+    if (!S_ISDIR(st.st_mode)) {
+        if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) return IoResult::fail(errno);
+        return {};
+    }
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return IoResult::fail(errno);
+    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
+    if (!dir) {
+        ::close(fd);
+        return IoResult::fail(errno);
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view child = entry->d_name;
+        if (child != "." && child != "..") names.emplace_back(child);
+    }
+    for (const std::string& child : names)
+        if (auto r = removeTreeAt(::dirfd(dir.get()), child); !r) return r;
+    if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) return IoResult::fail(errno);
+    return {};
+}
+
 }  // namespace
 
 std::string ioErrorText(IoResult result) {
@@ -99,35 +144,111 @@ std::string ioErrorText(IoResult result) {
         case EBUSY: return "文件正被占用";
         case EINVAL: return "路径无效";
         case ENOTEMPTY: return "文件夹不为空";
+        case EXDEV:
+        case ELOOP: return "路径指向游戏目录之外";
+        case kNotRegularFile: return "不是普通文件";
+        case EFBIG: return "文件太大";
         default: return "读写错误（" + std::to_string(result.error) + "）";
     }
 }
 
-bool fileExists(const fs::path& path) {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+bool fileExists(const FilePath& path) {
+    if (path.empty()) return false;
+    UniqueFd fd(openPath(path, O_PATH));
+    return fd.valid();
 }
 
-bool folderExists(const fs::path& path) {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+bool folderExists(const FilePath& path) {
+    if (path.empty()) return false;
+    UniqueFd fd(openPath(path, O_PATH | O_DIRECTORY));
+    return fd.valid();
 }
 
-IoResult makeFolders(const fs::path& path) {
+bool regularFileExists(const FilePath& path) {
+    if (path.empty()) return false;
+    UniqueFd fd(openPath(path, O_PATH));
+    struct stat st {};
+    return fd.valid() && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+UniqueFd openFolder(const FilePath& folder) {
+    if (folder.empty()) return UniqueFd();
+    const int fd = openPath(folder, O_PATH | O_DIRECTORY);
+    return fd >= 0 ? UniqueFd(fd) : UniqueFd();
+}
+
+IoResult openSlot(const FilePath& path, FileSlot& slot) {
     if (path.empty()) return IoResult::fail(EINVAL);
-    std::error_code ec;
-    fs::create_directories(path, ec);
-    if (ec) return IoResult::fail(ec.value());
-    return folderExists(path) ? IoResult::ok() : IoResult::fail(ENOTDIR);
+    const fs::path name = path.confined() ? path.relative().filename() : path.full().filename();
+    if (path.confined() && path.relative().empty()) return IoResult::fail(EINVAL);  // the anchor itself
+    if (name.empty() || name == "." || name == "..") return IoResult::fail(EINVAL);
+    const int fd = openPath(path.parent(), O_PATH | O_DIRECTORY);
+    if (fd < 0) return IoResult::fail(-fd);
+    slot.folder = UniqueFd(fd);
+    slot.name = name.string();
+    return {};
 }
 
-std::optional<std::string> readFile(const fs::path& path, IoResult* result) {
+IoResult makeFolders(const FilePath& path) {
+    if (path.empty()) return IoResult::fail(EINVAL);
+    if (!path.confined()) {
+        std::error_code ec;
+        fs::create_directories(path.full(), ec);
+        if (ec) return IoResult::fail(ec.value());
+    } else {
+        // One component at a time, each made in a folder opened below the anchor.
+        FilePath step = FilePath::below(path.anchor(), {});
+        for (const auto& part : path.relative()) {
+            step = step / part;
+            if (folderExists(step)) continue;
+            FileSlot slot;
+            if (auto r = openSlot(step, slot); !r) return r;
+            if (::mkdirat(slot.folder.get(), slot.name.c_str(), 0777) != 0 && errno != EEXIST)
+                return IoResult::fail(errno);
+        }
+    }
+    const int fd = openPath(path, O_PATH | O_DIRECTORY);
+    if (fd < 0) return IoResult::fail(-fd == ENOENT ? ENOTDIR : -fd);
+    ::close(fd);
+    return {};
+}
+
+UniqueFd openRegularFile(const FilePath& path, IoResult* result) {
     const auto report = [result](IoResult r) {
         if (result) *result = r;
     };
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (path.empty()) {
+        report(IoResult::fail(EINVAL));
+        return UniqueFd();
+    }
+    // Without O_NONBLOCK opening a FIFO waits for a writer; the check below refuses it anyway.
+    UniqueFd fd(openPath(path, O_RDONLY | O_NONBLOCK | O_NOCTTY));
     if (!fd.valid()) {
+        report(IoResult::fail(-fd.release()));
+        return UniqueFd();
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
         report(IoResult::fail(errno));
+        return UniqueFd();
+    }
+    if (!S_ISREG(st.st_mode)) {
+        report(IoResult::fail(S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile));
+        return UniqueFd();
+    }
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    report({});
+    return fd;
+}
+
+std::optional<std::string> readFile(const FilePath& path, IoResult* result) {
+    const auto report = [result](IoResult r) {
+        if (result) *result = r;
+    };
+    IoResult opened;
+    UniqueFd fd = openRegularFile(path, &opened);
+    if (!fd.valid()) {
+        report(opened);
         return std::nullopt;
     }
     std::string data;
@@ -146,78 +267,118 @@ std::optional<std::string> readFile(const fs::path& path, IoResult* result) {
     return data;
 }
 
-IoResult writeFileAtomic(const fs::path& path, std::string_view bytes) {
+IoResult writeFileAtomic(const FilePath& path, std::string_view bytes) {
     FileReplacement file(path);
     if (auto r = file.open(); !r) return r;
     if (auto r = file.write(bytes); !r) return r;
     return file.commit(true);
 }
 
-IoResult copyFileAtomic(const fs::path& from, const fs::path& to) {
+IoResult copyFileAtomic(const FilePath& from, const FilePath& to) {
     if (from.empty() || to.empty()) return IoResult::fail(EINVAL);
-    FileDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!source.valid()) return IoResult::fail(errno);
+    IoResult opened;
+    UniqueFd source = openRegularFile(from, &opened);
+    if (!source.valid()) return opened;
     struct stat st {};
     if (::fstat(source.get(), &st) != 0) return IoResult::fail(errno);
-    if (!S_ISREG(st.st_mode)) return IoResult::fail(EISDIR);
     FileReplacement target(to);
     if (auto r = target.open(); !r) return r;
-    if (auto r = copyContents(source.get(), target.fd_, st.st_size); !r) return r;
+    if (auto r = copyContents(source.get(), target.fd(), st.st_size); !r) return r;
     return target.commit(true);
 }
 
-IoResult renamePath(const fs::path& from, const fs::path& to) {
-    if (from.empty() || to.empty()) return IoResult::fail(EINVAL);
-    if (::rename(from.c_str(), to.c_str()) != 0) return IoResult::fail(errno);
+IoResult renamePath(const FilePath& from, const FilePath& to) {
+    FileSlot source, target;
+    if (auto r = openSlot(from, source); !r) return r;
+    if (auto r = openSlot(to, target); !r) return r;
+    if (::renameat(source.folder.get(), source.name.c_str(), target.folder.get(), target.name.c_str()) != 0)
+        return IoResult::fail(errno);
     return {};
 }
 
-IoResult deleteFile(const fs::path& path) {
-    if (path.empty()) return IoResult::fail(EINVAL);
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return IoResult::fail(errno);
+IoResult deleteFile(const FilePath& path) {
+    FileSlot slot;
+    if (auto r = openSlot(path, slot); !r) return r.error == ENOENT ? IoResult::ok() : r;
+    if (::unlinkat(slot.folder.get(), slot.name.c_str(), 0) != 0 && errno != ENOENT) return IoResult::fail(errno);
     return {};
 }
 
-IoResult deleteTreeInside(const fs::path& tree, const fs::path& container) {
-    if (tree.empty() || container.empty()) return IoResult::fail(EINVAL);
-    const fs::path normalTree = tree.lexically_normal();
-    const fs::path normalContainer = container.lexically_normal();
-    if (!normalTree.is_absolute() || normalTree == normalTree.root_path()) return IoResult::fail(EINVAL);
-    const fs::path inside = normalTree.lexically_relative(normalContainer);
-    if (inside.empty() || inside == "." || *inside.begin() == "..") return IoResult::fail(EINVAL);
-    std::error_code ec;
-    fs::remove_all(normalTree, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory) return IoResult::fail(ec.value());
-    return {};
+IoResult deleteTreeBelow(const FilePath& tree) {
+    if (!tree.confined() || tree.relative().empty()) return IoResult::fail(EINVAL);
+    FileSlot slot;
+    if (auto r = openSlot(tree, slot); !r) return r.error == ENOENT ? IoResult::ok() : r;
+    return removeTreeAt(slot.folder.get(), slot.name);
 }
 
-FileReplacement::FileReplacement(const fs::path& target)
-    : target_(target), temporary_(temporaryPathBeside(target)) {}
+std::optional<std::int64_t> freeSpace(const FilePath& folder) {
+    UniqueFd fd(openPath(folder, O_PATH | O_DIRECTORY));
+    struct statvfs st {};
+    if (!fd.valid() || ::fstatvfs(fd.get(), &st) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(st.f_bavail) * static_cast<std::int64_t>(st.f_frsize);
+}
+
+std::optional<FileIdentity> identityOf(const FilePath& path) {
+    if (path.empty()) return std::nullopt;
+    UniqueFd fd(openPath(path, O_PATH));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+void removeStaleTemporaries(int folder) {
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    const pid_t self = ::getpid();
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const auto writer = writerOfTemporary(entry->d_name);
+        if (!writer || *writer == self) continue;
+        if (::kill(*writer, 0) != 0 && errno == ESRCH) ::unlinkat(folder, entry->d_name, 0);
+    }
+}
+
+FileReplacement::FileReplacement(const FilePath& target, bool sweepStale)
+    : target_(target), sweepStale_(sweepStale) {}
 
 FileReplacement::~FileReplacement() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+    fd_.reset();
+    if (created_) ::unlinkat(slot_.folder.get(), temporary_.c_str(), 0);
 }
 
 IoResult FileReplacement::open() {
-    if (target_.empty()) return IoResult::fail(EINVAL);
-    if (folderExists(target_)) return IoResult::fail(EISDIR);
-    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modeFor(target_));
-    return fd_ >= 0 ? IoResult::ok() : IoResult::fail(errno);
+    if (auto r = openSlot(target_, slot_); !r) return r;
+    const int folder = slot_.folder.get();
+    struct stat st {};
+    mode_t mode = 0644;  // new files get the usual mode, less the umask
+    if (::fstatat(folder, slot_.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(st.st_mode)) return IoResult::fail(EISDIR);
+        if (S_ISREG(st.st_mode)) mode = (st.st_mode & 0777) | 0200;  // a replaced file keeps its mode
+    }
+    if (sweepStale_) removeStaleTemporaries(folder);
+    temporary_ = temporaryNameFor(slot_.name);
+    fd_ = UniqueFd(::openat(folder, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!fd_.valid()) return IoResult::fail(errno);
+    created_ = true;
+    return {};
 }
 
 IoResult FileReplacement::write(std::string_view bytes) {
-    if (fd_ < 0) return IoResult::fail(EBADF);
-    return writeAll(fd_, bytes);
+    if (!fd_.valid()) return IoResult::fail(EBADF);
+    return writeAll(fd_.get(), bytes);
 }
 
 IoResult FileReplacement::commit(bool flushToDisk) {
-    if (fd_ < 0) return IoResult::fail(EBADF);
-    if (flushToDisk && ::fsync(fd_) != 0) return IoResult::fail(errno);
-    const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0) return IoResult::fail(errno);
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return IoResult::fail(errno);
-    committed_ = true;
+    if (!fd_.valid()) return IoResult::fail(EBADF);
+    if (flushToDisk && ::fsync(fd_.get()) != 0) return IoResult::fail(errno);
+    if (::close(fd_.release()) != 0) return IoResult::fail(errno);
+    // renameat replaces a link at the target's place instead of writing through it.
+    if (::renameat(slot_.folder.get(), temporary_.c_str(), slot_.folder.get(), slot_.name.c_str()) != 0)
+        return IoResult::fail(errno);
+    created_ = false;
     return {};
 }
 

@@ -1,10 +1,16 @@
 #pragma once
 // File operations with outcomes the caller can report. Writes that replace a file go to a
 // temporary file beside it and are renamed into place, so a crash leaves the old or the new file.
+// Paths below the game folder (FilePath::below) never lead a write outside it.
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/beneath.h"
+#include "platform/file_path.h"
 
 namespace korvana {
 
@@ -18,22 +24,57 @@ struct IoResult {
     static IoResult fail(int error) { return {error == 0 ? 5 /* EIO */ : error}; }
 };
 
+// The error of a file that is not a regular file (a FIFO, a device, a socket) where one is read.
+inline constexpr int kNotRegularFile = ENODEV;
+
 // A short Chinese reason for an IoResult, for the user's messages.
 std::string ioErrorText(IoResult result);
 
-bool fileExists(const fs::path& path);   // a file or folder is there
-bool folderExists(const fs::path& path);
-IoResult makeFolders(const fs::path& path);
-// Whole file; nullopt when it cannot be read (missing included).
-std::optional<std::string> readFile(const fs::path& path, IoResult* result = nullptr);
-IoResult writeFileAtomic(const fs::path& path, std::string_view bytes);
+bool fileExists(const FilePath& path);  // a file or folder is there
+bool folderExists(const FilePath& path);
+bool regularFileExists(const FilePath& path);
+IoResult makeFolders(const FilePath& path);
+// Whole file; nullopt when it cannot be read (missing included). Only regular files are read:
+// a FIFO would hold the reader for ever.
+std::optional<std::string> readFile(const FilePath& path, IoResult* result = nullptr);
+// Opens a regular file for reading; anything else is refused before it is opened for reading.
+UniqueFd openRegularFile(const FilePath& path, IoResult* result);
+IoResult writeFileAtomic(const FilePath& path, std::string_view bytes);
 // Kernel copy into a temporary file beside the target, then rename over the target.
-IoResult copyFileAtomic(const fs::path& from, const fs::path& to);
-IoResult renamePath(const fs::path& from, const fs::path& to);
-IoResult deleteFile(const fs::path& path);  // a missing file is success
-// Removes a folder tree that lies strictly inside container. Refuses an empty path, "/",
-// container itself and anything outside it. A missing tree is success.
-IoResult deleteTreeInside(const fs::path& tree, const fs::path& container);
+IoResult copyFileAtomic(const FilePath& from, const FilePath& to);
+IoResult renamePath(const FilePath& from, const FilePath& to);
+IoResult deleteFile(const FilePath& path);  // a missing file is success
+// Removes a folder tree below the game folder without following any link inside it (a link
+// is removed, not what it names). Refuses a plain path and the game folder itself. A missing
+// tree is success.
+IoResult deleteTreeBelow(const FilePath& tree);
+// Bytes that an unprivileged writer can still use in the folder's file system.
+std::optional<std::int64_t> freeSpace(const FilePath& folder);
+
+// What a path names, links inside followed: two paths with one identity reach one file.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> identityOf(const FilePath& path);
+
+// Kept free on a disk when a download or an unpacked archive is sized against its free space.
+inline constexpr std::int64_t kFreeSpaceReserve = std::int64_t{64} << 20;
+
+// A handle of the folder (O_PATH), invalid when it cannot be opened.
+UniqueFd openFolder(const FilePath& folder);
+
+// Opens path's folder (below the anchor when confined); name is the last component.
+struct FileSlot {
+    UniqueFd folder;
+    std::string name;
+};
+IoResult openSlot(const FilePath& path, FileSlot& slot);
+
+// Deletes the temporary files of our writers in folder whose process is gone: what a killed
+// run left behind.
+void removeStaleTemporaries(int folder);
 
 }  // namespace korvana
 
@@ -43,7 +84,9 @@ namespace korvana {
 // target. Dropped without commit, the temporary file is removed and target is untouched.
 class FileReplacement {
 public:
-    explicit FileReplacement(const fs::path& target);
+    // sweepStale: remove stale temporaries of the folder first; bulk writers that write many
+    // files into one folder sweep it once themselves.
+    explicit FileReplacement(const FilePath& target, bool sweepStale = true);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -53,14 +96,15 @@ public:
     // flushToDisk: fsync before the rename. Bulk writers skip it; the rename still replaces the
     // old file whole.
     IoResult commit(bool flushToDisk);
+    int fd() const { return fd_.get(); }
 
 private:
-    friend IoResult copyFileAtomic(const fs::path& from, const fs::path& to);  // copies into fd_
-
-    fs::path target_;
-    fs::path temporary_;
-    int fd_ = -1;
-    bool committed_ = false;
+    FilePath target_;
+    bool sweepStale_;
+    FileSlot slot_;
+    std::string temporary_;
+    UniqueFd fd_;
+    bool created_ = false;
 };
 
 }  // namespace korvana

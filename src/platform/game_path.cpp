@@ -40,28 +40,35 @@ std::string matchEntry(const fs::path& folder, std::string_view name) {
     return std::string(name);
 }
 
-}  // namespace
-
-fs::path resolveBelow(const fs::path& base, std::string_view relative) {
-    fs::path path = base;
+// The components of relative below base, each spelled as the existing entry it matches.
+fs::path matchComponents(const fs::path& base, std::string_view relative) {
+    fs::path matched;
     bool existing = folderExists(base);
     for (std::string_view part : splitComponents(relative)) {
         if (part == ".") continue;
-        const std::string name = existing ? matchEntry(path, part) : std::string(part);
-        path /= name;
-        existing = existing && folderExists(path);
+        const std::string name = existing ? matchEntry(base / matched, part) : std::string(part);
+        matched /= name;
+        existing = existing && folderExists(base / matched);
     }
+    return matched;
+}
+
+}  // namespace
+
+fs::path resolveBelow(const fs::path& base, std::string_view relative) {
+    fs::path path = base / matchComponents(base, relative);
     // Keep the trailing separator of a folder path ("\Game\Korvana\").
     if (!relative.empty() && (relative.back() == '\\' || relative.back() == '/')) path /= "";
     return path;
 }
 
-std::optional<fs::path> resolveGamePath(std::string_view root, std::string_view relative) {
+std::optional<FilePath> resolveGamePath(std::string_view root, std::string_view relative) {
     if (root.empty()) return std::nullopt;
-    return resolveBelow(fs::path(std::string(root)), relative);
+    const fs::path anchor(std::string{root});
+    return FilePath::below(anchor, matchComponents(anchor, relative));
 }
 
-std::optional<fs::path> resolveUntrustedGamePath(std::string_view root, std::string_view relative) {
+std::optional<FilePath> resolveUntrustedGamePath(std::string_view root, std::string_view relative) {
     if (relative.empty() || relative.front() == '/' || relative.front() == '\\') return std::nullopt;
     if (relative.size() >= 2 && relative[1] == ':') return std::nullopt;  // a drive: "C:..."
     for (std::string_view part : splitComponents(relative)) {

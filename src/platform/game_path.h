@@ -6,18 +6,21 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/file_path.h"
+
 namespace korvana {
 
 namespace fs = std::filesystem;
 
-// root + relative as a POSIX path, each component after root matched against the existing
-// entries of its folder (exact spelling first, then without case); components that do not
-// exist keep their spelling. An empty root gives no path: there is no game folder.
-std::optional<fs::path> resolveGamePath(std::string_view root, std::string_view relative);
+// relative below root, each component matched against the existing entries of its folder
+// (exact spelling first, then without case); components that do not exist keep their spelling.
+// The path stays confined below root (FilePath::below). An empty root gives no path: there is
+// no game folder.
+std::optional<FilePath> resolveGamePath(std::string_view root, std::string_view relative);
 
 // Like resolveGamePath for a relative path that comes from outside input (an archive entry, a
 // name from an index file): refused when it is absolute, names a drive, or has a ".." component.
-std::optional<fs::path> resolveUntrustedGamePath(std::string_view root, std::string_view relative);
+std::optional<FilePath> resolveUntrustedGamePath(std::string_view root, std::string_view relative);
 
 // A single file name from outside input: no separator, not "." or "..", not empty.
 bool isPlainFileName(std::string_view name);

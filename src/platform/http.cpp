@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -144,6 +145,12 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 0;
 }
 
+bool pastDeadline(CURL* curl, long deadlineMs) {
+    curl_off_t elapsedUs = 0;
+    return deadlineMs > 0 && curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &elapsedUs) == CURLE_OK &&
+           elapsedUs / 1000 >= deadlineMs;
+}
+
 }  // namespace
 
 std::string HttpHead::rawBlock() const {
@@ -213,8 +220,10 @@ HttpResult HttpClient::stream(const HttpCall& call, const HttpBodySink& sink, bo
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION,
                      call.version == HttpVersion::Http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, call.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, std::max(call.minimumSpeed, 1L));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, (call.stallTimeoutMs + 999) / 1000);
+    const long deadlineMs = call.deadlineMs > 0 ? call.deadlineMs : buffered ? kPageRequestDeadlineMs : 0;
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, deadlineMs);
     if (call.receiveBufferSize > 0) curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, call.receiveBufferSize);
     if (!call.agent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, call.agent.c_str());
     if (!call.proxy.empty()) {
@@ -266,6 +275,9 @@ HttpResult HttpClient::stream(const HttpCall& call, const HttpBodySink& sink, bo
         result.error = "传输被中止";
     } else if (transfer.tooLarge) {
         result.error = errorText(CURLE_FILESIZE_EXCEEDED);
+    } else if (code == CURLE_OPERATION_TIMEDOUT && call.minimumSpeed > 1 && !pastDeadline(curl, deadlineMs)) {
+        result.error = "速度过低（" + std::to_string((call.stallTimeoutMs + 999) / 1000) + " 秒内平均低于 " +
+                       std::to_string(call.minimumSpeed) + " 字节/秒）";
     } else if (code != CURLE_OK) {
         result.error = errorText(code);
     } else {

@@ -14,6 +14,11 @@ enum class HttpVersion { Http10, Http11 };
 
 inline constexpr long kDefaultConnectTimeoutMs = 10000;
 inline constexpr long kDefaultStallTimeoutMs = 30000;
+// A page (any buffered request) is over within this time, however slowly the server trickles.
+inline constexpr long kPageRequestDeadlineMs = 60000;
+// A streamed download slower than this on average over the window fails.
+inline constexpr long kDownloadMinimumSpeed = 1024;  // bytes per second
+inline constexpr long kDownloadSpeedWindowMs = 30000;
 inline constexpr size_t kMaxBufferedBody = 16u << 20;  // bodies kept in memory
 
 struct HttpCall {
@@ -28,7 +33,9 @@ struct HttpCall {
     bool followRedirects = true;
     bool sendStoredCookies = false;   // add the process cookie store's cookies for the host
     long connectTimeoutMs = kDefaultConnectTimeoutMs;
-    long stallTimeoutMs = kDefaultStallTimeoutMs;  // no byte for this long fails the request
+    long stallTimeoutMs = kDefaultStallTimeoutMs;  // under minimumSpeed for this long fails it
+    long minimumSpeed = 1;                         // bytes per second, averaged over stallTimeoutMs
+    long deadlineMs = 0;  // the whole request; 0: kPageRequestDeadlineMs when buffered, else none
     long receiveBufferSize = 0;       // 0: libcurl's default
     // Called between reads; lets a window thread handle its pending messages.
     std::function<void()> betweenReads;

@@ -1,33 +1,31 @@
 #include "platform/ini.h"
 
 #include <cerrno>
-#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/folder_lock.h"
 #include "platform/text.h"
 
 namespace korvana {
 namespace {
 
-// One lock for every INI file of the process: a write reads, edits and replaces the whole
-// file, and two writers of different keys must not lose either key.
-std::mutex& iniMutex() {
-    static std::mutex mutex;
-    return mutex;
+using Line = IniDocument::Line;
+
+// The folder whose lock guards a file: the game folder for a game path.
+std::filesystem::path guardedFolder(const FilePath& file) {
+    return file.confined() ? file.anchor() : file.parent().full();
 }
 
-struct Line {
-    std::string raw;   // the GBK bytes as they stand in the file, without the line break
-    std::string text;  // the line in UTF-8; empty when the bytes are not valid GBK
-    bool decoded = false;
-};
-
-std::vector<Line> decodeLines(const std::string& bytes) {
+std::vector<Line> decodeLines(std::string_view bytes) {
     std::vector<Line> lines;
     for (const std::string_view raw : splitLines(bytes)) {
         Line line{std::string(raw), {}, false};
+        if (raw.size() > kIniLineLimit) {
+            lines.push_back(std::move(line));
+            continue;
+        }
         if (auto text = gbkToUtf8Strict(raw)) {
             line.text = std::move(*text);
             line.decoded = true;
@@ -109,24 +107,36 @@ Located locate(const std::vector<Line>& lines, std::string_view section, std::st
 
 }  // namespace
 
-std::string iniRead(const std::filesystem::path& file, std::string_view section, std::string_view key) {
-    if (file.empty()) return {};
-    std::lock_guard lock(iniMutex());
-    auto bytes = readFile(file);
-    if (!bytes) return {};
-    const auto lines = decodeLines(*bytes);
-    const Located found = locate(lines, section, key);
-    if (!found.keyLine) return {};
-    return capValue(unquote(keyValue(lines[*found.keyLine])->second));
+IniDocument IniDocument::read(const FilePath& file, IoResult* result) {
+    IniDocument document;
+    // Written by rename, the file is read whole, old or new: no lock needed.
+    if (auto bytes = readFile(file, result)) document.lines_ = decodeLines(*bytes);
+    return document;
 }
 
-IoResult iniWrite(const std::filesystem::path& file, std::string_view section, std::string_view key,
+IniDocument IniDocument::parse(std::string_view bytes) {
+    IniDocument document;
+    document.lines_ = decodeLines(bytes);
+    return document;
+}
+
+std::string IniDocument::get(std::string_view section, std::string_view key) const {
+    const Located found = locate(lines_, section, key);
+    if (!found.keyLine) return {};
+    return capValue(unquote(keyValue(lines_[*found.keyLine])->second));
+}
+
+std::string iniRead(const FilePath& file, std::string_view section, std::string_view key) {
+    return IniDocument::read(file).get(section, key);
+}
+
+IoResult iniWrite(const FilePath& file, std::string_view section, std::string_view key,
                   std::string_view value) {
     const IniEntry entry{std::string(section), std::string(key), std::string(value)};
     return iniWriteAll(file, std::span(&entry, 1));
 }
 
-IoResult iniWriteAll(const std::filesystem::path& file, std::span<const IniEntry> entries) {
+IoResult iniWriteAll(const FilePath& file, std::span<const IniEntry> entries) {
     if (file.empty()) return IoResult::fail(EINVAL);
     struct Encoded {
         const IniEntry* entry;
@@ -147,7 +157,7 @@ IoResult iniWriteAll(const std::filesystem::path& file, std::span<const IniEntry
         encoded.push_back({&entry, std::move(*gbkLine), std::move(*gbkHeader)});
     }
 
-    std::lock_guard lock(iniMutex());
+    const FolderLock lock(guardedFolder(file));
     IoResult readResult;
     auto bytes = readFile(file, &readResult);
     if (!bytes) {

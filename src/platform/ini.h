@@ -7,24 +7,47 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 
 namespace korvana {
 
 inline constexpr size_t kIniValueLimit = 10239;  // bytes of a read value, as the platform returns
+// Longer lines are not read as keys or sections (the profile functions stop there too); a write
+// keeps them as they are.
+inline constexpr size_t kIniLineLimit = 65535;
 
-std::string iniRead(const std::filesystem::path& file, std::string_view section, std::string_view key);
+// One reading of an INI file, decoded once for all the keys an operation reads.
+class IniDocument {
+public:
+    // A missing or unreadable file reads as empty; result tells which.
+    static IniDocument read(const FilePath& file, IoResult* result = nullptr);
+    static IniDocument parse(std::string_view bytes);
+    std::string get(std::string_view section, std::string_view key) const;
+
+    struct Line {
+        std::string raw;   // the GBK bytes as they stand in the file, without the line break
+        std::string text;  // the line in UTF-8; empty when not decoded
+        bool decoded = false;
+    };
+
+private:
+    std::vector<Line> lines_;
+};
+
+std::string iniRead(const FilePath& file, std::string_view section, std::string_view key);
 // Fails when the folder is missing, the names or value have no GBK form, or the write fails.
-IoResult iniWrite(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                  std::string_view value);
+IoResult iniWrite(const FilePath& file, std::string_view section, std::string_view key, std::string_view value);
 
 struct IniEntry {
     std::string section;
     std::string key;
     std::string value;
 };
-// Writes the entries in order with one replacement of the file: all of them or none.
-IoResult iniWriteAll(const std::filesystem::path& file, std::span<const IniEntry> entries);
+// Writes the entries in order with one replacement of the file: all of them or none. The read,
+// edit and write hold the lock of the file's folder (the game folder for a game path), so a
+// writer in another process loses no key.
+IoResult iniWriteAll(const FilePath& file, std::span<const IniEntry> entries);
 
 }  // namespace korvana

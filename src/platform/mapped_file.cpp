@@ -15,13 +15,18 @@
 
 namespace korvana {
 
-std::unique_ptr<MappedFile> MappedFile::create(const std::filesystem::path& path, std::int64_t length,
-                                               std::string* error) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (error) *error = "无法创建文件：" + ioErrorText(IoResult::fail(errno));
+std::unique_ptr<MappedFile> MappedFile::create(const FilePath& path, std::int64_t length, std::string* error) {
+    const auto failed = [error](IoResult r) {
+        if (error) *error = "无法创建文件：" + ioErrorText(r);
         return nullptr;
-    }
+    };
+    FileSlot slot;
+    if (auto r = openSlot(path, slot); !r) return failed(r);
+    // Truncating in place would write through a link, hard or symbolic, to a file elsewhere.
+    if (::unlinkat(slot.folder.get(), slot.name.c_str(), 0) != 0 && errno != ENOENT) return failed(IoResult::fail(errno));
+    const int fd =
+        ::openat(slot.folder.get(), slot.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return failed(IoResult::fail(errno));
     // Reserving the blocks up front spares each page fault its own allocation; where the file
     // system cannot, a sparse file does as well.
     if (length > 0 && ::fallocate(fd, 0, 0, static_cast<off_t>(length)) != 0 && errno != EOPNOTSUPP) {

@@ -6,13 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_path.h"
+
 namespace korvana {
 
 class MappedFile {
 public:
-    // Creates (or replaces) the file at path with exactly length bytes. nullptr and a reason
-    // when it cannot be created.
-    static std::unique_ptr<MappedFile> create(const std::filesystem::path& path, std::int64_t length,
+    // Creates (or replaces) the file at path with exactly length bytes. An existing file or link
+    // there is removed first, never written through. nullptr and a reason when it cannot be created.
+    static std::unique_ptr<MappedFile> create(const FilePath& path, std::int64_t length,
                                               std::string* error);
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;

@@ -194,8 +194,13 @@ TrustVerdict verifyAuthenticode(const std::filesystem::path& exe, const TrustAnc
                                    static_cast<size_t>(ASN1_STRING_length(signedDigest))))
         return invalid("文件内容与签名不符（文件已被改动）");
 
-    BioPtr content(BIO_new_mem_buf(signedBody->data(), static_cast<int>(signedBody->size())));
-    if (!content || PKCS7_verify(p7.get(), nullptr, nullptr, content.get(), nullptr, PKCS7_NOVERIFY) != 1)
+    // Read through a buffer: PKCS7_verify copies a bare memory BIO and, in OpenSSL 3.0, leaks the
+    // copy when the signer's digest algorithm is unknown.
+    BioPtr content(BIO_new(BIO_f_buffer()));
+    BIO* signedBytes = BIO_new_mem_buf(signedBody->data(), static_cast<int>(signedBody->size()));
+    if (content && signedBytes) BIO_push(content.get(), signedBytes);
+    else BIO_free(signedBytes);
+    if (!content || !signedBytes || PKCS7_verify(p7.get(), nullptr, nullptr, content.get(), nullptr, PKCS7_NOVERIFY) != 1)
         return invalid("签名无效");
     SignersPtr signers(PKCS7_get0_signers(p7.get(), nullptr, 0));
     if (!signers || sk_X509_num(signers.get()) == 0) return invalid("签名无效");

@@ -2,10 +2,12 @@
 
 #include <minizip/unzip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "platform/codepage.h"
 #include "platform/game_path.h"
@@ -24,6 +26,41 @@ using ZipHandle = std::unique_ptr<void, ZipCloser>;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Game paths that no entry may write, by name and, where they exist, by identity: another
+// spelling or a link inside the game folder does not reach them either.
+class KeptOut {
+public:
+    KeptOut(std::string_view root, const std::vector<std::string>& paths) {
+        for (const std::string& path : paths) {
+            const auto resolved = resolveGamePath(root, path);
+            if (!resolved) continue;
+            const bool folder = !path.empty() && path.back() == '\\';
+            (folder ? folderNames_ : fileNames_).push_back(resolved->relative().generic_string());
+            if (const auto identity = identityOf(*resolved)) (folder ? folders_ : files_).push_back(*identity);
+        }
+    }
+
+    bool refuses(const FilePath& target) const {
+        const std::string name = target.relative().generic_string();
+        const std::string folder = target.relative().parent_path().generic_string();
+        for (const std::string& kept : fileNames_)
+            if (equalsIgnoringCase(name, kept)) return true;
+        for (const std::string& kept : folderNames_)
+            if (equalsIgnoringCase(folder, kept)) return true;
+        if (files_.empty() && folders_.empty()) return false;
+        if (const auto identity = identityOf(target); identity && contains(files_, *identity)) return true;
+        const auto folderIdentity = identityOf(target.parent());
+        return folderIdentity && contains(folders_, *folderIdentity);
+    }
+
+private:
+    static bool contains(const std::vector<FileIdentity>& list, const FileIdentity& identity) {
+        return std::find(list.begin(), list.end(), identity) != list.end();
+    }
+    std::vector<std::string> fileNames_, folderNames_;
+    std::vector<FileIdentity> files_, folders_;
 };
 
 bool startsWithLocalHeader(const fs::path& archive) {
@@ -60,7 +97,28 @@ std::string zipEntryName(std::string_view stored, bool utf8Flag) {
 
 class Extractor {
 public:
-    Extractor(unzFile zip, std::string_view root) : zip_(zip), root_(root), buffer_(kReadChunk) {}
+    Extractor(unzFile zip, std::string_view root, const KeptOut& keptOut)
+        : zip_(zip), root_(root), keptOut_(keptOut), buffer_(kReadChunk) {}
+
+    // Sums the stated sizes of the central directory: an archive that cannot fit is refused
+    // before anything is written.
+    bool fitsOnDisk() {
+        std::int64_t total = 0;
+        for (int status = unzGoToFirstFile(zip_); status == UNZ_OK; status = unzGoToNextFile(zip_)) {
+            unz_file_info64 info{};
+            if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+            total += static_cast<std::int64_t>(std::min<ZPOS64_T>(info.uncompressed_size, ZPOS64_T{1} << 50));
+        }
+        const auto space = freeSpace(FilePath::below(fs::path(std::string(root_)), {}));
+        const std::int64_t usable = space ? std::max<std::int64_t>(*space - kFreeSpaceReserve, 0) : 0;
+        if (!space || total <= usable) return true;
+        result_.outcome = ExtractOutcome::TooLarge;
+        result_.unpackedSize = total;
+        result_.freeSpace = usable;
+        return false;
+    }
+
+    const ZipExtraction& result() const { return result_; }
 
     ZipExtraction run() {
         for (int status = unzGoToFirstFile(zip_);; status = unzGoToNextFile(zip_)) {
@@ -80,22 +138,31 @@ private:
         const std::string name = zipEntryName(header.stored, header.utf8Flag);
         lastName_ = name.empty() ? header.stored : name;
         const auto target = name.empty() ? std::nullopt : resolveUntrustedGamePath(root_, name);
-        if (!target) {
+        const bool isFolder = target && (name.back() == '/' || name.back() == '\\');
+        if (!target || (!isFolder && keptOut_.refuses(*target))) {
             result_.skipped.push_back(lastName_);
             return;
         }
-        const bool isFolder = name.back() == '/' || name.back() == '\\';
         if (isFolder) {
             if (auto r = makeFolders(*target); !r) writeFailed(name, r);
             return;
         }
-        if (auto r = makeFolders(target->parent_path()); !r) return writeFailed(name, r);
+        if (auto r = prepareFolder(target->parent()); !r) return writeFailed(name, r);
         writeFile(name, *target);
     }
 
-    void writeFile(const std::string& name, const fs::path& target) {
+    // Makes the folder, and the first time this extraction writes into it, removes what killed
+    // runs left there.
+    IoResult prepareFolder(const FilePath& folder) {
+        if (auto r = makeFolders(folder); !r) return r;
+        if (!swept_.insert(folder.relative().generic_string()).second) return {};
+        if (const UniqueFd handle = openFolder(folder); handle.valid()) removeStaleTemporaries(handle.get());
+        return {};
+    }
+
+    void writeFile(const std::string& name, const FilePath& target) {
         if (unzOpenCurrentFile(zip_) != UNZ_OK) return damagedAt(name);
-        FileReplacement file(target);
+        FileReplacement file(target, false);
         IoResult written = file.open();
         bool readOk = true;
         while (written) {
@@ -125,6 +192,8 @@ private:
 
     unzFile zip_;
     std::string_view root_;
+    const KeptOut& keptOut_;
+    std::set<std::string> swept_;
     std::vector<char> buffer_;
     std::string lastName_;
     ZipExtraction result_;
@@ -132,11 +201,16 @@ private:
 
 }  // namespace
 
-ZipExtraction extractZipInto(const fs::path& archive, std::string_view root) {
+ZipExtraction extractZipInto(const fs::path& archive, std::string_view root, const std::vector<std::string>& keptOut) {
     ZipExtraction result;
     if (root.empty() || !folderExists(fs::path(std::string(root)))) {
         result.outcome = ExtractOutcome::WriteFailed;
         result.error = IoResult::fail(ENOENT);
+        return result;
+    }
+    // A FIFO would hold the reader for ever.
+    if (!regularFileExists(archive)) {
+        result.outcome = fileExists(archive) ? ExtractOutcome::NotAFile : ExtractOutcome::NotAZip;
         return result;
     }
     if (!startsWithLocalHeader(archive)) {
@@ -148,7 +222,10 @@ ZipExtraction extractZipInto(const fs::path& archive, std::string_view root) {
         result.outcome = ExtractOutcome::Damaged;
         return result;
     }
-    return Extractor(zip.get(), root).run();
+    const KeptOut kept(root, keptOut);
+    Extractor extractor(zip.get(), root, kept);
+    if (!extractor.fitsOnDisk()) return extractor.result();
+    return extractor.run();
 }
 
 ZipCheck checkZipArchive(const fs::path& archive) {

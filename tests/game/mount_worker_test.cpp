@@ -1,6 +1,7 @@
 #include "game/mount_worker.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "game/game_root.h"
 #include "mount_fixture.h"
@@ -268,6 +269,35 @@ TEST(MountWorker, RestoreFailureKeepsTheCategoryMounted) {
     EXPECT_TRUE(f.notice.shown()[1].text.starts_with("挂载失败：无法写入 into.ini")) << f.notice.shown()[1].text;
     EXPECT_EQ(f.state.载入背景.get(), "Korvana\\bg.zip");
     EXPECT_EQ(f.list(), "Aatrox.zip\r\nYasuo.zip\r\nKorvana\\bg.zip\r\n");
+}
+
+}  // namespace
+}  // namespace korvana::test
+
+namespace korvana::test {
+namespace {
+
+TEST(MountWorker, AMountedFolderLinkedOutsideReceivesNothing) {
+    MountFixture f;
+    TempDir elsewhere;
+    std::filesystem::create_directory_symlink(elsewhere.path(), f.game / "Game" / "Korvana");
+    f.writePackage("载入背景", "载入佐助", "pkg");
+    f.mount("载入背景", "载入佐助");
+    ASSERT_EQ(f.notice.shown().size(), 1u);
+    EXPECT_EQ(f.notice.shown()[0].text, "挂载失败：无法创建文件夹 Game\\Korvana（路径指向游戏目录之外）");
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+    EXPECT_EQ(f.list(), "Aatrox.zip\r\nYasuo.zip\r\n");
+}
+
+TEST(MountWorker, APackageThatIsAFifoIsRefusedWithoutWaiting) {
+    MountFixture f;
+    const auto package = f.writePackage("载入背景", "载入佐助", "");
+    std::filesystem::remove(package);
+    ASSERT_EQ(::mkfifo(package.c_str(), 0600), 0);
+    f.mount("载入背景", "载入佐助");
+    ASSERT_EQ(f.notice.shown().size(), 1u);
+    EXPECT_EQ(f.notice.shown()[0].text, "挂载失败：无法复制美化包（不是普通文件）");
+    EXPECT_EQ(f.list(), "Aatrox.zip\r\nYasuo.zip\r\n");
 }
 
 }  // namespace

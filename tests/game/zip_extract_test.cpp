@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "mount_fixture.h"
 #include "platform/codepage.h"
@@ -128,6 +130,79 @@ TEST_F(ZipExtract, AFolderInTheWayStopsAtThatEntry) {
     EXPECT_FALSE(std::filesystem::exists(root / "last.txt"));
 }
 
+// Sets the stated uncompressed size of every entry, in the local and the central headers.
+void stateUncompressedSize(const std::filesystem::path& archive, std::uint32_t size) {
+    std::string bytes = readBytes(archive);
+    const auto patch = [&](std::string_view signature, std::size_t offset) {
+        for (std::size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 4))
+            for (int i = 0; i < 4; ++i) bytes[at + offset + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+    };
+    patch(std::string_view("PK\x03\x04", 4), 22);
+    patch(std::string_view("PK\x01\x02", 4), 24);
+    writeBytes(archive, bytes);
+}
+
+TEST_F(ZipExtract, AnArchiveThatCannotFitOnTheDiskWritesNothing) {
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < 400; ++i) entries.push_back({"f" + std::to_string(i) + ".txt", "small", false, true});
+    writeZip(archive, entries);
+    stateUncompressedSize(archive, 0xfffffff0u);  // 400 entries of 4 GiB each
+    if (std::filesystem::space(root).available > (std::uintmax_t{1} << 40)) GTEST_SKIP() << "a disk over 1 TiB";
+    const auto result = extractZipInto(archive, root.string());
+    EXPECT_EQ(result.outcome, ExtractOutcome::TooLarge);
+    EXPECT_EQ(result.unpackedSize, 400 * std::int64_t{0xfffffff0u});
+    EXPECT_LT(result.freeSpace, result.unpackedSize);
+    EXPECT_TRUE(std::filesystem::is_empty(root));
+}
+
+TEST_F(ZipExtract, AnEntryThatOutgrowsItsStatedSizeIsStoppedThere) {
+    writeZip(archive, {{"big.txt", std::string(100000, 'b'), false, true}});
+    stateUncompressedSize(archive, 10);
+    const auto result = extractZipInto(archive, root.string());
+    EXPECT_EQ(result.outcome, ExtractOutcome::Damaged);
+    EXPECT_EQ(result.stoppedAt, "big.txt");
+    EXPECT_TRUE(std::filesystem::is_empty(root));
+}
+
+TEST_F(ZipExtract, APackageThatIsNotARegularFileIsNotOpened) {
+    ASSERT_EQ(::mkfifo(archive.c_str(), 0600), 0);
+    EXPECT_EQ(extractZipInto(archive, root.string()).outcome, ExtractOutcome::NotAFile);
+    EXPECT_TRUE(std::filesystem::is_empty(root));
+}
+
+TEST_F(ZipExtract, KeptOutFilesAreSkippedUnderAnySpellingOrInsideLink) {
+    writeBytes(root / "Game" / "ClientZips.txt", "list");
+    writeBytes(root / "Game" / "Korvana" / "kvui.zip", "mounted");
+    std::filesystem::create_directory_symlink("Game", root / "Alias");
+    writeZip(archive, {{"GAME/clientzips.TXT", "x"},
+                       {"Into.ini", "x"},
+                       {"game/korvana/kvui.zip", "x"},
+                       {"Game/Korvana/new.zip", "x"},
+                       {"Alias/ClientZips.txt", "x"},
+                       {"Alias/Korvana/kvui.zip", "x"},
+                       {"Game/other.txt", "kept"}});
+    const auto extracted =
+        extractZipInto(archive, root.string(), {"\\Game\\ClientZips.txt", "\\into.ini", "\\Game\\Korvana\\"});
+    EXPECT_EQ(extracted.outcome, ExtractOutcome::Done);
+    EXPECT_EQ(extracted.skipped.size(), 6u);
+    EXPECT_EQ(extracted.filesWritten, 1u);
+    EXPECT_EQ(readBytes(root / "Game" / "ClientZips.txt"), "list");
+    EXPECT_EQ(readBytes(root / "Game" / "Korvana" / "kvui.zip"), "mounted");
+    EXPECT_FALSE(std::filesystem::exists(root / "Into.ini"));
+    EXPECT_FALSE(std::filesystem::exists(root / "Game" / "Korvana" / "new.zip"));
+    EXPECT_EQ(readBytes(root / "Game" / "other.txt"), "kept");
+}
+
+TEST_F(ZipExtract, StaleTemporariesOfAKilledRunGoWhenTheFolderIsWrittenAgain) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string stale = "a.txt.korvana-" + std::to_string(child) + "-0.tmp";
+    writeBytes(root / "Air" / stale, "half");
+    EXPECT_EQ(extract({{"Air/a.txt", "a"}}).outcome, ExtractOutcome::Done);
+    EXPECT_FALSE(std::filesystem::exists(root / "Air" / stale));
+}
+
 TEST_F(ZipExtract, NoGameFolderWritesNothing) {
     writeZip(archive, {{"a.txt", "a"}});
     EXPECT_EQ(extractZipInto(archive, "").outcome, ExtractOutcome::WriteFailed);
@@ -179,6 +254,73 @@ TEST(ExtractCategories, SkippedEntriesAreNamedInTheMessage) {
     EXPECT_EQ(readBytes(f.game / "Air/frame.png"), "frame");
 }
 
+TEST(ExtractCategories, AFolderLinkedOutsideTheGameFolderIsNotWrittenThrough) {
+    MountFixture f;
+    TempDir elsewhere;
+    std::filesystem::create_directory_symlink(elsewhere.path(), f.game / "Linked");
+    writeZip(f.writePackage("其他", "最强王者资料框", ""), {{"LINKED/x.txt", "x"}});
+    f.mount("其他", "最强王者资料框");
+    ASSERT_EQ(f.notice.shown().size(), 1u);
+    EXPECT_TRUE(f.notice.shown()[0].text.starts_with("挂载失败：无法写入“LINKED/x.txt”（路径指向游戏目录之外）"))
+        << f.notice.shown()[0].text;
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+}
+
+TEST(ExtractCategories, ALobbyPackageThatWritesNothingLeavesTheGameItsFile) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* messageStart;
+    };
+    const Case cases[] = {
+        {"not a zip", [](const auto& p) { writeBytes(p, "plain text"); }, "挂载失败：美化包不是有效的 ZIP 文件"},
+        {"every entry refused", [](const auto& p) { writeZip(p, {{"../x.swf", "x"}, {"/abs.swf", "x"}}); },
+         "挂载失败：美化包中没有可以解压的文件"},
+        {"damaged after the swf",
+         [](const auto& p) {
+             writeZip(p, {{kSwf, "new swf", false, true}, {"b.txt", "second file", false, true}});
+             std::string bytes = readBytes(p);
+             bytes[bytes.find("second file")] = 'S';
+             writeBytes(p, bytes);
+         },
+         "挂载失败：美化包已损坏"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MountFixture f;
+        writeBytes(f.game / kSwf, "game's own swf");
+        c.make(f.writePackage("大厅修改", "S3客户端界面", ""));
+        f.mount("大厅修改", "S3客户端界面");
+        ASSERT_EQ(f.notice.shown().size(), 1u);
+        EXPECT_TRUE(f.notice.shown()[0].text.starts_with(c.messageStart)) << f.notice.shown()[0].text;
+        EXPECT_EQ(readBytes(f.game / kSwf), "game's own swf");
+        EXPECT_FALSE(std::filesystem::exists(f.game / (std::string(kSwf) + ".korvana-backup")));
+    }
+}
+
+TEST(ExtractCategories, PackagesCannotOverwriteTheProgramsFiles) {
+    MountFixture f;
+    f.writePackage("载入背景", "载入佐助", "pkg");
+    f.mount("载入背景", "载入佐助");
+    const std::string list = f.list();
+    const std::string into = readBytes(f.game / "into.ini");
+    writeBytes(f.game / "Date" / "add" / "add.ini", "index");
+    writeZip(f.writePackage("其他", "最强王者资料框", ""), {{"Game/ClientZips.txt", "evil"},
+                                                             {"into.ini", "evil"},
+                                                             {"Date/add/add.ini", "evil"},
+                                                             {"Game/Korvana/bg.zip", "evil"},
+                                                             {"Air/frame.png", "frame"}});
+    f.mount("其他", "最强王者资料框");
+    EXPECT_EQ(f.notice.shown().back().icon, NoticeIcon::Warning);
+    EXPECT_TRUE(f.notice.shown().back().text.starts_with("挂载完成\r\n已跳过 4 个不安全的路径：Game/ClientZips.txt"))
+        << f.notice.shown().back().text;
+    EXPECT_EQ(f.list(), list);
+    EXPECT_EQ(readBytes(f.game / "into.ini"), into);
+    EXPECT_EQ(readBytes(f.game / "Date" / "add" / "add.ini"), "index");
+    EXPECT_EQ(readBytes(f.game / "Game" / "Korvana" / "bg.zip"), "pkg");
+    EXPECT_EQ(readBytes(f.game / "Air/frame.png"), "frame");
+}
+
 TEST(ExtractCategories, FailuresAreReportedNotCompleted) {
     struct Case {
         const char* name;
@@ -199,6 +341,12 @@ TEST(ExtractCategories, FailuresAreReportedNotCompleted) {
              writeZip(p, {{"TCLS", "a file over the launcher's folder"}});
          },
          "挂载失败：无法写入“TCLS”"},
+        {"a FIFO",
+         [](const auto& p) {
+             std::filesystem::remove(p);
+             ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+         },
+         "挂载失败：美化包不是普通文件"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

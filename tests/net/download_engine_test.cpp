@@ -233,7 +233,45 @@ TEST(DownloadEngine, EveryFailureIsReportedWithItsReason) {
         const DownloadEvent end = download(server.url("/pkg.exe"), dir / "x.tmp", recorded);
         EXPECT_EQ(end.status, DownloadStatus::Failed) << c.name;
         EXPECT_NE(end.failure.find(c.reason), std::string::npos) << c.name << ": " << end.failure;
+        EXPECT_FALSE(std::filesystem::exists(dir / "x.tmp")) << c.name << ": a failed download leaves no file";
     }
+}
+
+TEST(DownloadEngine, ALengthThatDoesNotFitOnTheDiskIsRefusedBeforeAnyWrite) {
+    TestHttpServer server([](const ReceivedRequest&) {
+        Reply reply;
+        reply.sendLength = false;
+        reply.headers = {"Content-Length: 1125899906842624"};  // 1 PiB
+        reply.body = "slow";
+        reply.trickleMs = 100;  // the connection stays open while the length is read
+        return reply;
+    });
+    test::TempDir dir;
+    test::writeBytes(dir / "x.tmp", "an older download");
+    Recorded recorded;
+    const DownloadEvent end = download(server.url("/pkg.exe"), dir / "x.tmp", recorded);
+    EXPECT_EQ(end.status, DownloadStatus::Failed);
+    EXPECT_TRUE(end.failure.starts_with("磁盘空间不足（需要 1073741824 MB，可用 ")) << end.failure;
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.tmp"));
+    EXPECT_EQ(rangeRequests(server).size(), 0u);
+}
+
+TEST(DownloadEngine, ATargetThatIsALinkIsReplacedNotWrittenThrough) {
+    const std::string content = randomBytes(3000);
+    TestHttpServer server([&](const ReceivedRequest& r) { return test::serveContent(content, r); });
+    test::TempDir dir;
+    test::writeBytes(dir / "elsewhere" / "victim", "victim");
+    std::filesystem::create_directories(dir / "LOL");
+    std::filesystem::create_symlink(dir / "elsewhere" / "victim", dir / "LOL" / "资源下载.tmp");
+    Recorded recorded;
+    DownloadOrder order;
+    order.url = server.url("/pkg.exe");
+    order.target = FilePath::below(dir / "LOL", "资源下载.tmp");
+    order.allowed = true;
+    startDownload(order, recorded.callback()).join();
+    EXPECT_EQ(recorded.last().status, DownloadStatus::Finished) << recorded.last().failure;
+    EXPECT_EQ(test::readBytes(dir / "elsewhere" / "victim"), "victim");
+    EXPECT_EQ(test::readBytes(dir / "LOL" / "资源下载.tmp"), content);
 }
 
 TEST(DownloadEngine, SwitchedOffOrWithoutAddressItRequestsNothing) {

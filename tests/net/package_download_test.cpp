@@ -104,10 +104,10 @@ TEST_F(PackageDownloadTest, AnInstallerThatFailsVerificationIsNotStarted) {
     downloads.downloadUiPreviews();
     downloads.waitUntilIdle();
     const auto shown = notice.shown();
-    ASSERT_EQ(shown.size(), 2u);
+    // Only the failure: the download did not complete its purpose.
+    ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].text.starts_with("安装程序未通过签名验证，已阻止运行。")) << shown[0].text;
     EXPECT_EQ(shown[0].icon, NoticeIcon::Error);
-    EXPECT_EQ(shown[1].text, "下载完成！");
     EXPECT_TRUE(started.empty());
 }
 
@@ -118,9 +118,8 @@ TEST_F(PackageDownloadTest, NoWineIsReported) {
     downloads.downloadOtherPreviews();
     downloads.waitUntilIdle();
     const auto texts = noticeTexts();
-    ASSERT_EQ(texts.size(), 2u);
+    ASSERT_EQ(texts.size(), 1u);
     EXPECT_NE(texts[0].find("wine"), std::string::npos);
-    EXPECT_EQ(texts[1], "下载完成！");
 }
 
 TEST_F(PackageDownloadTest, SwitchedOffItReadsTheNoticePageButNotThePackage) {

@@ -162,6 +162,15 @@ Reply TestHttpServer::answer(const ReceivedRequest& request) {
     return handler(request);
 }
 
+bool TestHttpServer::sendBody(int fd, std::string_view body, int trickleMs) {
+    if (trickleMs <= 0) return sendAll(fd, body);
+    for (size_t i = 0; i < body.size() && !stopping_; ++i) {
+        if (!sendAll(fd, body.substr(i, 1))) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(trickleMs));
+    }
+    return !stopping_;
+}
+
 void TestHttpServer::serve(int fd, int connection) {
     std::string pending;
     while (!stopping_) {
@@ -180,7 +189,9 @@ void TestHttpServer::serve(int fd, int connection) {
         const std::string_view body =
             std::string_view(reply.body).substr(0, reply.sendOnly.value_or(reply.body.size()));
         const bool headOnly = request->method == "HEAD";
-        if (!sendAll(fd, head) || (!headOnly && !sendAll(fd, body)) || closeAfter) break;
+        if (!sendAll(fd, head)) break;
+        if (!headOnly && !sendBody(fd, body, reply.trickleMs)) break;
+        if (closeAfter) break;
     }
     ::shutdown(fd, SHUT_RDWR);
     std::lock_guard lock(mutex_);

@@ -32,6 +32,7 @@ struct Reply {
     bool sendLength = true;             // Content-Length of the whole body
     std::optional<size_t> sendOnly;     // send only this many body bytes, then close
     int delayMs = 0;                    // wait before answering
+    int trickleMs = 0;                  // send the body a byte at a time, this long apart
 };
 
 class TestHttpServer {
@@ -50,6 +51,7 @@ public:
 private:
     void acceptLoop();
     void serve(int fd, int connection);
+    bool sendBody(int fd, std::string_view body, int trickleMs);
     Reply answer(const ReceivedRequest& request);
 
     int listenFd_ = -1;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/temp_dir.h"
 
@@ -39,21 +41,48 @@ TEST(Files, CopyReplacesAReadOnlyTarget) {
     EXPECT_FALSE(copyFileAtomic(dir / "missing.zip", dir / "dst.zip"));
 }
 
-TEST(Files, DeleteTreeStaysInsideItsContainer) {
+TEST(Files, DeleteTreeRefusesPlainPathsAndTheGameFolderItself) {
     TempDir dir;
     writeBytes(dir / "LOL" / "Date" / "img" / "a.zip", "x");
-    writeBytes(dir / "outside" / "keep", "x");
     const auto root = dir / "LOL";
-    EXPECT_FALSE(deleteTreeInside("", root));
-    EXPECT_FALSE(deleteTreeInside("/", root));
-    EXPECT_FALSE(deleteTreeInside(root, root));
-    EXPECT_FALSE(deleteTreeInside(root / "..", root));
-    EXPECT_FALSE(deleteTreeInside(root / ".." / "outside", root));
-    EXPECT_FALSE(deleteTreeInside(dir / "outside", root));
-    EXPECT_TRUE(std::filesystem::exists(dir / "outside" / "keep"));
-    EXPECT_TRUE(deleteTreeInside(root / "Date", root));
+    EXPECT_EQ(deleteTreeBelow(root / "Date").error, EINVAL);
+    EXPECT_EQ(deleteTreeBelow(FilePath::below(root, "")).error, EINVAL);
+    EXPECT_TRUE(std::filesystem::exists(root / "Date" / "img" / "a.zip"));
+    EXPECT_TRUE(deleteTreeBelow(FilePath::below(root, "Date")));
     EXPECT_FALSE(std::filesystem::exists(root / "Date"));
-    EXPECT_TRUE(deleteTreeInside(root / "Date", root));  // already gone: nothing to do
+    EXPECT_TRUE(deleteTreeBelow(FilePath::below(root, "Date")));  // already gone: nothing to do
+}
+
+TEST(Files, NotRegularFilesAreRefusedWithoutWaiting) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    IoResult result;
+    EXPECT_FALSE(readFile(dir / "pipe", &result));
+    EXPECT_EQ(result.error, kNotRegularFile);
+    EXPECT_EQ(copyFileAtomic(dir / "pipe", dir / "copy").error, kNotRegularFile);
+    EXPECT_EQ(copyFileAtomic(dir.path(), dir / "copy").error, EISDIR);
+    EXPECT_FALSE(std::filesystem::exists(dir / "copy"));
+}
+
+// A process that has ended: its pid names no process until the system reuses it.
+pid_t endedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST(Files, StaleTemporariesOfEndedProcessesGoAtTheNextWrite) {
+    TempDir dir;
+    const std::string stale = "f.txt.korvana-" + std::to_string(endedProcess()) + "-3.tmp";
+    const std::string live = "f.txt.korvana-" + std::to_string(::getppid()) + "-0.tmp";
+    for (const std::string& name : {stale, live, std::string("f.txt.korvana-x-1.tmp"), std::string("other.tmp")})
+        writeBytes(dir / name, "left");
+    ASSERT_TRUE(writeFileAtomic(dir / "f.txt", "new"));
+    EXPECT_FALSE(std::filesystem::exists(dir / stale));
+    EXPECT_TRUE(std::filesystem::exists(dir / live));
+    EXPECT_TRUE(std::filesystem::exists(dir / "f.txt.korvana-x-1.tmp"));  // not a name we write
+    EXPECT_TRUE(std::filesystem::exists(dir / "other.tmp"));
 }
 
 }  // namespace

@@ -14,10 +14,11 @@ TEST(GamePath, ComponentsMatchWithoutCase) {
     TempDir dir;
     writeBytes(dir / "Date" / "img" / "a.zip", "x");
     const std::string root = dir.path().string();
-    EXPECT_EQ(resolveGamePath(root, "\\Date\\Img\\A.ZIP"), dir / "Date/img/a.zip");
-    EXPECT_EQ(resolveGamePath(root, "\\date\\img\\"), dir / "Date/img/");
+    EXPECT_EQ(resolveGamePath(root, "\\Date\\Img\\A.ZIP")->full(), dir / "Date/img/a.zip");
+    EXPECT_EQ(resolveGamePath(root, "\\date\\img\\")->full(), dir / "Date/img");
+    EXPECT_EQ(resolveGamePath(root, "\\date\\img\\")->relative(), "Date/img");
     // A missing middle component keeps its spelling, and so does everything below it.
-    EXPECT_EQ(resolveGamePath(root, "\\DATE\\Back\\Sub\\x.jpg"), dir / "Date/Back/Sub/x.jpg");
+    EXPECT_EQ(resolveGamePath(root, "\\DATE\\Back\\Sub\\x.jpg")->full(), dir / "Date/Back/Sub/x.jpg");
 }
 
 TEST(GamePath, ExactSpellingWinsOverAnotherCase) {

@@ -97,6 +97,21 @@ TEST(Ini, WriteFailsAndChangesNothing) {
     EXPECT_EQ(readBytes(dir / "a.ini"), "[s]\r\nk=old\r\n");
 }
 
+TEST(Ini, LinesOverTheProfileLimitAreNotReadAndAreKeptByWrites) {
+    TempDir dir;
+    const std::string longLine = "[long]" + std::string(kIniLineLimit, 'x');
+    const std::string longKey = "k=" + std::string(kIniLineLimit, 'v');
+    const std::string atLimit = "a=" + std::string(kIniLineLimit - 2, 'w');
+    writeBytes(dir / "f.ini", longLine + "\r\n[s]\r\n" + longKey + "\r\n" + atLimit + "\r\nb=2\r\n");
+    const IniDocument document = IniDocument::read(dir / "f.ini");
+    EXPECT_EQ(document.get("s", "k"), "");
+    EXPECT_EQ(document.get("s", "a").size(), kIniValueLimit);  // a line at the limit is read
+    EXPECT_EQ(document.get("s", "b"), "2");
+    ASSERT_TRUE(iniWrite(dir / "f.ini", "s", "c", "3"));
+    EXPECT_EQ(readBytes(dir / "f.ini"),
+              longLine + "\r\n[s]\r\n" + longKey + "\r\n" + atLimit + "\r\nb=2\r\nc=3\r\n");
+}
+
 TEST(Ini, ConcurrentWritersOfOneFileLoseNoKey) {
     TempDir dir;
     std::vector<std::thread> writers;

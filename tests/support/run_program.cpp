@@ -1,6 +1,8 @@
 #include "support/run_program.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -53,6 +55,22 @@ ProgramRun runKorvanaOnTerminal(const std::vector<std::string>& args, const std:
                                 quoted((dir / "in").string()) + " >" + quoted((dir / "out").string()) + " 2>" +
                                 quoted((dir / "err").string());
     return runShell(command, dir);
+}
+
+pid_t startKorvana(const std::vector<std::string>& args) {
+    std::vector<std::string> words = {KORVANA_BINARY};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
 }
 
 }  // namespace korvana::test

@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,5 +22,9 @@ ProgramRun runKorvana(const std::vector<std::string>& args, const std::vector<st
 // terminal showed, the echoed input included.
 ProgramRun runKorvanaOnTerminal(const std::vector<std::string>& args, const std::vector<std::string>& environment,
                                 const std::string& input);
+
+// Starts the korvana binary with the arguments, every standard stream on /dev/null, and returns
+// at once with its pid (-1 when it could not start). The caller waits for it.
+pid_t startKorvana(const std::vector<std::string>& args);
 
 }  // namespace korvana::test

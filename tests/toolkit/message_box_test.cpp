@@ -3,6 +3,7 @@
 #include "toolkit/text_control.h"
 #include "toolkit/toolkit_fixture.h"
 
+#include <atomic>
 #include <thread>
 
 namespace korvana::test {
@@ -133,7 +134,8 @@ TEST_F(MessageBoxTest, NoticeFromAWorkerThreadWaitsForItsAnswer) {
     WindowId ownerId = openWindow(owner);
     WindowNotice notice(*host, ownerId);
     script({[this](WindowId box) { host->key(box, 'Y', true); }});
-    int answer = -1;
+    // The worker writes the answer while this thread polls it.
+    std::atomic<int> answer{-1};
     std::thread worker([&] { answer = notice.showNotice("继续吗？", NoticeIcon::Question, NoticeButtons::YesNo, "Korvana"); });
     // the window thread serves the worker's call in its loop
     for (int i = 0; i < 1000 && answer == -1; ++i) {

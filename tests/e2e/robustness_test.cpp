@@ -1,0 +1,166 @@
+// The real program under concurrency and sudden death: several processes on one game folder lose
+// nothing, and a process killed at any moment leaves every file old or new, never half.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "platform/codepage.h"
+#include "support/game_fixture.h"
+#include "support/run_program.h"
+#include "support/zip_builder.h"
+
+namespace korvana {
+namespace {
+
+namespace fs = std::filesystem;
+using test::GameFolderFixture;
+using test::readBytes;
+using test::writeBytes;
+
+struct ListCategory {
+    const char* category;
+    const char* folder;  // below Date
+    const char* item;
+    const char* entry;   // its line in the list
+    const char* key;     // its [挂载] key
+};
+const ListCategory kListCategories[] = {
+    {"界面美化", "img", "安装萌系界面UI", "Korvana\\kvui.zip", "界面UI"},
+    {"载入边框", "zrbk", "白银变王者", "Korvana\\zrbk.zip", "载入边框"},
+    {"载入背景", "bg", "载入佐助", "Korvana\\bg.zip", "载入背景"},
+};
+
+class Robustness : public ::testing::Test {
+protected:
+    std::vector<std::string> withFolders(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(),
+                         {"--config", (game.temp() / "config.ini").string(), "--game", game.root().string()});
+        return arguments;
+    }
+    int run(const std::vector<std::string>& arguments) const {
+        const pid_t pid = test::startKorvana(withFolders(arguments));
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void writePackages(const std::string& filling) {
+        for (const auto& c : kListCategories)
+            writeBytes(game / "Date" / c.folder / (std::string(c.item) + ".zip"),
+                       std::string(c.key) + std::string(200000, filling[0]));
+    }
+    GameFolderFixture game;
+};
+
+TEST_F(Robustness, ConcurrentMountsOfDifferentCategoriesLoseNothing) {
+    writePackages("a");
+    const int trials = 40;
+    int lostLines = 0, lostKeys = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        writeBytes(game / "Game" / "ClientZips.txt", "Aatrox.zip\r\nYasuo.zip\r\n");
+        fs::remove(game / "into.ini");
+        std::vector<pid_t> running;
+        for (const auto& c : kListCategories) running.push_back(test::startKorvana(withFolders({"mount", c.category, c.item})));
+        for (const pid_t pid : running) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        const std::string list = game.resourceList();
+        const std::string into = readBytes(game / "into.ini");
+        for (const auto& c : kListCategories) {
+            lostLines += list.find(c.entry) == std::string::npos;
+            lostKeys += into.find(*utf8ToGbkStrict(std::string(c.key) + "=1")) == std::string::npos;
+        }
+    }
+    std::printf("concurrent trials: %d of %zu mounts at once; lost list lines: %d; lost into.ini keys: %d\n", trials,
+                std::size(kListCategories), lostLines, lostKeys);
+    EXPECT_EQ(lostLines, 0);
+    EXPECT_EQ(lostKeys, 0);
+}
+
+// The files an operation may change, as bytes ("<missing>" when absent).
+std::map<std::string, std::string> snapshot(const GameFolderFixture& game) {
+    return {{"ClientZips.txt", game.resourceList()},
+            {"into.ini", readBytes(game / "into.ini")},
+            {"add.ini", readBytes(game / "Date" / "add" / "add.ini")}};
+}
+
+std::vector<fs::path> temporariesIn(const fs::path& root) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.path().filename().string().find(".korvana-") != std::string::npos &&
+            entry.path().extension() == ".tmp")
+            found.push_back(entry.path());
+    return found;
+}
+
+TEST_F(Robustness, AProcessKilledAtAnyMomentLeavesEveryFileOldOrNew) {
+    writePackages("a");
+    fs::create_directories(game.temp() / "in");
+    test::writeZip(game.temp() / "in" / "own.zip", {{"Game/own.dds", std::string(300000, 'o'), false, true}});
+    const auto ownSize = fs::file_size(game.temp() / "in" / "own.zip");
+    ASSERT_EQ(run({"library", "add", (game.temp() / "in" / "own.zip").string()}), 0);
+    const std::vector<std::vector<std::string>> operations = {
+        {"mount", "界面美化", "安装萌系界面UI"}, {"mount", "载入背景", "载入佐助"}, {"restore", "界面美化"},
+        {"library", "mount", "own.zip"},       {"library", "unmount", "own.zip"}, {"--yes", "reset"},
+        {"mount", "载入边框", "白银变王者"},     {"restore", "载入背景"},
+    };
+    std::mt19937 random(20261213);
+    const int kills = 300;
+    int killedMidway = 0, corruptions = 0, brokenLines = 0, temporariesLeft = 0;
+    auto typicalRun = std::chrono::microseconds(20000);
+    for (int i = 0; i < kills; ++i) {
+        const auto& operation = operations[random() % operations.size()];
+        // New package bytes every time, so that a mounted copy is old or new as well.
+        if (i % 2 == 0) writePackages(i % 4 == 0 ? "a" : "b");
+        const auto before = snapshot(game);
+        const pid_t pid = test::startKorvana(withFolders(operation));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % (typicalRun.count() * 3 / 2 + 1)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        killedMidway += WIFSIGNALED(status);
+        const auto killed = snapshot(game);
+
+        // The next write of the same files: it finishes the operation.
+        const auto started = std::chrono::steady_clock::now();
+        run(operation);
+        typicalRun = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+        const auto after = snapshot(game);
+        for (const auto& [name, bytes] : killed) {
+            if (bytes != before.at(name) && bytes != after.at(name)) {
+                ++corruptions;
+                ADD_FAILURE() << "kill " << i << " (" << operation[0] << "): " << name << " is neither old nor new";
+            }
+        }
+        // Every listed program line names a whole package.
+        const std::string list = game.resourceList();
+        for (size_t at = list.find("Korvana\\"); at != std::string::npos; at = list.find("Korvana\\", at + 1)) {
+            const std::string name = list.substr(at + 8, list.find('\r', at) - at - 8);
+            const std::string mounted = readBytes(game / "Game" / "Korvana" / name);
+            const bool whole = mounted.size() == 200000 + std::string("界面UI").size() ||
+                               mounted.size() == 200000 + std::string("载入边框").size() ||
+                               mounted.size() == 200000 + std::string("载入背景").size() || mounted.size() == ownSize;
+            if (!whole) {
+                ++brokenLines;
+                ADD_FAILURE() << "kill " << i << ": the list names " << name << ", which is missing or partial";
+            }
+        }
+        const auto left = temporariesIn(game.root());
+        temporariesLeft += static_cast<int>(left.size());
+        for (const auto& path : left) ADD_FAILURE() << "kill " << i << ": left " << path;
+    }
+    std::printf("kills: %d (%d landed while the program ran); corruptions: %d; listed missing or partial: %d; "
+                "temporary files left after the next write: %d\n",
+                kills, killedMidway, corruptions, brokenLines, temporariesLeft);
+    EXPECT_GT(killedMidway, kills / 3) << "the kills should land inside the operations";
+}
+
+}  // namespace
+}  // namespace korvana

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in build-fuzz/ and runs each for SECONDS (default 20),
+# starting from the committed seed corpus in fuzz/corpus/. Prints the executions and crashes of
+# each; exits non-zero when any target found a crash. Names after SECONDS pick targets.
+#   tools/fuzz.sh [SECONDS] [TARGET...]     e.g. tools/fuzz.sh 3600 zip_extract
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-20}
+shift || true
+if ! command -v clang++ >/dev/null; then
+  echo "没有 clang++：跳过模糊测试" >&2
+  exit 0
+fi
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANA_FUZZ=ON \
+  -DKORVANA_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j2 --target fuzz_targets
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for dir in fuzz/corpus/*/; do targets+=("$(basename "$dir")"); done
+fi
+failed=0 total_runs=0 total_crashes=0
+for name in "${targets[@]}"; do
+  corpus=build-fuzz/corpus/$name artifacts=build-fuzz/artifacts/$name
+  mkdir -p "$corpus" "$artifacts"
+  log=build-fuzz/$name.log
+  status=0
+  # The new inputs go to the working corpus; the committed seeds are only read.
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    "build-fuzz/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$artifacts/" "$corpus" "fuzz/corpus/$name" >"$log" 2>&1 || status=$?
+  runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$log" | tail -1)
+  [ -n "$runs" ] || runs=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\)/\1/p' "$log" | tail -1)
+  crashes=$(find "$artifacts" -type f | wc -l)
+  echo "模糊测试 $name：执行 ${runs:-0} 次，崩溃 $crashes 个"
+  total_runs=$((total_runs + ${runs:-0}))
+  total_crashes=$((total_crashes + crashes))
+  if [ "$status" -ne 0 ] || [ "$crashes" -ne 0 ]; then
+    failed=1
+    tail -40 "$log" >&2
+  fi
+done
+echo "模糊测试合计：执行 $total_runs 次，崩溃 $total_crashes 个"
+exit $failed
