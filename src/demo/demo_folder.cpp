@@ -20,21 +20,21 @@ DemoFolder prepareDemoFolder(bool reset) {
         return {{}, "无法创建文件夹 " + parent.string() + "：" + ioErrorText(result)};
     // Each process lays out its own copy, so two first runs at once do not mix their files.
     const auto fresh = parent / ("demo.new-" + std::to_string(processId()));
-    deleteTreeInside(fresh, parent);
+    deleteTreeBelow(FilePath::below(parent, fresh.filename()));
     if (std::string error = layOutDemo(fresh); !error.empty()) {
-        deleteTreeInside(fresh, parent);
+        deleteTreeBelow(FilePath::below(parent, fresh.filename()));
         return {{}, "无法创建演示游戏文件夹：" + error};
     }
     if (reset && folderExists(folder)) {
         const auto old = parent / ("demo.old-" + std::to_string(processId()));
         if (auto result = renamePath(folder, old); !result) {
-            deleteTreeInside(fresh, parent);
+            deleteTreeBelow(FilePath::below(parent, fresh.filename()));
             return {{}, "无法替换演示游戏文件夹：" + ioErrorText(result)};
         }
-        deleteTreeInside(old, parent);
+        deleteTreeBelow(FilePath::below(parent, old.filename()));
     }
     if (auto result = renamePath(fresh, folder); !result) {
-        deleteTreeInside(fresh, parent);
+        deleteTreeBelow(FilePath::below(parent, fresh.filename()));
         // Another run made it first: that one is as good.
         if (folderExists(folder)) return {folder, {}};
         return {{}, "无法创建演示游戏文件夹：" + ioErrorText(result)};

@@ -91,7 +91,7 @@ std::string layOutDemoLibrary(WindowState& state) {
         assignToCategory(state, notice, *assignTargetByLabel(kAssignedLabel));
         addItemPicture(state, services);
     }
-    deleteTreeInside(*sources, gameRoot(state));
+    deleteTreeBelow(*sources);
     if (!notice.problem.empty()) return notice.problem;
     // What the handlers wrote must read back as the three rows, one mounted and one given.
     loadLibraryList(state);
