@@ -7,6 +7,7 @@
 #include "library/library_files.h"
 #include "library/library_index.h"
 #include "platform/codepage.h"
+#include "platform/folder_lock.h"
 #include "platform/text.h"
 #include "platform/zip_extract.h"
 
@@ -33,11 +34,9 @@ void giveStoredNamesWhereMissing(WindowState& state, const LibraryServices& serv
     }
 }
 
-// Takes an add back: the row goes, the order is written from the rows again, and a copy that
-// replaced nothing is removed.
-void undoAdd(WindowState& state, int row, const GamePath& copy, bool copyIsNew) {
-    state.libraryList.deleteRow(row);
-    LibraryIndex(state).writeEntryOrder();
+// Takes an add back: the entry goes, and a copy that replaced nothing is removed.
+void undoAdd(WindowState& state, std::string_view name, const GamePath& copy, bool copyIsNew) {
+    removeIndexEntry(state, name);
     if (copyIsNew) deletePackage(copy);
 }
 
@@ -63,14 +62,14 @@ void addDroppedFile(WindowState& state, LibraryServices& services, std::string_v
     registerPackage(state, services, sourcePath, name);
 }
 
-bool registerPackage(WindowState& state, LibraryServices& services, std::string_view sourcePath,
-                     std::string_view packageName) {
-    Notice& notice = services.notice;
-    const LibraryIndex index(state);
-    // Made before the rows are read: the conversion lets the window run other commands.
-    const std::string storedName =
-        index.readIndex(kStoredNameSection, packageName).empty() ? makeStoredName(packageName, services.processPending)
-                                                                 : std::string();
+namespace {
+
+// The add itself, from the duplicate check to the order written: another process's add or
+// delete waits meanwhile, else one of the two would be lost.
+bool addUnderLock(WindowState& state, Notice& notice, std::string_view sourcePath, std::string_view packageName,
+                  const std::string& storedName) {
+    const FolderLock lock(gameRoot(state));
+    loadLibraryList(state);
     if (isListed(state, packageName)) {
         notice.showNotice(kDuplicateText, NoticeIcon::Warning, NoticeButtons::Ok, kDuplicateTitle);
         return false;
@@ -93,26 +92,36 @@ bool registerPackage(WindowState& state, LibraryServices& services, std::string_
         return false;
     }
 
-    const int row = state.libraryList.appendRow(std::string(packageName));
-    state.libraryList.setCell(row, kStateColumn, kStateInLibraryText);
     const GamePath copy = libraryPackage(state, packageName);
     const bool copyIsNew = copy.path && !fileExists(*copy.path);
     IoResult result = makeFolders(*folder);
     if (result) result = copyPackage({source}, copy);
     if (!result) {
-        undoAdd(state, row, copy, false);
         tellFailure(notice, kAddFailedPrefix, result);
         return false;
     }
+    const LibraryIndex index(state);
     // The state first: an entry listed without it would end the list when it loads.
     result = index.writeIndex(kStateSection, packageName, kStateInLibrary);
-    if (result) result = index.writeEntryOrder();
+    if (result) result = appendIndexEntry(state, packageName);
     if (result && !storedName.empty()) result = index.writeIndex(kStoredNameSection, packageName, storedName);
     if (!result) {
-        undoAdd(state, row, copy, copyIsNew);
+        undoAdd(state, packageName, copy, copyIsNew);
         tellFailure(notice, kAddFailedPrefix, result);
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool registerPackage(WindowState& state, LibraryServices& services, std::string_view sourcePath,
+                     std::string_view packageName) {
+    // Made before the lock: the conversion lets the window run other commands.
+    const std::string storedName = LibraryIndex(state).readIndex(kStoredNameSection, packageName).empty()
+                                       ? makeStoredName(packageName, services.processPending)
+                                       : std::string();
+    if (!addUnderLock(state, services.notice, sourcePath, packageName, storedName)) return false;
     giveStoredNamesWhereMissing(state, services);
     return true;
 }

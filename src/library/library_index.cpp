@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/game_root.h"
+#include "platform/folder_lock.h"
 #include "platform/ini.h"
 #include "platform/text.h"
 
@@ -118,6 +119,38 @@ void loadLibraryList(WindowState& state) {
         rows.setCell(row, kNoteTimeColumn, index.readIndex(kNoteTimeSection, name));
         rows.setCell(row, kLabelColumn, index.readIndex(kLabelSection, name));
     }
+}
+
+namespace {
+
+// Loads the list again, selecting the package that was selected before.
+void reloadLibraryList(WindowState& state) {
+    ListRows& rows = state.libraryList;
+    const std::string selected = rows.cell(rows.selectedRow(), kNameColumn);
+    loadLibraryList(state);
+    if (!selected.empty()) rows.selectFirstWithName(selected);
+}
+
+}  // namespace
+
+IoResult appendIndexEntry(WindowState& state, std::string_view name) {
+    const FolderLock lock(gameRoot(state));
+    reloadLibraryList(state);
+    const int row = state.libraryList.appendRow(std::string(name));
+    state.libraryList.setCell(row, kStateColumn, kStateInLibraryText);
+    return LibraryIndex(state).writeEntryOrder();
+}
+
+IoResult removeIndexEntry(WindowState& state, std::string_view name) {
+    const FolderLock lock(gameRoot(state));
+    reloadLibraryList(state);
+    ListRows& rows = state.libraryList;
+    for (int row = 1; row <= rows.rowCount(); ++row)
+        if (rows.cell(row, kNameColumn) == name) {
+            rows.deleteRow(row);
+            break;
+        }
+    return LibraryIndex(state).writeEntryOrder();
 }
 
 void loadLibraryAssignments(WindowState& state) {

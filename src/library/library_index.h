@@ -86,6 +86,11 @@ private:
 
 // Fills libraryList from the index, stopping at the first entry without a valid state code.
 void loadLibraryList(WindowState& state);
+// The order of the index with name added at the end, or taken out, as one step under the game
+// folder's lock from the index as it stands: another process may have changed it since the list
+// was loaded. The list shows the result; the selection stays on its package.
+IoResult appendIndexEntry(WindowState& state, std::string_view name);
+IoResult removeIndexEntry(WindowState& state, std::string_view name);
 // Puts every package given to a category at the top of that category's option list.
 void loadLibraryAssignments(WindowState& state);
 

@@ -33,10 +33,9 @@ IoResult dropMountedCopy(WindowState& state, const std::string& stored) {
     return dropResourceEntry(state, entryOf(stored));
 }
 
-// Removes the row and writes the order; false after a failure message.
-bool removeRow(WindowState& state, Notice& notice, int row) {
-    state.libraryList.deleteRow(row);
-    if (auto result = LibraryIndex(state).writeEntryOrder(); !result) {
+// Takes the package out of the order; false after a failure message.
+bool removeEntry(WindowState& state, Notice& notice, std::string_view name) {
+    if (auto result = removeIndexEntry(state, name); !result) {
         tellFailure(notice, kDeleteFailedPrefix, result);
         return false;
     }
@@ -65,7 +64,7 @@ void deleteAssignedPackage(WindowState& state, LibraryServices& services, const 
     mountCategoryItem(state, notice, services.downloads);
     state.currentCategory.set(kLibraryCategory);
     if (!unassignFromCategory(state, notice)) return;
-    removeRow(state, notice, row);
+    removeEntry(state, notice, name);
 }
 
 // Case B: a package of the library alone.
@@ -94,7 +93,7 @@ void deleteOwnPackage(WindowState& state, LibraryServices& services) {
         tell(notice, kUnmountDoneText, NoticeIcon::Information);
         if (auto r = index.writeIndex(kNoteTimeSection, name, ""); !r) return tellFailure(notice, kDeleteFailedPrefix, r);
     }
-    removeRow(state, notice, row);
+    removeEntry(state, notice, name);
 }
 
 }  // namespace

@@ -5,12 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <thread>
 
 #include "platform/codepage.h"
+#include "platform/ini.h"
 #include "support/game_fixture.h"
 #include "support/run_program.h"
 #include "support/zip_builder.h"
@@ -82,6 +85,39 @@ TEST_F(Robustness, ConcurrentMountsOfDifferentCategoriesLoseNothing) {
                 std::size(kListCategories), lostLines, lostKeys);
     EXPECT_EQ(lostLines, 0);
     EXPECT_EQ(lostKeys, 0);
+}
+
+TEST_F(Robustness, ConcurrentLibraryAddsAndDeletesLoseNothing) {
+    const std::vector<std::string> names = {"甲.zip", "乙.zip", "丙.zip"};
+    fs::create_directories(game.temp() / "in");
+    for (const auto& name : names) test::writeZip(game.temp() / "in" / name, {{"Game/" + name + ".dds", "x"}});
+    test::writeZip(game.temp() / "in" / "old.zip", {{"Game/old.dds", "o"}});
+    const int trials = 15;
+    int lost = 0, leftOver = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        fs::remove_all(game / "Date" / "add");
+        ASSERT_EQ(run({"library", "add", (game.temp() / "in" / "old.zip").string()}), 0);
+        // Three adds and a delete at once: each rewrites the whole order of add.ini.
+        std::vector<pid_t> running;
+        for (const auto& name : names)
+            running.push_back(test::startKorvana(withFolders({"library", "add", (game.temp() / "in" / name).string()})));
+        running.push_back(test::startKorvana(withFolders({"--yes", "library", "delete", "old.zip"})));
+        for (const pid_t pid : running) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        const IniDocument index = IniDocument::parse(readBytes(game / "Date" / "add" / "add.ini"));
+        std::vector<std::string> order;
+        for (int i = 1; i <= std::atoi(index.get("n", "n").c_str()); ++i) order.push_back(index.get("add", std::to_string(i)));
+        for (const auto& name : names) lost += std::count(order.begin(), order.end(), name) != 1;
+        leftOver += std::count(order.begin(), order.end(), "old.zip");
+        EXPECT_EQ(order.size(), names.size()) << "trial " << trial;
+    }
+    std::printf("concurrent library trials: %d of %zu adds and a delete at once; lost entries: %d; deleted entries "
+                "left: %d\n", trials, names.size(), lost, leftOver);
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(leftOver, 0);
 }
 
 // The files an operation may change, as bytes ("<missing>" when absent).
