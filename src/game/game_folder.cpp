@@ -62,10 +62,11 @@ std::optional<std::filesystem::path> findGameInWinePrefixes() { return findGameI
 bool savedPathIsLoaded(const SettingsFile& settings) { return settings.read(kConfigSection, kLoadSavedPathKey) == "1"; }
 
 std::thread applySavedSettings(WindowState& state, const GameFolderServices& services) {
-    state.标签1.set(services.settings.read(kConfigSection, kHasSavedPathKey));
-    state.标签2.set(services.settings.read(kConfigSection, kLoadSavedPathKey));
+    const IniDocument settings = services.settings.document();
+    state.标签1.set(settings.get(kConfigSection, kHasSavedPathKey));
+    state.标签2.set(settings.get(kConfigSection, kLoadSavedPathKey));
     const bool loadSaved = state.标签2.get() == "1";
-    if (loadSaved) state.gameFolderEdit.set(services.settings.read(kConfigSection, kPathKey));
+    if (loadSaved) state.gameFolderEdit.set(settings.get(kConfigSection, kPathKey));
     if (loadSaved) state.savePathCheck.setTicked(true);
     if (state.gameFolderEdit.get().empty()) state.标签1.set("0");
     loadMountState(state, loadSaved);

@@ -19,8 +19,12 @@ std::string categoryEntryText(std::string_view categoryKey) {
 }
 
 std::string readMountStateKey(const WindowState& state, std::string_view section, std::string_view key) {
+    return readMountStateFile(state).get(section, key);
+}
+
+IniDocument readMountStateFile(const WindowState& state) {
     const auto path = gameFile(state, kMountStatePath);
-    return path ? iniRead(*path, section, key) : std::string();
+    return path ? IniDocument::read(*path) : IniDocument();
 }
 
 IoResult writeMountStateKey(const WindowState& state, std::string_view section, std::string_view key,

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/ini.h"
 #include "state/window_state.h"
 
 namespace korvana {
@@ -17,6 +18,8 @@ inline constexpr const char* kMountSection = "挂载";
 std::string categoryEntryText(std::string_view categoryKey);
 
 std::string readMountStateKey(const WindowState& state, std::string_view section, std::string_view key);
+// The whole file, read and decoded once, for several keys; empty without a game folder.
+IniDocument readMountStateFile(const WindowState& state);
 // Fails without a game folder, when the game folder is missing, or when the write fails.
 IoResult writeMountStateKey(const WindowState& state, std::string_view section, std::string_view key,
                             std::string_view value);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/ini.h"
 
 namespace korvana {
 
@@ -20,6 +21,8 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
     std::string read(std::string_view section, std::string_view key) const;
+    // The whole file, read and decoded once, for several keys.
+    IniDocument document() const { return IniDocument::read(path_); }
     // Creates the file's folder when it is missing (the fallback folder may not exist yet).
     IoResult write(std::string_view section, std::string_view key, std::string_view value) const;
 

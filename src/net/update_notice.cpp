@@ -115,8 +115,9 @@ void runStartupUpdateCheck(WindowState& state, const NetServices& services,
         iniWrite(*intoIni, kUpdateSection, kRepairedKey, "1");
         return;
     }
-    state.标签5.set(iniRead(*intoIni, kUpdateSection, kShownLatestKey));
-    state.标签6.set(iniRead(*intoIni, kUpdateSection, kRepairedKey));
+    const IniDocument updateState = IniDocument::read(*intoIni);
+    state.标签5.set(updateState.get(kUpdateSection, kShownLatestKey));
+    state.标签6.set(updateState.get(kUpdateSection, kRepairedKey));
     if (state.标签6.get() == "0") {
         if (state.标签5.get() != "0") {
             tell(services.notice, "当前版本为最新版本！", NoticeIcon::Information);

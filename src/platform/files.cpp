@@ -251,18 +251,26 @@ std::optional<std::string> readFile(const FilePath& path, IoResult* result) {
         report(opened);
         return std::nullopt;
     }
-    std::string data;
-    char buffer[1 << 16];
+    // Read straight into a string of the file's size: growing it chunk by chunk copies a large
+    // file many times over. A file that grows meanwhile is read to its end all the same.
+    struct stat st {};
+    std::string data(::fstat(fd.get(), &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0, '\0');
+    size_t filled = 0;
+    char spare[1 << 16];
     while (true) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        const bool inPlace = filled < data.size();
+        const ssize_t n = inPlace ? ::read(fd.get(), data.data() + filled, data.size() - filled)
+                                  : ::read(fd.get(), spare, sizeof spare);
         if (n < 0) {
             if (errno == EINTR) continue;
             report(IoResult::fail(errno));
             return std::nullopt;
         }
         if (n == 0) break;
-        data.append(buffer, static_cast<size_t>(n));
+        if (!inPlace) data.append(spare, static_cast<size_t>(n));
+        filled += static_cast<size_t>(n);
     }
+    data.resize(filled);
     report({});
     return data;
 }

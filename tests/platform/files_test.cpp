@@ -24,6 +24,22 @@ TEST(Files, AtomicWriteReplacesAndLeavesNoTemporaryFile) {
     EXPECT_EQ(entries, 1);
 }
 
+TEST(Files, ReadGivesTheWholeFileWhateverItsSize) {
+    TempDir dir;
+    for (const size_t size : {size_t{0}, size_t{1}, size_t{65536}, size_t{65537}, size_t{3000001}}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+        writeBytes(dir / "f.bin", bytes);
+        const auto read = readFile(dir / "f.bin");
+        ASSERT_TRUE(read) << size;
+        EXPECT_TRUE(*read == bytes) << size;
+    }
+    // A file that says it is empty and is not, as those of /proc do.
+    const auto status = readFile(std::filesystem::path("/proc/self/status"));
+    ASSERT_TRUE(status);
+    EXPECT_NE(status->find("Pid:"), std::string::npos);
+}
+
 TEST(Files, WriteIntoAFolderOrMissingFolderFails) {
     TempDir dir;
     std::filesystem::create_directories(dir / "folder");

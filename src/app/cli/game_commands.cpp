@@ -35,9 +35,8 @@ void printIntoIni(const WindowState& state) {
         {"美化包", "安装事件时间"}, {"更新", "更新"}, {"更新", "修复环境"},
     };
     std::cout << "into.ini：" << (mountStateFileExists(state) ? "" : "（不存在）") << "\n";
-    for (const Key& k : keys)
-        std::cout << "  [" << k.section << "] " << k.key << " = " << readMountStateKey(state, k.section, k.key)
-                  << "\n";
+    const IniDocument file = readMountStateFile(state);
+    for (const Key& k : keys) std::cout << "  [" << k.section << "] " << k.key << " = " << file.get(k.section, k.key) << "\n";
 }
 
 void printProgramLines(WindowState& state) {

@@ -17,9 +17,10 @@ constexpr const char* kCustomBackground = "\\Skin\\BackSkin.jpg";
 }  // namespace
 
 void MainWindow::showContactText() {
+    const IniDocument settings = options_.settings.document();
     const std::string text = "遇到BUG或者影响使用的问题，都可以联系我\r\n联系方式：\r\n"
-                             "QQ ：" + options_.settings.read(kContactSection, "QQ") + "\r\n"
-                             "邮箱：" + options_.settings.read(kContactSection, "邮箱") + "\r\n";
+                             "QQ ：" + settings.get(kContactSection, "QQ") + "\r\n"
+                             "邮箱：" + settings.get(kContactSection, "邮箱") + "\r\n";
     tell(*notice_, text, NoticeIcon::Information);
 }
 

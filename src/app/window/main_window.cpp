@@ -179,8 +179,9 @@ void MainWindow::applyGameFolder() {
 }
 
 void MainWindow::showPackageVersion() {
-    state_.packageVersionLabel.set("美化包版本：" + readMountStateKey(state_, "美化包", "当前版本号") + "  " +
-                                   readMountStateKey(state_, "美化包", "安装事件时间"));
+    const IniDocument mountState = readMountStateFile(state_);
+    state_.packageVersionLabel.set("美化包版本：" + mountState.get("美化包", "当前版本号") + "  " +
+                                   mountState.get("美化包", "安装事件时间"));
 }
 
 void MainWindow::loadCustomBackground() {
