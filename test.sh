@@ -19,7 +19,7 @@ run_suite() {
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 tools/check_install.sh build
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVANA_SANITIZE=ON
+  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVANA_SANITIZE=ON -DKORVANA_BENCH=OFF
 
 cmake -S . -B build-tsan -G Ninja -DKORVANA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANA_TSAN=ON >/dev/null
 cmake --build build-tsan -j2 --target state_tests net_tests toolkit_tests

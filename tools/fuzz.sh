@@ -18,25 +18,35 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for dir in fuzz/corpus/*/; do targets+=("$(basename "$dir")"); done
 fi
-failed=0 total_runs=0 total_crashes=0
-for name in "${targets[@]}"; do
-  corpus=build-fuzz/corpus/$name artifacts=build-fuzz/artifacts/$name
+# One target: its log and its figures ("runs crashes status") in build-fuzz/NAME.result.
+run_target() {
+  local name=$1 corpus=build-fuzz/corpus/$1 artifacts=build-fuzz/artifacts/$1 log=build-fuzz/$1.log status=0 runs
   mkdir -p "$corpus" "$artifacts"
-  log=build-fuzz/$name.log
-  status=0
   # The new inputs go to the working corpus; the committed seeds are only read.
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "build-fuzz/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$artifacts/" "$corpus" "fuzz/corpus/$name" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$log" | tail -1)
   [ -n "$runs" ] || runs=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\)/\1/p' "$log" | tail -1)
-  crashes=$(find "$artifacts" -type f | wc -l)
-  echo "模糊测试 $name：执行 ${runs:-0} 次，崩溃 $crashes 个"
-  total_runs=$((total_runs + ${runs:-0}))
+  echo "${runs:-0} $(find "$artifacts" -type f | wc -l) $status" >"build-fuzz/$name.result"
+}
+
+# Two targets at a time, one per core.
+for name in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge 2 ]; do wait -n || true; done
+  run_target "$name" &
+done
+wait
+
+failed=0 total_runs=0 total_crashes=0
+for name in "${targets[@]}"; do
+  read -r runs crashes status <"build-fuzz/$name.result"
+  echo "模糊测试 $name：执行 $runs 次，崩溃 $crashes 个"
+  total_runs=$((total_runs + runs))
   total_crashes=$((total_crashes + crashes))
   if [ "$status" -ne 0 ] || [ "$crashes" -ne 0 ]; then
     failed=1
-    tail -40 "$log" >&2
+    tail -40 "build-fuzz/$name.log" >&2
   fi
 done
 echo "模糊测试合计：执行 $total_runs 次，崩溃 $total_crashes 个"
