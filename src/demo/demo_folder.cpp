@@ -1,9 +1,34 @@
 #include "demo/demo_folder.h"
 
+#include <charconv>
+#include <string_view>
+#include <system_error>
+
 #include "platform/environment.h"
 #include "platform/files.h"
 
 namespace korvana {
+namespace {
+
+constexpr std::string_view kWorkPrefixes[] = {"demo.new-", "demo.old-"};
+
+// The work folders that runs killed while laying out or replacing the demo left beside it.
+void removeAbandonedWorkFolders(const std::filesystem::path& parent) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(parent, error)) {
+        const std::string name = entry.path().filename().string();
+        for (const std::string_view prefix : kWorkPrefixes) {
+            if (!name.starts_with(prefix)) continue;
+            long pid = 0;
+            const char* digits = name.data() + prefix.size();
+            const auto [end, failure] = std::from_chars(digits, name.data() + name.size(), pid);
+            if (failure == std::errc() && end == name.data() + name.size() && processIsGone(pid))
+                deleteTreeBelow(FilePath::below(parent, name));
+        }
+    }
+}
+
+}  // namespace
 
 std::filesystem::path demoFolderPath() {
     const auto data = userDataFolder();
@@ -18,6 +43,7 @@ DemoFolder prepareDemoFolder(bool reset) {
     const auto parent = folder.parent_path();
     if (auto result = makeFolders(parent); !result)
         return {{}, "无法创建文件夹 " + parent.string() + "：" + ioErrorText(result)};
+    removeAbandonedWorkFolders(parent);
     // Each process lays out its own copy, so two first runs at once do not mix their files.
     const auto fresh = parent / ("demo.new-" + std::to_string(processId()));
     deleteTreeBelow(FilePath::below(parent, fresh.filename()));

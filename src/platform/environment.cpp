@@ -1,6 +1,9 @@
 #include "platform/environment.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 
@@ -43,6 +46,8 @@ bool folderWritable(const std::filesystem::path& folder) {
 }
 
 long processId() { return static_cast<long>(::getpid()); }
+
+bool processIsGone(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
 bool hasDisplay() { return nonEmptyVariable("DISPLAY") || nonEmptyVariable("WAYLAND_DISPLAY"); }
 

@@ -11,6 +11,8 @@ std::filesystem::path userConfigFolder();  // $XDG_CONFIG_HOME/korvana, else ~/.
 std::filesystem::path userDataFolder();    // $XDG_DATA_HOME/korvana, else ~/.local/share/korvana
 bool folderWritable(const std::filesystem::path& folder);
 long processId();  // of the running program, for names no other running program uses
+// No process of this number runs any more: what it left named after itself is stale.
+bool processIsGone(long pid);
 bool hasDisplay();  // an X11 or Wayland display is named
 std::tm currentLocalTime();  // now, in the session's time zone
 bool standardInputIsTerminal();

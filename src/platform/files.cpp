@@ -1,8 +1,9 @@
 #include "platform/files.h"
 
+#include "platform/environment.h"
+
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -345,7 +346,7 @@ void removeStaleTemporaries(int folder) {
     while (const dirent* entry = ::readdir(dir.get())) {
         const auto writer = writerOfTemporary(entry->d_name);
         if (!writer || *writer == self) continue;
-        if (::kill(*writer, 0) != 0 && errno == ESRCH) ::unlinkat(folder, entry->d_name, 0);
+        if (processIsGone(*writer)) ::unlinkat(folder, entry->d_name, 0);
     }
 }
 

@@ -1,5 +1,6 @@
 // The demo game folder: what it holds, and that it is made once, kept and laid out afresh on reset.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,11 +12,13 @@
 #include "game/restore.h"
 #include "library/library_index.h"
 #include "platform/gfx.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace korvana {
 namespace {
 
+using test::endedProcess;
 using test::readBytes;
 using test::TempDir;
 using test::writeBytes;
@@ -137,6 +140,20 @@ TEST_F(DemoFolderPlace, IsMadeOnceKeptAsTheUserLeftItAndLaidOutAfreshOnReset) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "korvana"),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+TEST_F(DemoFolderPlace, WorkFoldersOfKilledRunsAreRemovedAndThoseOfLiveRunsKept) {
+    const auto parent = dir.path() / "korvana";
+    const pid_t gone = endedProcess();
+    const std::string live = std::to_string(::getppid());
+    for (const std::string& name : {"demo.new-" + std::to_string(gone), "demo.old-" + std::to_string(gone),
+                                    "demo.new-" + live, std::string("demo.new-x1")})
+        writeBytes(parent / name / "Game" / "ClientZips.txt", "half");
+    ASSERT_EQ(prepareDemoFolder(false).error, "");
+    EXPECT_FALSE(std::filesystem::exists(parent / ("demo.new-" + std::to_string(gone))));
+    EXPECT_FALSE(std::filesystem::exists(parent / ("demo.old-" + std::to_string(gone))));
+    EXPECT_TRUE(std::filesystem::exists(parent / ("demo.new-" + live)));
+    EXPECT_TRUE(std::filesystem::exists(parent / "demo.new-x1"));
 }
 
 TEST_F(DemoFolderPlace, AnUnwritableDataFolderIsAClearError) {

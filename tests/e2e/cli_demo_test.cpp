@@ -33,6 +33,8 @@ TEST_F(CliDemo, MountsAndRestoresABuiltInItemOfTheDemoFolder) {
     run = korvana({"--demo", "restore", "载入背景"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(readBytes(demo() / "Game" / "ClientZips.txt").find("Korvana\\bg.zip"), std::string::npos);
+    run = korvana({"--demo", "status"});
+    EXPECT_NE(run.out.find("游戏路径：" + demo().string() + "（来源：--demo）"), std::string::npos) << run.out;
     // The demo was used, not saved: config.ini names no game folder.
     EXPECT_EQ(readBytes(dir / "config.ini").find("游戏路径"), std::string::npos);
 }

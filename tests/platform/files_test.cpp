@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace korvana {
 namespace {
 
+using test::endedProcess;
 using test::readBytes;
 using test::TempDir;
 using test::writeBytes;
@@ -78,14 +80,6 @@ TEST(Files, NotRegularFilesAreRefusedWithoutWaiting) {
     EXPECT_EQ(copyFileAtomic(dir / "pipe", dir / "copy").error, kNotRegularFile);
     EXPECT_EQ(copyFileAtomic(dir.path(), dir / "copy").error, EISDIR);
     EXPECT_FALSE(std::filesystem::exists(dir / "copy"));
-}
-
-// A process that has ended: its pid names no process until the system reuses it.
-pid_t endedProcess() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
 }
 
 TEST(Files, StaleTemporariesOfEndedProcessesGoAtTheNextWrite) {

@@ -57,6 +57,13 @@ ProgramRun runKorvanaOnTerminal(const std::vector<std::string>& args, const std:
     return runShell(command, dir);
 }
 
+pid_t endedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
 pid_t startKorvana(const std::vector<std::string>& args) {
     std::vector<std::string> words = {KORVANA_BINARY};
     words.insert(words.end(), args.begin(), args.end());

@@ -27,4 +27,7 @@ ProgramRun runKorvanaOnTerminal(const std::vector<std::string>& args, const std:
 // at once with its pid (-1 when it could not start). The caller waits for it.
 pid_t startKorvana(const std::vector<std::string>& args);
 
+// The number of a process that has ended: it names no process until the system reuses it.
+pid_t endedProcess();
+
 }  // namespace korvana::test

@@ -70,6 +70,7 @@ int runCommand(const CliCommand& command, const CommandLine& line) {
     const SettingsFile settings = line.config ? SettingsFile(*line.config) : SettingsFile::atDefaultPlace();
     CliContext ctx(line.answer, settings, [] { return findGameInWinePrefixes(); });
     ctx.gameOption = line.game;
+    if (line.demo) ctx.gameOptionName = *line.demo ? "--demo-reset" : "--demo";
     for (auto it = line.words.begin() + 1; it != line.words.end(); ++it) {
         if (!it->starts_with("--")) {
             ctx.arguments.push_back(*it);

@@ -29,7 +29,7 @@ bool CliContext::prepareGameFolder() {
     if (gameOption) {
         state.gameFolderEdit.set(*gameOption);
         state.标签1.set("1");
-        folderSource = "--game";
+        folderSource = gameOptionName;
     } else {
         applySavedSettings(state, services).join();
         folderSource = state.标签2.get() == "1" && !gameRoot(state).empty() ? "保存的设置" : "注册表";

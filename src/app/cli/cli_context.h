@@ -18,7 +18,8 @@ struct CliContext {
     ConsoleNotice notice;
     SettingsFile settings;
     GameFolderServices services;
-    std::optional<std::string> gameOption;  // --game DIR
+    std::optional<std::string> gameOption;  // --game DIR, or the demo folder
+    std::string gameOptionName = "--game";  // the option that gave it
     std::vector<std::string> arguments;      // after the command name, options taken out
     std::vector<std::string> flags;          // command flags such as --save
     std::string folderSource;                // where the game folder came from
