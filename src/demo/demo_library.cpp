@@ -29,7 +29,7 @@ public:
 class GivenPicture : public FileDialog {
 public:
     explicit GivenPicture(std::filesystem::path file) : file_(std::move(file)) {}
-    std::string chooseFile(const std::string&, const std::string&) override { return file_.string(); }
+    std::string chooseFile(const std::string&, const std::string&, const std::filesystem::path&) override { return file_.string(); }
 
 private:
     std::filesystem::path file_;

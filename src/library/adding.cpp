@@ -48,7 +48,7 @@ std::string packageNameOf(std::string_view sourcePath) {
 }
 
 void addPackageFromDialog(WindowState& state, LibraryServices& services) {
-    const std::string source = services.files.chooseFile("添加", kZipFilter);
+    const std::string source = services.files.chooseFile("添加", kZipFilter, {});
     if (source.empty()) return;
     const std::string name = packageNameOf(source);
     if (state.currentCategory.get() != kLibraryCategory) return;

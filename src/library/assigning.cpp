@@ -77,7 +77,7 @@ void addItemPicture(WindowState& state, LibraryServices& services) {
     const int row = rows.selectedRow();
     const AssignTarget* target = assignTargetByLabel(rows.cell(row, kLabelColumn));
     if (!target) return tell(notice, kNoCategoryText, NoticeIcon::Information);
-    const std::string picture = services.files.chooseFile("添加美化项图片", kPictureFilter);
+    const std::string picture = services.files.chooseFile("添加美化项图片", kPictureFilter, {});
     if (picture.empty()) return;
     const std::string name = rows.cell(row, kNameColumn);
     if (!checkUsableName(notice, name)) return;

@@ -11,7 +11,8 @@ namespace {
 
 class ZenityFileDialog : public FileDialog {
 public:
-    std::string chooseFile(const std::string& title, const std::string& filter) override {
+    std::string chooseFile(const std::string& title, const std::string& filter,
+                           const std::filesystem::path& startFolder) override {
         const FileFilter parsed = parseFileFilter(filter);
         // Patterns match letter case exactly in GTK: offer the upper-case spelling too.
         std::string zenityFilter = "--file-filter=" + parsed.description + " |";
@@ -22,6 +23,8 @@ public:
         }
         std::vector<std::string> argv{"zenity", "--file-selection", "--title=" + title};
         if (!parsed.patterns.empty()) argv.push_back(zenityFilter);
+        // A trailing slash makes zenity open the folder instead of proposing a file name.
+        if (!startFolder.empty()) argv.push_back("--filename=" + (startFolder / "").string());
         const ProcessOutput out = runAndCapture(argv);
         if (out.exitStatus != 0) return {};
         return answerLine(out);

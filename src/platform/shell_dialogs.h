@@ -18,8 +18,10 @@ FileFilter parseFileFilter(const std::string& filter);
 class FileDialog {
 public:
     virtual ~FileDialog() = default;
-    // The full path of the one chosen file, or the empty text when cancelled.
-    virtual std::string chooseFile(const std::string& title, const std::string& filter) = 0;
+    // The full path of the one chosen file, or the empty text when cancelled. The dialog opens
+    // in startFolder when it names a folder, else where the dialog program likes.
+    virtual std::string chooseFile(const std::string& title, const std::string& filter,
+                                   const std::filesystem::path& startFolder) = 0;
 };
 
 class DesktopShell {

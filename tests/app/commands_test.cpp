@@ -208,6 +208,13 @@ TEST_F(CommandsTest, TheBackgroundChooserTakesAPictureAndKeepsItForTheNextStart)
     }
     EXPECT_EQ(files->filters.back(), "BMP,JPG,PNG,GIF|*.bmp;*.jpg;*.png;*.gif");
     EXPECT_NE(builtIn, green);
+    // It opens among the game's champion pictures, found in any letter case, when they are there.
+    EXPECT_EQ(files->startFolders.back(), std::filesystem::path());
+    std::filesystem::create_directories(game / "AIR" / "assets" / "Images" / "champions");
+    files->answer.clear();
+    window->onCaptionCommand(64);
+    settle();
+    EXPECT_EQ(files->startFolders.back(), game / "AIR" / "assets" / "Images" / "champions");
 }
 
 TEST_F(CommandsTest, LaunchingStartsTheLauncherAndMinimisesOnlyWhenItStarted) {

@@ -20,8 +20,11 @@ namespace korvana::test {
 struct FakeFiles : FileDialog {
     std::string answer;
     std::vector<std::string> filters;
-    std::string chooseFile(const std::string&, const std::string& filter) override {
+    std::vector<std::filesystem::path> startFolders;
+    std::string chooseFile(const std::string&, const std::string& filter,
+                           const std::filesystem::path& startFolder) override {
         filters.push_back(filter);
+        startFolders.push_back(startFolder);
         return answer;
     }
 };

@@ -9,7 +9,7 @@
 
 namespace korvana::test {
 
-std::string QueuedFileDialog::chooseFile(const std::string&, const std::string& filter) {
+std::string QueuedFileDialog::chooseFile(const std::string&, const std::string& filter, const std::filesystem::path&) {
     filters.push_back(filter);
     if (answers.empty()) return {};
     std::string answer = answers.front();

@@ -15,7 +15,7 @@ namespace korvana::test {
 
 class QueuedFileDialog : public FileDialog {
 public:
-    std::string chooseFile(const std::string&, const std::string& filter) override;
+    std::string chooseFile(const std::string&, const std::string& filter, const std::filesystem::path&) override;
     std::deque<std::string> answers;  // empty answers mean "cancelled"
     std::vector<std::string> filters;  // the filter of every dialog shown
 };

@@ -48,11 +48,16 @@ TEST(ZenityFileDialog, PassesTheFilterAndReadsTheChoice) {
     tools.add("zenity", "for a in \"$@\"; do echo \"$a\" >> '" + args.string() + "'; done\necho '/home/u/蓝色界面.zip'\n");
     const auto dialog = makeZenityFileDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->chooseFile("添加", "ZIP|*.zip"), "/home/u/蓝色界面.zip");
+    EXPECT_EQ(dialog->chooseFile("添加", "ZIP|*.zip", {}), "/home/u/蓝色界面.zip");
     EXPECT_EQ(readBytes(args), "--file-selection\n--title=添加\n--file-filter=ZIP | *.zip *.ZIP\n");
 
+    std::filesystem::remove(args);
+    dialog->chooseFile("选择背景图片", "JPG|*.jpg", "/游戏/Air/assets/images/champions");
+    EXPECT_EQ(readBytes(args), "--file-selection\n--title=选择背景图片\n--file-filter=JPG | *.jpg *.JPG\n"
+                               "--filename=/游戏/Air/assets/images/champions/\n");
+
     tools.add("zenity", "exit 1\n");
-    EXPECT_EQ(dialog->chooseFile("添加", "ZIP|*.zip"), "");
+    EXPECT_EQ(dialog->chooseFile("添加", "ZIP|*.zip", {}), "");
 }
 
 TEST(XdgDesktopShell, DesktopFolderFromXdgUserDir) {

@@ -22,7 +22,7 @@ namespace {
 class GivenFile : public FileDialog {
 public:
     explicit GivenFile(std::string file) : file_(std::move(file)) {}
-    std::string chooseFile(const std::string&, const std::string&) override { return file_; }
+    std::string chooseFile(const std::string&, const std::string&, const std::filesystem::path&) override { return file_; }
 
 private:
     std::string file_;

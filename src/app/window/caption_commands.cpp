@@ -13,6 +13,8 @@ namespace {
 
 constexpr const char* kBackgroundFilter = "BMP,JPG,PNG,GIF|*.bmp;*.jpg;*.png;*.gif";
 constexpr const char* kCustomBackground = "\\Skin\\BackSkin.jpg";
+// The game's own champion pictures: where the background chooser opens.
+constexpr const char* kChampionPictures = "\\Air\\assets\\images\\champions\\";
 
 }  // namespace
 
@@ -27,7 +29,10 @@ void MainWindow::showContactText() {
 void MainWindow::chooseBackground() {
     if (!fileDialogAvailable()) return;
     onFiles("background", [this] {
-        const std::string chosen = options_.files->chooseFile("选择背景图片", kBackgroundFilter);
+        const auto champions = gameFile(state_, kChampionPictures);
+        const bool startThere = champions && folderExists(*champions);
+        const std::string chosen = options_.files->chooseFile("选择背景图片", kBackgroundFilter,
+                                                              startThere ? champions->full() : std::filesystem::path());
         if (chosen.empty()) return;
         std::optional<std::string> bytes = readFile(chosen);
         if (!bytes || !LoadImageBytes(*bytes))

@@ -27,7 +27,9 @@ std::string builtInBackground() { return std::string(embeddedAsset("background.j
 // Stands in when there is no dialog program: every choice is a cancel.
 class NoFileDialog : public FileDialog {
 public:
-    std::string chooseFile(const std::string&, const std::string&) override { return {}; }
+    std::string chooseFile(const std::string&, const std::string&, const std::filesystem::path&) override {
+        return {};
+    }
 };
 
 // Dialogs of another program take the keyboard; without a window manager nothing gives it back,
@@ -36,8 +38,9 @@ class RaisingFileDialog : public FileDialog {
 public:
     RaisingFileDialog(std::unique_ptr<FileDialog> dialog, std::function<void()> raise)
         : dialog_(std::move(dialog)), raise_(std::move(raise)) {}
-    std::string chooseFile(const std::string& title, const std::string& filter) override {
-        std::string chosen = dialog_->chooseFile(title, filter);
+    std::string chooseFile(const std::string& title, const std::string& filter,
+                           const std::filesystem::path& startFolder) override {
+        std::string chosen = dialog_->chooseFile(title, filter, startFolder);
         raise_();
         return chosen;
     }
