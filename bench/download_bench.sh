@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# Package download speed and memory, side by side with aria2c (five connections, 1 MiB pieces) and
-# curl (one connection), all from nginx on 127.0.0.1:
-#   1. a 256 MiB file, unthrottled
-#   2. a 64 MiB file with nginx limiting each connection to 4 MB/s
-#   3. the same 64 MiB file from a server of ours that limits each connection (rather than each
-#      request, as nginx does) to 4 MiB/s: nginx restarts its budget, with a burst of one
-#      second's worth, at every request, so 1 MiB range requests pass its limit unthrottled
-# Prints the median wall time and peak memory (RSS) of each tool over several runs.
+# Package download speed, CPU and memory, side by side with curl -o (one connection) and
+# aria2c -x5 -s5 -k1M (five connections, 1 MiB pieces), in one run:
+#   1. a 256 MiB file from nginx on 127.0.0.1, unthrottled;
+#   2. a 64 MiB file from throttled_server.py, which limits each connection to 4 MiB/s with no
+#      burst, against the ideal time size / (4 MiB/s x 5 connections). (nginx's limit_rate is not
+#      used: it restarts its budget, with a second's worth up front, at every request, so 1 MiB
+#      range requests pass it unthrottled.)
+# Every round runs each tool once, in a rotating order, after a sync; the figures are medians
+# over the rounds, and the ratios medians of the ratios within each round.
 # Usage: bench/download_bench.sh [build folder]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-runs_big=${RUNS_BIG:-5}
+runs_big=${RUNS_BIG:-7}
 runs_limited=${RUNS_LIMITED:-3}
+rate=$((4 << 20))
+connections=5
 
 missing=()
 for tool in nginx:nginx aria2c:aria2 /usr/bin/time:time curl:curl; do
@@ -36,9 +39,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -p "$work/www/limited" "$work/out"
+mkdir -p "$work/www" "$work/out"
 head -c $((256 << 20)) /dev/urandom > "$work/www/big.bin"
-head -c $((64 << 20)) /dev/urandom > "$work/www/limited/mid.bin"
+head -c $((64 << 20)) /dev/urandom > "$work/www/mid.bin"
 chmod -R a+rX "$work/www"
 cat > "$work/nginx.conf" <<CONF
 daemon on;
@@ -54,51 +57,70 @@ http {
   server {
     listen 127.0.0.1:$port;
     root $work/www;
-    location /limited/ { limit_rate 4m; }
   }
 }
 CONF
 nginx -c "$work/nginx.conf" -p "$work"
-python3 bench/throttled_server.py "$work/www/limited" $((port + 1)) $((4 << 20)) 2>/dev/null &
+python3 bench/throttled_server.py "$work/www" $((port + 1)) $rate 2>/dev/null &
 limiter_pid=$!
 sleep 0.5
 
-# One run: prints "seconds peak_kib".
+# One run: prints "wall cpu peak_kib", cpu being user + system seconds.
 measure() {
   rm -f "$work/out/file"
-  /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/run.err" || {
+  sync
+  /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/run.err" || {
     echo "run failed: $*" >&2; cat "$work/run.err" >&2; exit 1; }
-  cat "$work/time.txt"
+  awk '{printf "%s %.2f %s\n", $1, $2 + $3, $4}' "$work/time.txt"
 }
-median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+run_tool() {
+  local tool=$1 url=$2
+  case $tool in
+    korvana) measure "$driver" "$url" "$work/out/file" ;;
+    aria2c) measure aria2c -q -x5 -s5 -k1M --allow-overwrite=true --auto-file-renaming=false \
+                 -d "$work/out" -o file "$url" ;;
+    curl) measure curl -s -o "$work/out/file" "$url" ;;
+  esac
+}
+median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+# column N of a tool's rounds
+figure() { awk -v c="$2" '{print $c}' "$work/$1.txt" | median; }
+# median over the rounds of tool a's column N divided by tool b's
+ratio() {
+  paste -d' ' "$work/$1.txt" "$work/$2.txt" | awk -v c="$3" '{n = NF / 2; printf "%.2f\n", $c / $(c + n)}' | median
+}
 
 compare() {
-  local title=$1 url=$2 runs=$3 size=$4 tools=${5:-korvana aria2c curl}
-  declare -A times mems
-  local tool
+  local title=$1 url=$2 runs=$3 size=$4 tools=$5
+  local -a order
+  read -ra order <<<"$tools"
+  for tool in "${order[@]}"; do : >"$work/$tool.txt"; done
   for ((i = 0; i < runs; i++)); do
-    for tool in $tools; do
-      case $tool in
-        korvana) result=$(measure "$driver" "$url" "$work/out/file") ;;
-        aria2c) result=$(measure aria2c -q -x5 -s5 -k1M --allow-overwrite=true --auto-file-renaming=false \
-                          -d "$work/out" -o file "$url") ;;
-        curl) result=$(measure curl -s -o "$work/out/file" "$url") ;;
-      esac
+    for ((j = 0; j < ${#order[@]}; j++)); do
+      tool=${order[(i + j) % ${#order[@]}]}
+      run_tool "$tool" "$url" >>"$work/$tool.txt"
       [ "$(stat -c %s "$work/out/file")" = "$size" ] || { echo "$tool: wrong size" >&2; exit 1; }
-      times[$tool]+="${result%% *} "
-      mems[$tool]+="${result##* } "
     done
   done
-  echo "== $title (median of $runs runs)"
-  printf "%-8s %10s %14s\n" tool "wall (s)" "peak RSS (KiB)"
-  for tool in $tools; do
-    printf "%-8s %10s %14s\n" "$tool" "$(tr ' ' '\n' <<<"${times[$tool]}" | grep . | median)" \
-      "$(tr ' ' '\n' <<<"${mems[$tool]}" | grep . | median)"
+  echo "== $title (median of $runs rounds)"
+  printf "%-8s %9s %9s %15s\n" tool "wall (s)" "CPU (s)" "peak RSS (KiB)"
+  for tool in "${order[@]}"; do
+    printf "%-8s %9s %9s %15s\n" "$tool" "$(figure "$tool" 1)" "$(figure "$tool" 2)" "$(figure "$tool" 3)"
   done
 }
 
-compare "256 MiB, unthrottled" "http://127.0.0.1:$port/big.bin" "$runs_big" $((256 << 20))
-compare "64 MiB, nginx limit_rate 4m" "http://127.0.0.1:$port/limited/mid.bin" "$runs_limited" $((64 << 20)) \
-  "korvana aria2c"
-compare "64 MiB, 4 MiB/s per connection" "http://127.0.0.1:$((port + 1))/mid.bin" "$runs_limited" $((64 << 20)) \
-  "korvana aria2c"
+compare "256 MiB from nginx, unthrottled" "http://127.0.0.1:$port/big.bin" "$runs_big" $((256 << 20)) \
+  "korvana curl aria2c"
+for reference in curl aria2c; do
+  printf "korvana / %-7s wall %s  CPU %s  peak RSS %s\n" "$reference" "$(ratio korvana "$reference" 1)" \
+    "$(ratio korvana "$reference" 2)" "$(ratio korvana "$reference" 3)"
+done
+echo
+
+ideal=$(awk -v s=$((64 << 20)) -v r=$rate -v c=$connections 'BEGIN {printf "%.2f", s / (r * c)}')
+compare "64 MiB at 4 MiB/s per connection (throttled_server.py)" "http://127.0.0.1:$((port + 1))/mid.bin" \
+  "$runs_limited" $((64 << 20)) "korvana aria2c"
+echo "ideal (64 MiB / ($connections x 4 MiB/s)): $ideal s"
+for tool in korvana aria2c; do
+  printf "%-8s / ideal: %s\n" "$tool" "$(awk -v t="$(figure "$tool" 1)" -v i="$ideal" 'BEGIN {printf "%.3f", t / i}')"
+done

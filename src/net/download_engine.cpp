@@ -1,6 +1,7 @@
 #include "net/download_engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -11,7 +12,7 @@
 
 #include "platform/files.h"
 #include "platform/http.h"
-#include "platform/mapped_file.h"
+#include "platform/positioned_file.h"
 #include "platform/text.h"
 
 namespace korvana {
@@ -34,7 +35,7 @@ HttpCall downloadCall(const std::string& url) {
     call.url = url;
     call.headers = requestHeaders();
     call.useSystemProxy = true;
-    call.receiveBufferSize = kWorkerBufferSize;
+    call.receiveBufferSize = kDownloadReceiveBufferSize;
     call.minimumSpeed = kDownloadMinimumSpeed;
     call.stallTimeoutMs = kDownloadSpeedWindowMs;
     return call;
@@ -72,14 +73,15 @@ bool encodedBody(const HttpHead& head) {
 struct Job {
     DownloadOrder order;
     DownloadCallback callback;
-    std::unique_ptr<MappedFile> file;
+    std::unique_ptr<PositionedFile> file;
     std::int64_t totalSize = 0;
     std::int64_t partCount = 0;
+    std::atomic<std::int64_t> bytesDone = 0;
+    std::atomic<bool> failed = false;
 
-    std::mutex lock;  // guards what follows
+    std::mutex lock;  // guards what follows, and makes the progress events one at a time
     std::int64_t nextPart = 1;
-    std::int64_t bytesDone = 0;
-    bool failed = false;
+    std::int64_t bytesReported = 0;
     std::string failure;
 
     void fail(const std::string& reason) {
@@ -87,15 +89,26 @@ struct Job {
         if (!failed) failure = reason;
         failed = true;
     }
-    bool hasFailed() {
-        std::lock_guard guard(lock);
-        return failed;
-    }
     // The next part to fetch (from 1), or none when all are handed out or the job failed.
     std::optional<std::int64_t> takePart() {
         std::lock_guard guard(lock);
         if (failed || nextPart > partCount) return std::nullopt;
         return nextPart++;
+    }
+    // Counts bytes written. An event goes out each time the count passes a multiple of
+    // kDownloadProgressStep, and for the last byte: a chunk's lock and callback would otherwise
+    // cost as much as its copy.
+    void written(std::int64_t bytes) {
+        const std::int64_t before = bytesDone.fetch_add(bytes);
+        const std::int64_t after = before + bytes;
+        if (after != totalSize && before / kDownloadProgressStep == after / kDownloadProgressStep) return;
+        std::lock_guard guard(lock);
+        // Another worker may have counted more since: report the count as it stands now, and
+        // never a smaller one after a larger.
+        const std::int64_t done = bytesDone;
+        if (done <= bytesReported) return;
+        bytesReported = done;
+        callback({DownloadStatus::Progress, totalSize, done, {}});
     }
 };
 
@@ -145,7 +158,6 @@ bool fetchPart(Job& job, HttpClient& client, std::int64_t part) {
 
     HttpCall call = downloadCall(job.order.url);
     call.headers.push_back("Range:bytes=" + std::to_string(first) + "-" + std::to_string(requestedLast));
-    MappedFile::View view;
     std::int64_t written = 0;
     std::string refusal;
     HttpBodySink sink;
@@ -159,8 +171,6 @@ bool fetchPart(Job& job, HttpClient& client, std::int64_t part) {
             refusal = "服务器压缩了文件内容，无法分段下载";
         } else if (!range || range->first != first || range->last != expectedLast || range->total != job.totalSize) {
             refusal = "服务器返回的分段与请求不符";
-        } else if (!(view = job.file->map(first, partLength))) {
-            refusal = "无法写入下载文件";
         }
         return refusal.empty();
     };
@@ -169,11 +179,12 @@ bool fetchPart(Job& job, HttpClient& client, std::int64_t part) {
             refusal = "服务器发送的数据超出了请求的分段";
             return false;
         }
-        view.write(written, bytes);
+        if (const IoResult r = job.file->writeAt(first + written, bytes); !r) {
+            refusal = "无法写入下载文件：" + ioErrorText(r);
+            return false;
+        }
         written += static_cast<std::int64_t>(bytes.size());
-        std::lock_guard guard(job.lock);
-        job.bytesDone += static_cast<std::int64_t>(bytes.size());
-        job.callback({DownloadStatus::Progress, job.totalSize, job.bytesDone, {}});
+        job.written(static_cast<std::int64_t>(bytes.size()));
         return !job.failed;
     };
     const HttpResult result = client.stream(call, sink);
@@ -181,7 +192,7 @@ bool fetchPart(Job& job, HttpClient& client, std::int64_t part) {
         job.fail(refusal);
         return false;
     }
-    if (job.hasFailed()) return false;  // stopped because another worker failed
+    if (job.failed) return false;  // stopped because another worker failed
     if (!result.ok) {
         job.fail(result.error);
         return false;
@@ -221,7 +232,7 @@ void manage(Job& job) {
     const auto length = announcedLength(job.order.url, &failure);
     if (!length) return failed(failure);
     if (auto refusal = refusedForSpace(job.order.target, *length)) return failed(*refusal);
-    job.file = MappedFile::create(job.order.target, *length, &failure);
+    job.file = PositionedFile::create(job.order.target, *length, &failure);
     if (!job.file) return failed(failure);
     job.totalSize = *length;
     job.partCount = (*length + job.order.partSize - 1) / job.order.partSize;

@@ -1,6 +1,6 @@
 #pragma once
 // The multi-part download: the file is fetched in 1 MiB parts by up to maxThreads workers at
-// once, each writing its own range of the target straight into a memory-mapped view.
+// once, each writing its own range of the target with positioned writes to one descriptor.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,7 +14,10 @@
 namespace korvana {
 
 inline constexpr std::int64_t kDownloadPartSize = 1048576;
-inline constexpr long kWorkerBufferSize = 20480;
+// What one read from a connection may bring: large reads keep the calls per byte few.
+inline constexpr long kDownloadReceiveBufferSize = 512 * 1024;
+// Progress is reported each time this many more bytes are written, and at the last byte.
+inline constexpr std::int64_t kDownloadProgressStep = 256 * 1024;
 inline constexpr int kDownloadThreads = 5;
 
 enum class DownloadStatus { Progress = 1, Finished = 0, Failed = -1 };
@@ -26,8 +29,8 @@ struct DownloadEvent {
     std::string failure;     // why it failed, in Chinese
 };
 
-// Progress events come from the workers, one at a time; the final Finished or Failed event
-// comes last, from the manager.
+// Progress events come from the workers, one at a time, with growing counts; a download that
+// succeeds reports the full length last; the final Finished or Failed event comes last, from the manager.
 using DownloadCallback = std::function<void(const DownloadEvent&)>;
 
 struct DownloadOrder {

@@ -151,6 +151,10 @@ TEST(DownloadEngine, ProgressIsMonotonicAndReachesTheTotalOnlyAtTheEnd) {
         previous = event.done;
     }
     EXPECT_EQ(previous, static_cast<std::int64_t>(content.size()));
+    // Not an event per received chunk: at most one per step passed, and the last byte.
+    const auto progressEvents = static_cast<std::int64_t>(recorded.events.size()) - 1;
+    EXPECT_GT(progressEvents, 1);
+    EXPECT_LE(progressEvents, static_cast<std::int64_t>(content.size()) / kDownloadProgressStep + 1);
 }
 
 // Each failure ends in one Failed event that says why, never in Finished.

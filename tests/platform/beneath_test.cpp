@@ -9,7 +9,7 @@
 #include "platform/beneath.h"
 #include "platform/files.h"
 #include "platform/game_path.h"
-#include "platform/mapped_file.h"
+#include "platform/positioned_file.h"
 #include "support/temp_dir.h"
 
 namespace korvana {
@@ -57,10 +57,11 @@ TEST_P(Beneath, NoWriterReachesOutsideThroughALinkedFolder) {
         {"delete", [&] { return deleteFile(game("\\Linked\\victim.txt")); }},
         {"rename", [&] { return renamePath(game("\\Linked\\victim.txt"), game("\\moved.txt")); }},
         {"rename into", [&] { return renamePath(game("\\Game\\ClientZips.txt"), game("\\Linked\\list.txt")); }},
-        {"mapped",
+        {"positioned",
          [&] {
              std::string error;
-             return MappedFile::create(game("\\Linked\\d.tmp"), 10, &error) ? IoResult::ok() : IoResult::fail(EXDEV);
+             auto file = PositionedFile::create(game("\\Linked\\d.tmp"), 10, &error);
+             return file ? IoResult::ok() : IoResult::fail(error == "无法创建文件：" + ioErrorText(IoResult::fail(EXDEV)) ? EXDEV : EIO);
          }},
     };
     for (const Case& c : cases) {
@@ -72,8 +73,8 @@ TEST_P(Beneath, NoWriterReachesOutsideThroughALinkedFolder) {
 
 TEST_P(Beneath, ALinkInThePlaceOfTheFileIsReplacedNotWrittenThrough) {
     std::string error;
-    ASSERT_TRUE(MappedFile::create(game("\\资源下载.tmp"), 100, &error)) << error;
-    ASSERT_TRUE(MappedFile::create(game("\\hard.tmp"), 100, &error)) << error;
+    ASSERT_TRUE(PositionedFile::create(game("\\资源下载.tmp"), 100, &error)) << error;
+    ASSERT_TRUE(PositionedFile::create(game("\\hard.tmp"), 100, &error)) << error;
     EXPECT_TRUE(elsewhereUntouched());
     EXPECT_FALSE(fs::is_symlink(root / "资源下载.tmp"));
     EXPECT_EQ(fs::file_size(root / "资源下载.tmp"), 100u);
