@@ -98,7 +98,7 @@ struct Job {
     // Counts bytes written. An event goes out each time the count passes a multiple of
     // kDownloadProgressStep, and for the last byte: a chunk's lock and callback would otherwise
     // cost as much as its copy.
-    void written(std::int64_t bytes) {
+    void countWritten(std::int64_t bytes) {
         const std::int64_t before = bytesDone.fetch_add(bytes);
         const std::int64_t after = before + bytes;
         if (after != totalSize && before / kDownloadProgressStep == after / kDownloadProgressStep) return;
@@ -184,7 +184,7 @@ bool fetchPart(Job& job, HttpClient& client, std::int64_t part) {
             return false;
         }
         written += static_cast<std::int64_t>(bytes.size());
-        job.written(static_cast<std::int64_t>(bytes.size()));
+        job.countWritten(static_cast<std::int64_t>(bytes.size()));
         return !job.failed;
     };
     const HttpResult result = client.stream(call, sink);

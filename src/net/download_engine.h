@@ -16,7 +16,7 @@ namespace korvana {
 inline constexpr std::int64_t kDownloadPartSize = 1048576;
 // What one read from a connection may bring: large reads keep the calls per byte few.
 inline constexpr long kDownloadReceiveBufferSize = 512 * 1024;
-// Progress is reported each time this many more bytes are written, and at the last byte.
+// Progress is reported each time the count passes a multiple of this, and at the last byte.
 inline constexpr std::int64_t kDownloadProgressStep = 256 * 1024;
 inline constexpr int kDownloadThreads = 5;
 
@@ -29,8 +29,8 @@ struct DownloadEvent {
     std::string failure;     // why it failed, in Chinese
 };
 
-// Progress events come from the workers, one at a time, with growing counts; a download that
-// succeeds reports the full length last; the final Finished or Failed event comes last, from the manager.
+// Progress events come from the workers, one at a time, with growing counts (the full length
+// last when every byte arrived); the final Finished or Failed event comes last, from the manager.
 using DownloadCallback = std::function<void(const DownloadEvent&)>;
 
 struct DownloadOrder {

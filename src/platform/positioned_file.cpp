@@ -17,7 +17,8 @@ std::unique_ptr<PositionedFile> PositionedFile::create(const FilePath& path, std
     FileSlot slot;
     if (auto r = openSlot(path, slot); !r) return failed(r);
     // Truncating in place would write through a link, hard or symbolic, to a file elsewhere.
-    if (::unlinkat(slot.folder.get(), slot.name.c_str(), 0) != 0 && errno != ENOENT) return failed(IoResult::fail(errno));
+    if (::unlinkat(slot.folder.get(), slot.name.c_str(), 0) != 0 && errno != ENOENT)
+        return failed(IoResult::fail(errno));
     UniqueFd fd(::openat(slot.folder.get(), slot.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                          0644));
     if (!fd.valid()) return failed(IoResult::fail(errno));

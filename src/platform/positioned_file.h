@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/beneath.h"
 #include "platform/file_path.h"
 #include "platform/files.h"
 

@@ -60,8 +60,8 @@ TEST_P(Beneath, NoWriterReachesOutsideThroughALinkedFolder) {
         {"positioned",
          [&] {
              std::string error;
-             auto file = PositionedFile::create(game("\\Linked\\d.tmp"), 10, &error);
-             return file ? IoResult::ok() : IoResult::fail(error == "无法创建文件：" + ioErrorText(IoResult::fail(EXDEV)) ? EXDEV : EIO);
+             if (PositionedFile::create(game("\\Linked\\d.tmp"), 10, &error)) return IoResult::ok();
+             return IoResult::fail(error.ends_with(ioErrorText(IoResult::fail(EXDEV))) ? EXDEV : EIO);
          }},
     };
     for (const Case& c : cases) {

@@ -20,7 +20,8 @@ TEST(PositionedFile, ThreadsWriteTheirOwnRangesInAnyOrder) {
     ASSERT_TRUE(file) << error;
     EXPECT_EQ(std::filesystem::file_size(dir / "t.bin"), static_cast<std::uintmax_t>(length));
     // Ranges that start inside pages, each written in pieces of changing size, from the end backwards.
-    const std::vector<std::pair<std::int64_t, std::int64_t>> ranges = {{0, 70001}, {70001, 65537}, {135538, length - 135538}};
+    const std::vector<std::pair<std::int64_t, std::int64_t>> ranges = {
+        {0, 70001}, {70001, 65537}, {135538, length - 135538}};
     std::string expected(static_cast<size_t>(length), '\0');
     std::vector<std::thread> writers;
     for (size_t r = 0; r < ranges.size(); ++r) {
