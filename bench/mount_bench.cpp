@@ -3,8 +3,8 @@
 // 1. a 200 MiB list package mounted by the worker, against `cp` of the same file, and against
 //    `cp` followed by `sync` of the copy (the mount flushes its copy before it reports);
 // 2. a lobby-like archive of 200 MiB in 3,000 files extracted by the worker, against
-//    `unzip -o -q` into an empty copy of the same game folder.
-// Each round flushes dirty pages first (not timed) and alternates which side runs first.
+//    `bsdtar -xf` (libarchive) and `unzip -o -q`, each into an empty copy of the same game folder.
+// Every run starts with a flush of dirty pages (not timed); each round starts with the next side.
 #include <minizip/zip.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -133,16 +133,18 @@ void report(const char* what, const char* tool, const std::vector<double>& ours,
     std::fflush(stdout);
 }
 
-// One round of each side, alternating which runs first; dirty pages are flushed before each.
-void sideBySide(int rounds, const std::function<double(int)>& ours, const std::function<double(int)>& theirs,
-                std::vector<double>& oursTimes, std::vector<double>& theirTimes) {
+// Runs every side once per round, each round starting with the next side so that none always
+// runs first; dirty pages are flushed before each run. The times of each side, in order.
+std::vector<std::vector<double>> sideBySide(int rounds, const std::vector<std::function<double(int)>>& sides) {
+    std::vector<std::vector<double>> times(sides.size());
     for (int round = 0; round < rounds; ++round) {
-        for (int side = 0; side < 2; ++side) {
+        for (std::size_t i = 0; i < sides.size(); ++i) {
+            const std::size_t side = (static_cast<std::size_t>(round) + i) % sides.size();
             ::sync();
-            const bool oursNow = (side == 0) == (round % 2 == 0);
-            (oursNow ? oursTimes : theirTimes).push_back(oursNow ? ours(round) : theirs(round));
+            times[side].push_back(sides[side](round));
         }
     }
+    return times;
 }
 
 }  // namespace
@@ -168,38 +170,26 @@ int main(int argc, char** argv) {
     state.组合框载入背景.selectByPrefix("载入佐助");
     const fs::path mounted = game / "Game" / "Korvana" / "bg.zip";
     const fs::path copied = work / "cp-target.zip";
-    std::vector<double> mountTimes, cpTimes;
-    sideBySide(
-        rounds,
-        [&](int) {
-            fs::remove(mounted);
-            return seconds([&] { mountCategoryItem(state, notice, downloads); });
-        },
-        [&](int) {
+    const auto mountOnce = [&](int) {
+        fs::remove(mounted);
+        return seconds([&] { mountCategoryItem(state, notice, downloads); });
+    };
+    const auto copyOnce = [&](const std::string& after) {
+        return [&, after](int) {
             fs::remove(copied);
-            return seconds([&] { run("cp " + quoted(package) + " " + quoted(copied)); });
-        },
-        mountTimes, cpTimes);
+            return seconds([&] { run("cp " + quoted(package) + " " + quoted(copied) + after); });
+        };
+    };
+    const auto plainCopy = sideBySide(rounds, {mountOnce, copyOnce("")});
     // The mount flushes the copy to disk before it reports; cp leaves it in the page cache. The
-    // same flush after cp shows what the durability costs.
-    std::vector<double> mountAgain, cpSyncTimes;
-    sideBySide(
-        rounds,
-        [&](int) {
-            fs::remove(mounted);
-            return seconds([&] { mountCategoryItem(state, notice, downloads); });
-        },
-        [&](int) {
-            fs::remove(copied);
-            return seconds([&] { run("cp " + quoted(package) + " " + quoted(copied) + " && sync " + quoted(copied)); });
-        },
-        mountAgain, cpSyncTimes);
+    // same flush after cp is the durable copy to compare with.
+    const auto durableCopy = sideBySide(rounds, {mountOnce, copyOnce(" && sync " + quoted(copied))});
     if (notice.last != kMountDoneText || fs::file_size(mounted) != fs::file_size(package)) {
         std::cerr << "the mount did not complete\n";
         return 1;
     }
-    report("mount a 200 MiB list package", "cp", mountTimes, cpTimes);
-    report("mount a 200 MiB list package", "cp && sync", mountAgain, cpSyncTimes);
+    report("mount a 200 MiB list package", "cp", plainCopy[0], plainCopy[1]);
+    report("mount a 200 MiB list package", "cp && sync", durableCopy[0], durableCopy[1]);
 
     // 2. A lobby-like archive.
     const fs::path archive = work / "lobby.zip";
@@ -209,29 +199,36 @@ int main(int argc, char** argv) {
     fs::rename(archive, lobbyPackage);
     state.currentCategory.set("大厅修改");
     state.组合框大厅修改.selectByPrefix("S3客户端界面");
-    std::vector<double> extractTimes, unzipTimes;
-    sideBySide(
-        rounds,
-        [&](int round) {
-            const fs::path root = work / ("korvana-" + std::to_string(round));
+    const auto extractOnce = [&](int round) {
+        const fs::path root = work / ("korvana-" + std::to_string(round));
+        makeGameFolder(root);
+        fs::create_directories(root / "Date" / "khd");
+        // A link leaving the game folder would be refused; a hard link is the same file inside it.
+        fs::create_hard_link(lobbyPackage, root / "Date" / "khd" / "S3客户端界面.zip");
+        state.gameFolderEdit.set(root.string());
+        const double t = seconds([&] { mountCategoryItem(state, notice, downloads); });
+        if (notice.last != kMountDoneText) {
+            std::cerr << "the extraction did not complete: " << notice.last << "\n";
+            std::exit(1);
+        }
+        fs::remove_all(root);
+        return t;
+    };
+    // A tool run as: command PACKAGE into GAME_FOLDER.
+    const auto toolOnce = [&](const std::string& tool, const std::string& command, const std::string& into) {
+        return [&, tool, command, into](int round) {
+            const fs::path root = work / (tool + "-" + std::to_string(round));
             makeGameFolder(root);
-            fs::create_directories(root / "Date" / "khd");
-            fs::create_symlink(lobbyPackage, root / "Date" / "khd" / "S3客户端界面.zip");
-            state.gameFolderEdit.set(root.string());
-            const double t = seconds([&] { mountCategoryItem(state, notice, downloads); });
-            if (notice.last != kMountDoneText) std::exit(1);
+            const std::string line = command + " " + quoted(lobbyPackage) + " " + into + " " + quoted(root);
+            const double t = seconds([&] { run(line); });
             fs::remove_all(root);
             return t;
-        },
-        [&](int round) {
-            const fs::path root = work / ("unzip-" + std::to_string(round));
-            makeGameFolder(root);
-            const double t = seconds([&] { run("unzip -o -q " + quoted(lobbyPackage) + " -d " + quoted(root)); });
-            fs::remove_all(root);
-            return t;
-        },
-        extractTimes, unzipTimes);
-    report("extract a 200 MiB, 3000-file lobby", "unzip -o -q", extractTimes, unzipTimes);
+        };
+    };
+    const auto extraction = sideBySide(
+        rounds, {extractOnce, toolOnce("bsdtar", "bsdtar -xf", "-C"), toolOnce("unzip", "unzip -o -q", "-d")});
+    report("extract a 200 MiB, 3000-file lobby", "bsdtar -xf", extraction[0], extraction[1]);
+    report("extract a 200 MiB, 3000-file lobby", "unzip -o -q", extraction[0], extraction[2]);
     fs::remove_all(work);
     return 0;
 }

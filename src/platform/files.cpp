@@ -334,24 +334,41 @@ std::optional<FileIdentity> identityOf(const FilePath& path) {
     return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-void removeStaleTemporaries(int folder) {
+std::optional<std::vector<std::string>> listFolderRemovingStale(int folder) {
     const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) return std::nullopt;
     std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
     if (!dir) {
         ::close(fd);
-        return;
+        return std::nullopt;
     }
     const pid_t self = ::getpid();
+    std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir.get())) {
-        const auto writer = writerOfTemporary(entry->d_name);
-        if (!writer || *writer == self) continue;
-        if (processIsGone(*writer)) ::unlinkat(folder, entry->d_name, 0);
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const auto writer = writerOfTemporary(name);
+        if (writer && *writer != self && processIsGone(*writer) && ::unlinkat(folder, entry->d_name, 0) == 0)
+            continue;
+        names.emplace_back(name);
     }
+    return names;
 }
 
-FileReplacement::FileReplacement(const FilePath& target, bool sweepStale)
-    : target_(target), sweepStale_(sweepStale) {}
+SlotContent inspectSlot(const FileSlot& slot) {
+    SlotContent content;
+    struct stat st {};
+    if (::fstatat(slot.folder.get(), slot.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return content;
+    content.type = st.st_mode & S_IFMT;
+    content.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    if (S_ISREG(st.st_mode)) content.replacementMode = (st.st_mode & 0777) | 0200;
+    return content;
+}
+
+FileReplacement::FileReplacement(const FilePath& target) : target_(target) {}
+
+FileReplacement::FileReplacement(FileSlot slot, const SlotContent& content)
+    : slot_(std::move(slot)), content_(content) {}
 
 FileReplacement::~FileReplacement() {
     fd_.reset();
@@ -359,17 +376,16 @@ FileReplacement::~FileReplacement() {
 }
 
 IoResult FileReplacement::open() {
-    if (auto r = openSlot(target_, slot_); !r) return r;
-    const int folder = slot_.folder.get();
-    struct stat st {};
-    mode_t mode = 0644;  // new files get the usual mode, less the umask
-    if (::fstatat(folder, slot_.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISDIR(st.st_mode)) return IoResult::fail(EISDIR);
-        if (S_ISREG(st.st_mode)) mode = (st.st_mode & 0777) | 0200;  // a replaced file keeps its mode
+    if (!content_) {
+        if (auto r = openSlot(target_, slot_); !r) return r;
+        content_ = inspectSlot(slot_);
+        listFolderRemovingStale(slot_.folder.get());
     }
-    if (sweepStale_) removeStaleTemporaries(folder);
+    if (content_->type == S_IFDIR) return IoResult::fail(EISDIR);
+    const int folder = slot_.folder.get();
     temporary_ = temporaryNameFor(slot_.name);
-    fd_ = UniqueFd(::openat(folder, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    fd_ = UniqueFd(::openat(folder, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            content_->replacementMode));
     if (!fd_.valid()) return IoResult::fail(errno);
     created_ = true;
     return {};

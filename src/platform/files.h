@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/beneath.h"
 #include "platform/file_path.h"
@@ -72,9 +73,18 @@ struct FileSlot {
 };
 IoResult openSlot(const FilePath& path, FileSlot& slot);
 
-// Deletes the temporary files of our writers in folder whose process is gone: what a killed
-// run left behind.
-void removeStaleTemporaries(int folder);
+// The names in folder (an open handle), "." and ".." left out; nullopt when it cannot be read.
+// The temporary files of our writers there whose process is gone (what a killed run left
+// behind) are deleted on the way, not listed.
+std::optional<std::vector<std::string>> listFolderRemovingStale(int folder);
+
+// What stands at a slot's name, links not followed.
+struct SlotContent {
+    mode_t type = 0;  // the S_IFMT bits; 0 when nothing is there
+    FileIdentity identity;
+    mode_t replacementMode = 0644;  // a replaced file keeps its mode; a new one gets the usual
+};
+SlotContent inspectSlot(const FileSlot& slot);
 
 }  // namespace korvana
 
@@ -84,9 +94,10 @@ namespace korvana {
 // target. Dropped without commit, the temporary file is removed and target is untouched.
 class FileReplacement {
 public:
-    // sweepStale: remove stale temporaries of the folder first; bulk writers that write many
-    // files into one folder sweep it once themselves.
-    explicit FileReplacement(const FilePath& target, bool sweepStale = true);
+    // Stale temporaries of the target's folder are removed first.
+    explicit FileReplacement(const FilePath& target);
+    // For bulk writers that opened the folder, swept it once and looked at the target themselves.
+    FileReplacement(FileSlot slot, const SlotContent& content);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -100,8 +111,8 @@ public:
 
 private:
     FilePath target_;
-    bool sweepStale_;
     FileSlot slot_;
+    std::optional<SlotContent> content_;
     std::string temporary_;
     UniqueFd fd_;
     bool created_ = false;

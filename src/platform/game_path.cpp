@@ -68,14 +68,16 @@ std::optional<FilePath> resolveGamePath(std::string_view root, std::string_view 
     return FilePath::below(anchor, matchComponents(anchor, relative));
 }
 
-std::optional<FilePath> resolveUntrustedGamePath(std::string_view root, std::string_view relative) {
+std::optional<std::vector<std::string_view>> untrustedComponents(std::string_view relative) {
     if (relative.empty() || relative.front() == '/' || relative.front() == '\\') return std::nullopt;
     if (relative.size() >= 2 && relative[1] == ':') return std::nullopt;  // a drive: "C:..."
+    std::vector<std::string_view> parts;
     for (std::string_view part : splitComponents(relative)) {
         if (part == "..") return std::nullopt;
         if (part.find('\0') != std::string_view::npos) return std::nullopt;
+        if (part != ".") parts.push_back(part);
     }
-    return resolveGamePath(root, std::string("\\") + std::string(relative));
+    return parts;
 }
 
 bool isPlainFileName(std::string_view name) {

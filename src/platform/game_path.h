@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_path.h"
 
@@ -18,9 +19,10 @@ namespace fs = std::filesystem;
 // no game folder.
 std::optional<FilePath> resolveGamePath(std::string_view root, std::string_view relative);
 
-// Like resolveGamePath for a relative path that comes from outside input (an archive entry, a
-// name from an index file): refused when it is absolute, names a drive, or has a ".." component.
-std::optional<FilePath> resolveUntrustedGamePath(std::string_view root, std::string_view relative);
+// The components of a relative path that comes from outside input (an archive entry), split at
+// "/" and "\\" with "." left out; nullopt when it is empty or absolute, names a drive, or has a
+// ".." component or a NUL.
+std::optional<std::vector<std::string_view>> untrustedComponents(std::string_view relative);
 
 // A single file name from outside input: no separator, not "." or "..", not empty.
 bool isPlainFileName(std::string_view name);

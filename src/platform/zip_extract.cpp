@@ -1,28 +1,24 @@
 #include "platform/zip_extract.h"
 
-#include <minizip/unzip.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <set>
 
 #include "platform/codepage.h"
 #include "platform/game_path.h"
+#include "platform/game_tree_writer.h"
 #include "platform/text.h"
+#include "platform/zip_reader.h"
 
 namespace korvana {
 namespace {
 
 constexpr unsigned long kUtf8NameFlag = 1u << 11;
 constexpr std::size_t kReadChunk = 1 << 20;
-
-struct ZipCloser {
-    void operator()(void* zip) const { unzClose(zip); }
-};
-using ZipHandle = std::unique_ptr<void, ZipCloser>;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -42,18 +38,19 @@ public:
         }
     }
 
-    bool refuses(const FilePath& target) const {
+    // By name: every spelling of a kept path matches.
+    bool refusesName(const FilePath& target) const {
         const std::string name = target.relative().generic_string();
         const std::string folder = target.relative().parent_path().generic_string();
         for (const std::string& kept : fileNames_)
             if (equalsIgnoringCase(name, kept)) return true;
         for (const std::string& kept : folderNames_)
             if (equalsIgnoringCase(folder, kept)) return true;
-        if (files_.empty() && folders_.empty()) return false;
-        if (const auto identity = identityOf(target); identity && contains(files_, *identity)) return true;
-        const auto folderIdentity = identityOf(target.parent());
-        return folderIdentity && contains(folders_, *folderIdentity);
+        return false;
     }
+    // By identity: a link inside the game folder reaches a kept file or folder.
+    bool refusesFolder(const std::optional<FileIdentity>& folder) const { return folder && contains(folders_, *folder); }
+    bool refusesFile(const std::optional<FileIdentity>& file) const { return file && contains(files_, *file); }
 
 private:
     static bool contains(const std::vector<FileIdentity>& list, const FileIdentity& identity) {
@@ -75,14 +72,14 @@ struct EntryHeader {
     bool utf8Flag = false;
 };
 
-std::optional<EntryHeader> currentEntry(unzFile zip) {
+// nameBuffer: room for the longest stored name (65,535 bytes), so one call reads the header.
+std::optional<EntryHeader> currentEntry(unzFile zip, std::vector<char>& nameBuffer) {
+    nameBuffer.resize(0x10000);
     unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return std::nullopt;
-    EntryHeader header;
-    header.stored.resize(info.size_filename);
-    if (unzGetCurrentFileInfo64(zip, &info, header.stored.data(), header.stored.size(), nullptr, 0, nullptr, 0) !=
-        UNZ_OK)
+    if (unzGetCurrentFileInfo64(zip, &info, nameBuffer.data(), nameBuffer.size(), nullptr, 0, nullptr, 0) != UNZ_OK)
         return std::nullopt;
+    EntryHeader header;
+    header.stored.assign(nameBuffer.data(), std::min<std::size_t>(info.size_filename, nameBuffer.size()));
     header.utf8Flag = (info.flag & kUtf8NameFlag) != 0;
     return header;
 }
@@ -98,7 +95,7 @@ std::string zipEntryName(std::string_view stored, bool utf8Flag) {
 class Extractor {
 public:
     Extractor(unzFile zip, std::string_view root, const KeptOut& keptOut)
-        : zip_(zip), root_(root), keptOut_(keptOut), buffer_(kReadChunk) {}
+        : zip_(zip), root_(root), keptOut_(keptOut), tree_(root), buffer_(kReadChunk) {}
 
     // Sums the stated sizes of the central directory: an archive that cannot fit is refused
     // before anything is written.
@@ -123,7 +120,7 @@ public:
     ZipExtraction run() {
         for (int status = unzGoToFirstFile(zip_);; status = unzGoToNextFile(zip_)) {
             if (status == UNZ_END_OF_LIST_OF_FILE) return result_;
-            const auto header = status == UNZ_OK ? currentEntry(zip_) : std::nullopt;
+            const auto header = status == UNZ_OK ? currentEntry(zip_, nameBuffer_) : std::nullopt;
             if (!header) {
                 damagedAt(lastName_);
                 return result_;
@@ -137,32 +134,34 @@ private:
     void extractEntry(const EntryHeader& header) {
         const std::string name = zipEntryName(header.stored, header.utf8Flag);
         lastName_ = name.empty() ? header.stored : name;
-        const auto target = name.empty() ? std::nullopt : resolveUntrustedGamePath(root_, name);
-        const bool isFolder = target && (name.back() == '/' || name.back() == '\\');
-        if (!target || (!isFolder && keptOut_.refuses(*target))) {
+        const bool isFolder = !name.empty() && (name.back() == '/' || name.back() == '\\');
+        if (isFolder && untrustedComponents(name)) {
+            if (auto r = tree_.makeFolders(name); !r) writeFailed(name, r);
+            return;
+        }
+        const auto target = isFolder || name.empty() ? std::nullopt : tree_.locate(name);
+        if (!target || keptOut_.refusesName(target->path) || keptOut_.refusesFolder(target->folderIdentity)) {
             result_.skipped.push_back(lastName_);
             return;
         }
-        if (isFolder) {
-            if (auto r = makeFolders(*target); !r) writeFailed(name, r);
-            return;
-        }
-        if (auto r = prepareFolder(target->parent()); !r) return writeFailed(name, r);
         writeFile(name, *target);
     }
 
-    // Makes the folder, and the first time this extraction writes into it, removes what killed
-    // runs left there.
-    IoResult prepareFolder(const FilePath& folder) {
-        if (auto r = makeFolders(folder); !r) return r;
-        if (!swept_.insert(folder.relative().generic_string()).second) return {};
-        if (const UniqueFd handle = openFolder(folder); handle.valid()) removeStaleTemporaries(handle.get());
-        return {};
-    }
-
-    void writeFile(const std::string& name, const FilePath& target) {
+    void writeFile(const std::string& name, const TreeTarget& target) {
+        FileSlot slot;
+        if (auto r = tree_.openSlot(target, slot); !r) return writeFailed(name, r);
+        const SlotContent content = inspectSlot(slot);
+        // A link in the file's place would be replaced, not written through; one that reaches a
+        // kept file inside the game folder is refused all the same.
+        const auto identity = content.type == S_IFLNK ? identityOf(target.path)
+                              : content.type != 0   ? std::optional(content.identity)
+                                                    : std::nullopt;
+        if (keptOut_.refusesFile(identity)) {
+            result_.skipped.push_back(lastName_);
+            return;
+        }
         if (unzOpenCurrentFile(zip_) != UNZ_OK) return damagedAt(name);
-        FileReplacement file(target, false);
+        FileReplacement file(std::move(slot), content);
         IoResult written = file.open();
         bool readOk = true;
         while (written) {
@@ -177,6 +176,7 @@ private:
         if (!readOk || !checked) return damagedAt(name);
         // No fsync per file (an archive has thousands): the rename still swaps a replaced file whole.
         if (auto r = file.commit(false); !r) return writeFailed(name, r);
+        tree_.placed(target);
         ++result_.filesWritten;
     }
 
@@ -193,8 +193,9 @@ private:
     unzFile zip_;
     std::string_view root_;
     const KeptOut& keptOut_;
-    std::set<std::string> swept_;
+    GameTreeWriter tree_;
     std::vector<char> buffer_;
+    std::vector<char> nameBuffer_;
     std::string lastName_;
     ZipExtraction result_;
 };
@@ -217,7 +218,7 @@ ZipExtraction extractZipInto(const fs::path& archive, std::string_view root, con
         result.outcome = ExtractOutcome::NotAZip;
         return result;
     }
-    ZipHandle zip(unzOpen64(archive.c_str()));
+    const ZipHandle zip = openZipForReading(archive);
     if (!zip) {
         result.outcome = ExtractOutcome::Damaged;
         return result;
@@ -230,7 +231,7 @@ ZipExtraction extractZipInto(const fs::path& archive, std::string_view root, con
 
 ZipCheck checkZipArchive(const fs::path& archive) {
     if (!std::unique_ptr<std::FILE, FileCloser>(std::fopen(archive.c_str(), "rb"))) return ZipCheck::CannotOpen;
-    ZipHandle zip(unzOpen64(archive.c_str()));
+    const ZipHandle zip = openZipForReading(archive);
     if (!zip) return ZipCheck::NotAZip;
     for (int status = unzGoToFirstFile(zip.get());; status = unzGoToNextFile(zip.get())) {
         if (status == UNZ_END_OF_LIST_OF_FILE) return ZipCheck::Readable;

@@ -31,16 +31,15 @@ TEST(GamePath, ExactSpellingWinsOverAnotherCase) {
 
 TEST(GamePath, EmptyRootGivesNoPath) {
     EXPECT_FALSE(resolveGamePath("", "\\Game\\ClientZips.txt"));
-    EXPECT_FALSE(resolveUntrustedGamePath("", "a.txt"));
 }
 
 TEST(GamePath, UntrustedPathsThatLeaveTheFolderAreRefused) {
-    TempDir dir;
-    const std::string root = dir.path().string();
     for (const char* bad : {"..\\x", "a/../../x", "/etc/passwd", "\\x", "C:\\x", "c:x", ""})
-        EXPECT_FALSE(resolveUntrustedGamePath(root, bad)) << bad;
-    EXPECT_EQ(resolveUntrustedGamePath(root, "Air\\x..y\\f.swf"), dir / "Air/x..y/f.swf");
-    EXPECT_EQ(resolveUntrustedGamePath(root, "a/./b"), dir / "a/b");
+        EXPECT_FALSE(untrustedComponents(bad)) << bad;
+    EXPECT_FALSE(untrustedComponents(std::string_view("a/b\0c", 5)));
+    using Parts = std::vector<std::string_view>;
+    EXPECT_EQ(untrustedComponents("Air\\x..y\\f.swf"), (Parts{"Air", "x..y", "f.swf"}));
+    EXPECT_EQ(untrustedComponents("a/./b//c/"), (Parts{"a", "b", "c"}));
 }
 
 TEST(GamePath, PlainFileNames) {

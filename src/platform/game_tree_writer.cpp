@@ -1,0 +1,141 @@
+#include "platform/game_tree_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/beneath.h"
+#include "platform/game_path.h"
+#include "platform/text.h"
+
+namespace korvana {
+namespace {
+
+// The lower-case spelling of the first count components, the key of their folder.
+std::string folderKey(const std::vector<std::string_view>& components, std::size_t count) {
+    std::string key;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) key += '/';
+        key += asciiLowerCopy(components[i]);
+    }
+    return key;
+}
+
+}  // namespace
+
+GameTreeWriter::GameTreeWriter(std::string_view root) : root_(std::string(root)) {
+    if (!root.empty()) anchor_ = UniqueFd(::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Folder top;
+    top.present = top.made = anchor_.valid();
+    folders_.push_back(std::move(top));
+    byKey_.emplace(std::string(), 0);
+}
+
+int GameTreeWriter::openBelow(const fs::path& relative, int flags) const {
+    if (!anchor_.valid()) return -ENOENT;
+    return openBeneath(anchor_.get(), relative, flags);
+}
+
+GameTreeWriter::Folder& GameTreeWriter::listed(std::size_t folder) {
+    Folder& record = folders_[folder];
+    if (record.listed) return record;
+    record.listed = true;
+    if (!record.present) return record;
+    // A name that is not a folder, or a link leaving the game folder, has no names: writes
+    // below it fail when its folder is opened.
+    const UniqueFd handle(openBelow(record.relative, O_RDONLY | O_DIRECTORY));
+    struct stat st {};
+    if (!handle.valid() || ::fstat(handle.get(), &st) != 0) return record;
+    record.identity = FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    for (std::string& name : listFolderRemovingStale(handle.get()).value_or(std::vector<std::string>{}))
+        record.names[asciiLowerCopy(name)].push_back(std::move(name));
+    return record;
+}
+
+std::pair<std::string, bool> GameTreeWriter::match(std::size_t folder, std::string_view name) {
+    const Folder& record = listed(folder);
+    const auto found = record.names.find(asciiLowerCopy(name));
+    if (found == record.names.end()) return {std::string(name), false};
+    for (const std::string& spelling : found->second)
+        if (spelling == name) return {spelling, true};
+    return {found->second.front(), true};
+}
+
+void GameTreeWriter::addName(std::size_t folder, const std::string& name) {
+    std::vector<std::string>& spellings = folders_[folder].names[asciiLowerCopy(name)];
+    for (const std::string& spelling : spellings)
+        if (spelling == name) return;
+    spellings.push_back(name);
+}
+
+std::size_t GameTreeWriter::folderOf(const std::vector<std::string_view>& components, std::size_t count) {
+    std::string key = folderKey(components, count);
+    if (const auto found = byKey_.find(key); found != byKey_.end()) return found->second;
+    const std::size_t parent = folderOf(components, count - 1);
+    const auto [name, present] = match(parent, components[count - 1]);
+    Folder record;
+    record.relative = folders_[parent].relative / name;
+    record.parent = parent;
+    record.present = present;
+    folders_.push_back(std::move(record));
+    byKey_.emplace(std::move(key), folders_.size() - 1);
+    return folders_.size() - 1;
+}
+
+std::optional<TreeTarget> GameTreeWriter::locate(std::string_view relative) {
+    const auto components = untrustedComponents(relative);
+    if (!components || components->empty() || !anchor_.valid()) return std::nullopt;
+    const std::size_t folder = folderOf(*components, components->size() - 1);
+    const std::string name = match(folder, components->back()).first;
+    TreeTarget target;
+    target.path = FilePath::below(root_, folders_[folder].relative / name);
+    target.folderIdentity = folders_[folder].identity;
+    target.folder = folder;
+    return target;
+}
+
+IoResult GameTreeWriter::make(std::size_t folder) {
+    if (folders_[folder].made) return {};
+    const std::size_t parent = folders_[folder].parent;
+    if (auto r = make(parent); !r) return r;
+    Folder& record = folders_[folder];
+    if (!record.present) {
+        const UniqueFd handle(openBelow(folders_[parent].relative, O_PATH | O_DIRECTORY));
+        if (!handle.valid()) return IoResult::fail(-handle.get());
+        const std::string name = record.relative.filename().string();
+        if (::mkdirat(handle.get(), name.c_str(), 0777) == 0) {
+            record.listed = true;  // a new folder holds nothing yet
+        } else if (errno != EEXIST) {
+            return IoResult::fail(errno);
+        }
+        record.present = true;
+        addName(parent, name);
+    }
+    record.made = true;
+    return {};
+}
+
+IoResult GameTreeWriter::makeFolders(std::string_view relative) {
+    const auto components = untrustedComponents(relative);
+    if (!components || !anchor_.valid()) return IoResult::fail(EINVAL);
+    const std::size_t folder = folderOf(*components, components->size());
+    if (auto r = make(folder); !r) return r;
+    const UniqueFd handle(openBelow(folders_[folder].relative, O_PATH | O_DIRECTORY));
+    if (!handle.valid()) return IoResult::fail(-handle.get() == ENOENT ? ENOTDIR : -handle.get());
+    return {};
+}
+
+IoResult GameTreeWriter::openSlot(const TreeTarget& target, FileSlot& slot) {
+    if (auto r = make(target.folder); !r) return r;
+    const int handle = openBelow(folders_[target.folder].relative, O_PATH | O_DIRECTORY);
+    if (handle < 0) return IoResult::fail(-handle == ENOENT ? ENOTDIR : -handle);
+    slot.folder = UniqueFd(handle);
+    slot.name = target.path.filename().string();
+    return {};
+}
+
+void GameTreeWriter::placed(const TreeTarget& target) { addName(target.folder, target.path.filename().string()); }
+
+}  // namespace korvana

@@ -1,0 +1,69 @@
+#pragma once
+// Places many files from outside input (an archive's entries) below one game folder, resolving
+// each folder once. A folder's names are read the first time a path goes through it (its stale
+// temporaries are removed then), and each component is matched against them as resolveGamePath
+// does: the exact spelling first, else the first name that differs only in letter case, else
+// the component as written. Folders it makes and files it places join those names, so entries
+// of one folder in any letter case land in one folder.
+// Only the spellings are kept, never open handles: each file's folder is opened below the game
+// folder anew, so a folder that is swapped for a link between two files leads no write outside.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace korvana {
+
+// Where a file entry lands: its resolved path, and the folder that holds it.
+struct TreeTarget {
+    FilePath path;
+    std::optional<FileIdentity> folderIdentity;  // when the folder exists and could be read
+    std::size_t folder = 0;                      // the writer's own record of that folder
+};
+
+class GameTreeWriter {
+public:
+    // root: the game folder's text; nothing is placed when it cannot be opened.
+    explicit GameTreeWriter(std::string_view root);
+
+    // Where the file entry relative lands; nothing is made. nullopt when the name is refused
+    // (see untrustedComponents) or names no file ("." or empty).
+    std::optional<TreeTarget> locate(std::string_view relative);
+    // Makes the folder entry relative and those above it, like makeFolders.
+    IoResult makeFolders(std::string_view relative);
+    // Makes the target's folders and opens its folder below the game folder.
+    IoResult openSlot(const TreeTarget& target, FileSlot& slot);
+    // A file now stands at the target: later entries in another letter case reach it.
+    void placed(const TreeTarget& target);
+
+private:
+    struct Folder {
+        fs::path relative;  // below the game folder, each component spelled as it stands
+        std::size_t parent = 0;
+        bool present = false;  // its name stands in the parent (the game folder always)
+        bool made = false;     // present and known to be a folder, or made by this writer
+        bool listed = false;
+        // Names in the folder by their lower-case spelling; the first read comes first.
+        std::unordered_map<std::string, std::vector<std::string>> names;
+        std::optional<FileIdentity> identity;
+    };
+
+    std::size_t folderOf(const std::vector<std::string_view>& components, std::size_t count);
+    Folder& listed(std::size_t folder);
+    // The spelling of name in folder, and whether it stands there.
+    std::pair<std::string, bool> match(std::size_t folder, std::string_view name);
+    void addName(std::size_t folder, const std::string& name);
+    IoResult make(std::size_t folder);
+    int openBelow(const fs::path& relative, int flags) const;
+
+    fs::path root_;
+    UniqueFd anchor_;
+    std::vector<Folder> folders_;
+    std::unordered_map<std::string, std::size_t> byKey_;  // lower-case entry spelling → record
+};
+
+}  // namespace korvana
