@@ -13,14 +13,14 @@
 namespace korvana {
 namespace {
 
-// The lower-case spelling of the first count components, the key of their folder.
-std::string folderKey(const std::vector<std::string_view>& components, std::size_t count) {
-    std::string key;
+// The first count components as the entry spells them.
+std::string spellingOf(const std::vector<std::string_view>& components, std::size_t count) {
+    std::string spelling;
     for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) key += '/';
-        key += asciiLowerCopy(components[i]);
+        if (i > 0) spelling += '/';
+        spelling += components[i];
     }
-    return key;
+    return spelling;
 }
 
 }  // namespace
@@ -30,7 +30,8 @@ GameTreeWriter::GameTreeWriter(std::string_view root) : root_(std::string(root))
     Folder top;
     top.present = top.made = anchor_.valid();
     folders_.push_back(std::move(top));
-    byKey_.emplace(std::string(), 0);
+    bySpelling_.emplace(std::string(), 0);
+    byPath_.emplace(std::string(), 0);
 }
 
 int GameTreeWriter::openBelow(const fs::path& relative, int flags) const {
@@ -71,17 +72,22 @@ void GameTreeWriter::addName(std::size_t folder, const std::string& name) {
 }
 
 std::size_t GameTreeWriter::folderOf(const std::vector<std::string_view>& components, std::size_t count) {
-    std::string key = folderKey(components, count);
-    if (const auto found = byKey_.find(key); found != byKey_.end()) return found->second;
+    std::string spelling = spellingOf(components, count);
+    if (const auto found = bySpelling_.find(spelling); found != bySpelling_.end()) return found->second;
     const std::size_t parent = folderOf(components, count - 1);
     const auto [name, present] = match(parent, components[count - 1]);
-    Folder record;
-    record.relative = folders_[parent].relative / name;
-    record.parent = parent;
-    record.present = present;
-    folders_.push_back(std::move(record));
-    byKey_.emplace(std::move(key), folders_.size() - 1);
-    return folders_.size() - 1;
+    const fs::path relative = folders_[parent].relative / name;
+    auto [at, added] = byPath_.emplace(relative.native(), folders_.size());
+    if (added) {
+        Folder record;
+        record.relative = relative;
+        record.parent = parent;
+        record.present = present;
+        folders_.push_back(std::move(record));
+    }
+    // A folder not there yet is matched again next time: another spelling may make it first.
+    if (folders_[at->second].present) bySpelling_.emplace(std::move(spelling), at->second);
+    return at->second;
 }
 
 std::optional<TreeTarget> GameTreeWriter::locate(std::string_view relative) {

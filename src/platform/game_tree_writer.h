@@ -63,7 +63,8 @@ private:
     fs::path root_;
     UniqueFd anchor_;
     std::vector<Folder> folders_;
-    std::unordered_map<std::string, std::size_t> byKey_;  // lower-case entry spelling → record
+    std::unordered_map<std::string, std::size_t> byPath_;       // resolved spelling → record
+    std::unordered_map<std::string, std::size_t> bySpelling_;  // an entry's spelling → record
 };
 
 }  // namespace korvana

@@ -21,8 +21,8 @@ struct Window {
     std::vector<char> bytes;
     std::uint64_t start = 0;
     std::size_t size = 0;
-    std::uint64_t lastUse = 0;
     bool holds(std::uint64_t at) const { return at >= start && at < start + size; }
+    std::uint64_t distanceTo(std::uint64_t at) const { return at > start + size ? at - start - size : start + size - at; }
 };
 
 struct WindowedFile {
@@ -30,45 +30,32 @@ struct WindowedFile {
     std::uint64_t length = 0;
     std::uint64_t position = 0;
     Window windows[2];
-    std::uint64_t clock = 0;
     bool failed = false;
 
-    // Reads at position straight into out; the count read, 0 at the end, -1 on an error.
-    ssize_t readAt(char* out, std::size_t size, std::uint64_t at) {
-        while (true) {
-            const ssize_t n = ::pread(fd.get(), out, size, static_cast<off_t>(at));
-            if (n >= 0 || errno != EINTR) return n;
-        }
-    }
-
-    // The window that holds position, filled from there when neither does; null at the end.
+    // The window that holds at. When neither does, the one whose end lies nearer is filled from
+    // there: reading on past a window's end moves that window and leaves the other in place.
+    // Null at the end of the file or on an error.
     Window* windowAt(std::uint64_t at) {
         for (Window& window : windows)
             if (window.holds(at)) return &window;
-        Window& older = windows[0].lastUse <= windows[1].lastUse ? windows[0] : windows[1];
-        older.bytes.resize(kWindowSize);
-        const ssize_t n = readAt(older.bytes.data(), older.bytes.size(), at);
-        older.start = at;
-        older.size = n > 0 ? static_cast<std::size_t>(n) : 0;
+        Window& moved = windows[0].distanceTo(at) <= windows[1].distanceTo(at) ? windows[0] : windows[1];
+        moved.bytes.resize(kWindowSize);
+        ssize_t n = 0;
+        do {
+            n = ::pread(fd.get(), moved.bytes.data(), moved.bytes.size(), static_cast<off_t>(at));
+        } while (n < 0 && errno == EINTR);
+        moved.start = at;
+        moved.size = n > 0 ? static_cast<std::size_t>(n) : 0;
         if (n < 0) failed = true;
-        return n > 0 ? &older : nullptr;
+        return n > 0 ? &moved : nullptr;
     }
 
+    // minizip asks for at most 16 KiB at a time, so every read goes through a window.
     std::size_t read(char* out, std::size_t size) {
         std::size_t done = 0;
         while (done < size) {
-            // A read as large as a window gains nothing from passing through one.
-            if (size - done >= kWindowSize) {
-                const ssize_t n = readAt(out + done, size - done, position);
-                if (n < 0) failed = true;
-                if (n <= 0) break;
-                done += static_cast<std::size_t>(n);
-                position += static_cast<std::uint64_t>(n);
-                continue;
-            }
             Window* window = windowAt(position);
             if (!window) break;
-            window->lastUse = ++clock;
             const std::size_t offset = static_cast<std::size_t>(position - window->start);
             const std::size_t count = std::min(size - done, window->size - offset);
             std::memcpy(out + done, window->bytes.data() + offset, count);

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "mount_fixture.h"
 #include "platform/codepage.h"
 #include "support/zip_builder.h"
@@ -41,6 +43,44 @@ TEST_F(ZipExtract, MatchesExistingNamesWithoutCaseAndTakesBackslashesAsSeparator
     EXPECT_EQ(readBytes(root / "Air" / "Mod" / "old.txt"), "new");
     EXPECT_EQ(readBytes(root / "Air" / "Mod" / "added.txt"), "added");
     EXPECT_FALSE(std::filesystem::exists(root / "air"));
+}
+
+TEST_F(ZipExtract, EntriesOfOneFolderInAnyLetterCaseLandInTheFolderTheFirstMade) {
+    const auto result = extract({{"Air/Mod/", ""},
+                                 {"AIR/mod/a.txt", "a"},
+                                 {"air/MOD/Deep/b.txt", "b"},
+                                 {"Air/mod/deep/c.txt", "c"},
+                                 {"air/mod/A.TXT", "a again"}});
+    EXPECT_EQ(result.outcome, ExtractOutcome::Done);
+    EXPECT_EQ(result.filesWritten, 4u);
+    EXPECT_EQ(readBytes(root / "Air" / "Mod" / "a.txt"), "a again");
+    EXPECT_EQ(readBytes(root / "Air" / "Mod" / "Deep" / "b.txt"), "b");
+    EXPECT_EQ(readBytes(root / "Air" / "Mod" / "Deep" / "c.txt"), "c");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        names.push_back(std::filesystem::relative(entry.path(), root).generic_string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Air", "Air/Mod", "Air/Mod/Deep", "Air/Mod/Deep/b.txt",
+                                               "Air/Mod/Deep/c.txt", "Air/Mod/a.txt"}));
+}
+
+// Larger than the reader's windows: a directory of long names and entries of several hundred
+// KiB, read back byte for byte.
+TEST_F(ZipExtract, ALargeArchiveIsReadWholeWhereverItsPiecesLie) {
+    const std::string folder = std::string(200, 'f') + "/" + std::string(200, 'g') + "/" + std::string(200, 'h') + "/";
+    std::vector<ZipEntry> entries;
+    std::string big(700 << 10, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 5);
+    entries.push_back({"big-stored.bin", big, false, true});
+    for (int i = 0; i < 500; ++i) entries.push_back({folder + "small" + std::to_string(i), std::to_string(i * i)});
+    entries.push_back({"big-deflated.bin", big});
+    const auto result = extract(entries);
+    ASSERT_EQ(result.outcome, ExtractOutcome::Done);
+    EXPECT_EQ(result.filesWritten, entries.size());
+    EXPECT_EQ(readBytes(root / "big-stored.bin"), big);
+    EXPECT_EQ(readBytes(root / "big-deflated.bin"), big);
+    for (int i : {0, 1, 217, 499})
+        EXPECT_EQ(readBytes(root / (folder + "small" + std::to_string(i))), std::to_string(i * i));
 }
 
 TEST_F(ZipExtract, ReplacesAReadOnlyFile) {

@@ -9,6 +9,7 @@
 #include "platform/beneath.h"
 #include "platform/files.h"
 #include "platform/game_path.h"
+#include "platform/game_tree_writer.h"
 #include "platform/positioned_file.h"
 #include "support/temp_dir.h"
 
@@ -57,6 +58,17 @@ TEST_P(Beneath, NoWriterReachesOutsideThroughALinkedFolder) {
         {"delete", [&] { return deleteFile(game("\\Linked\\victim.txt")); }},
         {"rename", [&] { return renamePath(game("\\Linked\\victim.txt"), game("\\moved.txt")); }},
         {"rename into", [&] { return renamePath(game("\\Game\\ClientZips.txt"), game("\\Linked\\list.txt")); }},
+        {"archive entry folder",
+         [&] {
+             GameTreeWriter tree(root.string());
+             return tree.makeFolders("linked/sub/");
+         }},
+        {"archive entry file",
+         [&] {
+             GameTreeWriter tree(root.string());
+             FileSlot slot;
+             return tree.openSlot(*tree.locate("LINKED\\x.txt"), slot);
+         }},
         {"positioned",
          [&] {
              std::string error;
@@ -113,6 +125,41 @@ TEST_P(Beneath, ALinkThatStaysInsideIsFollowedWhereTheKernelCanTell) {
     EXPECT_EQ(readFile(game("\\Game\\ClientZips.txt")).value_or(""), "list");
     EXPECT_TRUE(folderExists(game("\\Game")));
     EXPECT_FALSE(fileExists(game("\\Linked\\victim.txt")));
+}
+
+// Writes one archive entry the way extraction does.
+IoResult placeEntry(GameTreeWriter& tree, std::string_view name, std::string_view bytes) {
+    const auto target = tree.locate(name);
+    FileSlot slot;
+    if (auto r = tree.openSlot(*target, slot); !r) return r;
+    const SlotContent content = inspectSlot(slot);
+    FileReplacement file(std::move(slot), content);
+    if (auto r = file.open(); !r) return r;
+    if (auto r = file.write(bytes); !r) return r;
+    if (auto r = file.commit(false); !r) return r;
+    tree.placed(*target);
+    return {};
+}
+
+TEST_P(Beneath, AFolderMovedOutBetweenTwoEntriesIsNotWrittenThrough) {
+    struct Case {
+        const char* what;
+        bool linkInItsPlace;
+        int error;
+    };
+    for (const Case& c : {Case{"a link in its place", true, EXDEV}, Case{"nothing in its place", false, ENOTDIR}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root / "Air");
+        fs::remove_all(elsewhere / "Air");
+        GameTreeWriter tree(root.string());
+        ASSERT_TRUE(placeEntry(tree, "Air/mod/a.txt", "a"));
+        // The folder this writer resolved and wrote into now stands outside the game folder.
+        fs::rename(root / "Air" / "mod", elsewhere / "Air");
+        if (c.linkInItsPlace) fs::create_directory_symlink(elsewhere / "Air", root / "Air" / "mod");
+        EXPECT_EQ(placeEntry(tree, "AIR/Mod/b.txt", "b").error, c.error);
+        EXPECT_FALSE(fs::exists(elsewhere / "Air" / "b.txt"));
+        EXPECT_EQ(readBytes(elsewhere / "Air" / "a.txt"), "a");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Beneath, ::testing::Values(false, true),
