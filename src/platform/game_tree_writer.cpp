@@ -104,6 +104,7 @@ std::optional<TreeTarget> GameTreeWriter::locate(std::string_view relative) {
 
 IoResult GameTreeWriter::make(std::size_t folder) {
     if (folders_[folder].made) return {};
+    if (folder == 0) return IoResult::fail(ENOENT);  // the game folder could not be opened
     const std::size_t parent = folders_[folder].parent;
     if (auto r = make(parent); !r) return r;
     Folder& record = folders_[folder];

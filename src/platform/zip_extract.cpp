@@ -134,16 +134,14 @@ private:
     void extractEntry(const EntryHeader& header) {
         const std::string name = zipEntryName(header.stored, header.utf8Flag);
         lastName_ = name.empty() ? header.stored : name;
-        const bool isFolder = !name.empty() && (name.back() == '/' || name.back() == '\\');
-        if (isFolder && untrustedComponents(name)) {
+        if (name.empty() || !untrustedComponents(name)) return skip();
+        if (name.back() == '/' || name.back() == '\\') {
             if (auto r = tree_.makeFolders(name); !r) writeFailed(name, r);
             return;
         }
-        const auto target = isFolder || name.empty() ? std::nullopt : tree_.locate(name);
-        if (!target || keptOut_.refusesName(target->path) || keptOut_.refusesFolder(target->folderIdentity)) {
-            result_.skipped.push_back(lastName_);
-            return;
-        }
+        const auto target = tree_.locate(name);
+        if (!target || keptOut_.refusesName(target->path) || keptOut_.refusesFolder(target->folderIdentity))
+            return skip();
         writeFile(name, *target);
     }
 
@@ -156,10 +154,7 @@ private:
         const auto identity = content.type == S_IFLNK ? identityOf(target.path)
                               : content.type != 0   ? std::optional(content.identity)
                                                     : std::nullopt;
-        if (keptOut_.refusesFile(identity)) {
-            result_.skipped.push_back(lastName_);
-            return;
-        }
+        if (keptOut_.refusesFile(identity)) return skip();
         if (unzOpenCurrentFile(zip_) != UNZ_OK) return damagedAt(name);
         FileReplacement file(std::move(slot), content);
         IoResult written = file.open();
@@ -180,6 +175,7 @@ private:
         ++result_.filesWritten;
     }
 
+    void skip() { result_.skipped.push_back(lastName_); }
     void damagedAt(const std::string& name) {
         result_.outcome = ExtractOutcome::Damaged;
         result_.stoppedAt = name;
