@@ -17,5 +17,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "installing ${missing[*]}"
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 flock /tmp/korvana-build.lock cmake --build "$build" --target mount_bench >/dev/null
 "$build/bench/mount_bench" "$build/mount-bench-work" "$rounds"
