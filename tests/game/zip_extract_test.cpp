@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 
 #include "mount_fixture.h"
 #include "platform/codepage.h"
+#include "support/run_program.h"
 #include "support/zip_builder.h"
 
 namespace korvana::test {
@@ -234,10 +234,7 @@ TEST_F(ZipExtract, KeptOutFilesAreSkippedUnderAnySpellingOrInsideLink) {
 }
 
 TEST_F(ZipExtract, StaleTemporariesOfAKilledRunGoWhenTheFolderIsWrittenAgain) {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    const std::string stale = "a.txt.korvana-" + std::to_string(child) + "-0.tmp";
+    const std::string stale = "a.txt.korvana-" + std::to_string(test::endedProcess()) + "-0.tmp";
     writeBytes(root / "Air" / stale, "half");
     EXPECT_EQ(extract({{"Air/a.txt", "a"}}).outcome, ExtractOutcome::Done);
     EXPECT_FALSE(std::filesystem::exists(root / "Air" / stale));
