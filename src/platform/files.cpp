@@ -1,7 +1,5 @@
 #include "platform/files.h"
 
-#include "platform/environment.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +12,8 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "platform/environment.h"
 
 namespace korvana {
 namespace {
