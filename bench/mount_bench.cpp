@@ -5,9 +5,7 @@
 // 2. a lobby-like archive of 200 MiB in 3,000 files extracted by the worker, against
 //    `bsdtar -xf` (libarchive) and `unzip -o -q`, each into an empty copy of the same game folder.
 // Every run starts with a flush of dirty pages (not timed); each round starts with the next side.
-#include <minizip/zip.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +22,7 @@
 
 #include "game/catalogue.h"
 #include "game/mount_worker.h"
+#include "platform/zip_write.h"
 #include "state/download_request.h"
 #include "state/notice.h"
 
@@ -86,24 +85,20 @@ void makeLobbyArchive(const fs::path& archive) {
     std::mt19937_64 rng(20261213);
     constexpr int kFiles = 3000;
     constexpr std::size_t kTotal = 200 * kMiB;
-    zipFile zip = zipOpen64(archive.c_str(), APPEND_STATUS_CREATE);
-    if (!zip) {
-        std::cerr << "cannot create " << archive << "\n";
-        std::exit(1);
-    }
+    std::vector<ZipMember> members;
     for (int i = 0; i < kFiles; ++i) {
         const bool text = i % 4 == 0;
         const std::string name = "Air/mod/lp/themes/" + std::string(i % 3 ? "parchment/" : "assets/") + "group" +
                                  std::to_string(i % 60) + "/" + (text ? "layout" : "image") + std::to_string(i) +
                                  (text ? ".xml" : ".png");
-        const std::string data = text ? textBytes(rng, kTotal / kFiles) : randomBytes(rng, kTotal / kFiles);
-        zip_fileinfo info{};
-        zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                              Z_DEFAULT_COMPRESSION, 0);
-        zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size()));
-        zipCloseFileInZip(zip);
+        members.push_back({name, text ? textBytes(rng, kTotal / kFiles) : randomBytes(rng, kTotal / kFiles), true});
     }
-    zipClose(zip, nullptr);
+    const std::string bytes = zipArchive(members);
+    if (bytes.empty()) {
+        std::cerr << "cannot build " << archive << "\n";
+        std::exit(1);
+    }
+    writeFile(archive, bytes);
 }
 
 double seconds(const std::function<void()>& work) {

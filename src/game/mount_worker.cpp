@@ -11,6 +11,7 @@
 #include "game/resource_list.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
+#include "game/package_problem.h"
 #include "platform/zip_extract.h"
 
 namespace korvana {
@@ -127,18 +128,27 @@ void extractItem(WindowState& state, Notice& notice, const Category& category, c
         return tell(notice, kMountDoneText + note, note.empty() ? NoticeIcon::Information : NoticeIcon::Warning);
     if (result.outcome == ExtractOutcome::Done)
         return tellFailure(notice, "美化包中没有可以解压的文件，已保留游戏原有的大厅文件" + note);
-    if (result.outcome == ExtractOutcome::NotAZip)
-        return tellFailure(notice, "美化包不是有效的 ZIP 文件，未解压任何文件");
     if (result.outcome == ExtractOutcome::NotAFile) return tellFailure(notice, "美化包不是普通文件，未解压任何文件");
     if (result.outcome == ExtractOutcome::TooLarge)
         return tellFailure(notice, "磁盘空间不足：美化包解压后需要 " + megabytes(result.unpackedSize) + "，可用 " +
                                        megabytes(result.freeSpace) + "，未解压任何文件");
+    if (result.outcome == ExtractOutcome::TooManyFiles)
+        return tellFailure(notice, "磁盘空间不足：美化包有 " + std::to_string(result.entryCount) +
+                                       " 个文件和文件夹，文件系统只能再建 " + std::to_string(result.freeFileSlots) +
+                                       " 个，未解压任何文件");
+    const std::string written = "（已解压 " + std::to_string(result.filesWritten) + " 个文件）";
+    if (const auto problem = packageProblemText(result)) {
+        // Refusals come before the first write; damage may stop an extraction midway.
+        const bool midway = result.outcome == ExtractOutcome::Damaged && result.filesWritten > 0;
+        const std::string subject = result.outcome == ExtractOutcome::NotAZip ? "美化包" : "";
+        return tellFailure(notice, subject + *problem + (midway ? written : "，未解压任何文件") + note);
+    }
     const std::string at = result.stoppedAt.empty() ? std::string() : "“" + result.stoppedAt + "”";
     const std::string reason =
-        result.outcome == ExtractOutcome::Damaged
-            ? (at.empty() ? "美化包已损坏，无法读取" : "美化包已损坏，解压在" + at + "处中断")
+        result.outcome == ExtractOutcome::CannotOpen
+            ? failureReason("无法打开美化包", result.error)
             : failureReason("无法写入" + (at.empty() ? std::string("游戏文件夹") : at), result.error);
-    tellFailure(notice, reason + "（已解压 " + std::to_string(result.filesWritten) + " 个文件）" + note);
+    tellFailure(notice, reason + written + note);
 }
 
 void askForDownload(WindowState& state, Notice& notice, DownloadRequester& downloads, const Category& category,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/game_root.h"
+#include "game/package_problem.h"
 #include "library/library_files.h"
 #include "library/library_index.h"
 #include "platform/codepage.h"
@@ -84,14 +85,7 @@ bool addUnderLock(WindowState& state, Notice& notice, std::string_view sourcePat
         tell(notice, std::string(kAddFailedPrefix) + kNoGameFolderText, NoticeIcon::Error);
         return false;
     }
-    // Whatever its name says: a file that is no ZIP would be listed for the game as a broken
-    // package. A file that cannot be opened at all is left to the copy, which says why.
     const std::filesystem::path source(std::string{sourcePath});
-    if (checkZipArchive(source) == ZipCheck::NotAZip) {
-        tell(notice, std::string(kAddFailedPrefix) + kNotAZipText, NoticeIcon::Error);
-        return false;
-    }
-
     const GamePath copy = libraryPackage(state, packageName);
     const bool copyIsNew = copy.path && !fileExists(*copy.path);
     IoResult result = makeFolders(*folder);
@@ -117,6 +111,13 @@ bool addUnderLock(WindowState& state, Notice& notice, std::string_view sourcePat
 
 bool registerPackage(WindowState& state, LibraryServices& services, std::string_view sourcePath,
                      std::string_view packageName) {
+    // Whatever its name says, the archive is read as a mount would read it, every entry
+    // unpacked: what cannot be mounted is not added. A file that cannot be opened at all is
+    // left to the copy, which says why. Read before the lock: a large package takes a while.
+    if (const auto problem = packageProblemText(checkZipArchive(std::string(sourcePath)))) {
+        tell(services.notice, std::string(kAddFailedPrefix) + *problem, NoticeIcon::Error);
+        return false;
+    }
     // Made before the lock: the conversion lets the window run other commands.
     const std::string storedName = LibraryIndex(state).readIndex(kStoredNameSection, packageName).empty()
                                        ? makeStoredName(packageName, services.processPending)

@@ -12,7 +12,6 @@ inline constexpr const char* kZipFilter = "ZIP|*.zip";
 inline constexpr const char* kDuplicateTitle = "出现重复";
 inline constexpr const char* kDuplicateText = "请勿添加重复文件！";
 inline constexpr const char* kAddFailedPrefix = "添加失败：";
-inline constexpr const char* kNotAZipText = "不是有效的 ZIP 文件";
 
 // The text after the last "/" or "\" of a path.
 std::string packageNameOf(std::string_view sourcePath);

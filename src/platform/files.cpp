@@ -33,6 +33,11 @@ int openPath(const FilePath& path, int flags, mode_t mode = 0) {
 }
 
 // "<target>.korvana-<pid>-<n>.tmp": ours, and which process wrote it.
+bool procFdAvailable() {
+    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+
 std::string temporaryNameFor(const std::string& target) {
     static std::atomic<unsigned> counter{0};
     return target + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
@@ -64,33 +69,6 @@ IoResult writeAll(int fd, std::string_view bytes) {
             return IoResult::fail(errno);
         }
         bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return {};
-}
-
-IoResult copyContents(int from, int to, off_t size) {
-    off_t left = size;
-    while (left > 0) {
-        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, static_cast<size_t>(left), 0);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL) break;
-            return IoResult::fail(errno);
-        }
-        if (n == 0) break;  // the source shrank while we copied
-        left -= n;
-    }
-    // Fallback for file systems the kernel cannot copy between.
-    char buffer[1 << 16];
-    while (left > 0) {
-        const ssize_t n = ::read(from, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return IoResult::fail(errno);
-        }
-        if (n == 0) break;
-        if (auto r = writeAll(to, std::string_view(buffer, static_cast<size_t>(n))); !r) return r;
-        left -= n;
     }
     return {};
 }
@@ -242,6 +220,33 @@ UniqueFd openRegularFile(const FilePath& path, IoResult* result) {
     return fd;
 }
 
+IoResult copyFileStart(int from, int to, std::int64_t size) {
+    off_t left = static_cast<off_t>(size);
+    while (left > 0) {
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, static_cast<size_t>(left), 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL) break;
+            return IoResult::fail(errno);
+        }
+        if (n == 0) break;  // the source shrank while we copied
+        left -= n;
+    }
+    // Fallback for file systems the kernel cannot copy between.
+    char buffer[1 << 16];
+    while (left > 0) {
+        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return IoResult::fail(errno);
+        }
+        if (n == 0) break;
+        if (auto r = writeAll(to, std::string_view(buffer, static_cast<size_t>(n))); !r) return r;
+        left -= n;
+    }
+    return {};
+}
+
 std::optional<std::string> readFile(const FilePath& path, IoResult* result) {
     const auto report = [result](IoResult r) {
         if (result) *result = r;
@@ -292,7 +297,7 @@ IoResult copyFileAtomic(const FilePath& from, const FilePath& to) {
     if (::fstat(source.get(), &st) != 0) return IoResult::fail(errno);
     FileReplacement target(to);
     if (auto r = target.open(); !r) return r;
-    if (auto r = copyContents(source.get(), target.fd(), st.st_size); !r) return r;
+    if (auto r = copyFileStart(source.get(), target.fd(), st.st_size); !r) return r;
     return target.commit(true);
 }
 
@@ -324,6 +329,14 @@ std::optional<std::int64_t> freeSpace(const FilePath& folder) {
     struct statvfs st {};
     if (!fd.valid() || ::fstatvfs(fd.get(), &st) != 0) return std::nullopt;
     return static_cast<std::int64_t>(st.f_bavail) * static_cast<std::int64_t>(st.f_frsize);
+}
+
+std::optional<std::int64_t> freeFileSlots(const FilePath& folder) {
+    UniqueFd fd(openPath(folder, O_PATH | O_DIRECTORY));
+    struct statvfs st {};
+    // File systems that make inodes as they go (btrfs) report none at all: no bound.
+    if (!fd.valid() || ::fstatvfs(fd.get(), &st) != 0 || st.f_files == 0) return std::nullopt;
+    return static_cast<std::int64_t>(st.f_favail);
 }
 
 std::optional<FileIdentity> identityOf(const FilePath& path) {
@@ -361,6 +374,7 @@ SlotContent inspectSlot(const FileSlot& slot) {
     if (::fstatat(slot.folder.get(), slot.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return content;
     content.type = st.st_mode & S_IFMT;
     content.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    content.size = static_cast<std::int64_t>(st.st_size);
     if (S_ISREG(st.st_mode)) content.replacementMode = (st.st_mode & 0777) | 0200;
     return content;
 }
@@ -383,6 +397,13 @@ IoResult FileReplacement::open() {
     }
     if (content_->type == S_IFDIR) return IoResult::fail(EISDIR);
     const int folder = slot_.folder.get();
+    // Linking an unnamed file goes through /proc/self/fd; without /proc, or on a file system
+    // without O_TMPFILE, the named temporary serves.
+    if (content_->type == 0 && procFdAvailable()) {
+        fd_ = UniqueFd(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, content_->replacementMode));
+        unnamed_ = fd_.valid();
+        if (unnamed_) return {};
+    }
     temporary_ = temporaryNameFor(slot_.name);
     fd_ = UniqueFd(::openat(folder, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                             content_->replacementMode));
@@ -399,11 +420,27 @@ IoResult FileReplacement::write(std::string_view bytes) {
 IoResult FileReplacement::commit(bool flushToDisk) {
     if (!fd_.valid()) return IoResult::fail(EBADF);
     if (flushToDisk && ::fsync(fd_.get()) != 0) return IoResult::fail(errno);
-    if (::close(fd_.release()) != 0) return IoResult::fail(errno);
+    const int folder = slot_.folder.get();
+    if (unnamed_) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+        if (::linkat(AT_FDCWD, self.c_str(), folder, slot_.name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return closeWritten();
+        // Something took the name since it was looked at: it is replaced like any old file.
+        if (errno != EEXIST) return IoResult::fail(errno);
+        temporary_ = temporaryNameFor(slot_.name);
+        if (::linkat(AT_FDCWD, self.c_str(), folder, temporary_.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            return IoResult::fail(errno);
+        created_ = true;
+    }
+    if (auto r = closeWritten(); !r) return r;
     // renameat replaces a link at the target's place instead of writing through it.
-    if (::renameat(slot_.folder.get(), temporary_.c_str(), slot_.folder.get(), slot_.name.c_str()) != 0)
-        return IoResult::fail(errno);
+    if (::renameat(folder, temporary_.c_str(), folder, slot_.name.c_str()) != 0) return IoResult::fail(errno);
     created_ = false;
+    return {};
+}
+
+IoResult FileReplacement::closeWritten() {
+    if (::close(fd_.release()) != 0) return IoResult::fail(errno);
     return {};
 }
 

@@ -41,6 +41,8 @@ std::optional<std::string> readFile(const FilePath& path, IoResult* result = nul
 // Opens a regular file for reading; anything else is refused before it is opened for reading.
 UniqueFd openRegularFile(const FilePath& path, IoResult* result);
 IoResult writeFileAtomic(const FilePath& path, std::string_view bytes);
+// Copies size bytes from from's current offset to to's (the kernel's copy where it can).
+IoResult copyFileStart(int from, int to, std::int64_t size);
 // Kernel copy into a temporary file beside the target, then rename over the target.
 IoResult copyFileAtomic(const FilePath& from, const FilePath& to);
 IoResult renamePath(const FilePath& from, const FilePath& to);
@@ -51,6 +53,9 @@ IoResult deleteFile(const FilePath& path);  // a missing file is success
 IoResult deleteTreeBelow(const FilePath& tree);
 // Bytes that an unprivileged writer can still use in the folder's file system.
 std::optional<std::int64_t> freeSpace(const FilePath& folder);
+// Files and folders that an unprivileged writer can still make there (free inodes); nullopt
+// where the file system sets no such bound.
+std::optional<std::int64_t> freeFileSlots(const FilePath& folder);
 
 // What a path names, links inside followed: two paths with one identity reach one file.
 struct FileIdentity {
@@ -62,6 +67,8 @@ std::optional<FileIdentity> identityOf(const FilePath& path);
 
 // Kept free on a disk when a download or an unpacked archive is sized against its free space.
 inline constexpr std::int64_t kFreeSpaceReserve = std::int64_t{64} << 20;
+// Kept free of a file system's inodes when an archive's entries are counted against them.
+inline constexpr std::int64_t kFreeFileSlotReserve = 1000;
 
 // A handle of the folder (O_PATH), invalid when it cannot be opened.
 UniqueFd openFolder(const FilePath& folder);
@@ -82,6 +89,7 @@ std::optional<std::vector<std::string>> listFolderRemovingStale(int folder);
 struct SlotContent {
     mode_t type = 0;  // the S_IFMT bits; 0 when nothing is there
     FileIdentity identity;
+    std::int64_t size = 0;
     mode_t replacementMode = 0644;  // a replaced file keeps its mode; a new one gets the usual
 };
 SlotContent inspectSlot(const FileSlot& slot);
@@ -91,7 +99,9 @@ SlotContent inspectSlot(const FileSlot& slot);
 namespace korvana {
 
 // Streams new content for target into a temporary file beside it; commit() renames it over
-// target. Dropped without commit, the temporary file is removed and target is untouched.
+// target. Dropped without commit, the temporary file is removed and target is untouched. Where
+// nothing stands at target yet, the file is made unnamed (O_TMPFILE) and linked into place by
+// commit(): never seen half-written, and one name made instead of a name and a rename.
 class FileReplacement {
 public:
     // Stale temporaries of the target's folder are removed first.
@@ -110,12 +120,15 @@ public:
     int fd() const { return fd_.get(); }
 
 private:
+    IoResult closeWritten();
+
     FilePath target_;
     FileSlot slot_;
     std::optional<SlotContent> content_;
     std::string temporary_;
     UniqueFd fd_;
     bool created_ = false;
+    bool unnamed_ = false;
 };
 
 }  // namespace korvana

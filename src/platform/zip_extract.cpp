@@ -1,11 +1,12 @@
 #include "platform/zip_extract.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <memory>
+#include <cstring>
 #include <optional>
 
 #include "platform/codepage.h"
@@ -17,15 +18,9 @@
 namespace korvana {
 namespace {
 
-constexpr unsigned long kUtf8NameFlag = 1u << 11;
-constexpr std::size_t kReadChunk = 1 << 20;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // Game paths that no entry may write, by name and, where they exist, by identity: another
-// spelling or a link inside the game folder does not reach them either.
+// spelling or a link inside the game folder does not reach them either. A kept folder is kept
+// whole, its subfolders included.
 class KeptOut {
 public:
     KeptOut(std::string_view root, const std::vector<std::string>& paths) {
@@ -41,11 +36,12 @@ public:
     // By name: every spelling of a kept path matches.
     bool refusesName(const FilePath& target) const {
         const std::string name = target.relative().generic_string();
-        const std::string folder = target.relative().parent_path().generic_string();
         for (const std::string& kept : fileNames_)
             if (equalsIgnoringCase(name, kept)) return true;
         for (const std::string& kept : folderNames_)
-            if (equalsIgnoringCase(folder, kept)) return true;
+            if (name.size() > kept.size() && name[kept.size()] == '/' &&
+                equalsIgnoringCase(std::string_view(name).substr(0, kept.size()), kept))
+                return true;
         return false;
     }
     // By identity: a link inside the game folder reaches a kept file or folder.
@@ -60,92 +56,121 @@ private:
     std::vector<FileIdentity> files_, folders_;
 };
 
-bool startsWithLocalHeader(const fs::path& archive) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(archive.c_str(), "rb"));
-    unsigned char magic[4] = {};
-    return file && std::fread(magic, 1, sizeof magic, file.get()) == sizeof magic && magic[0] == 'P' &&
-           magic[1] == 'K' && magic[2] == 3 && magic[3] == 4;
+// The UTF-8 file name of an entry from its stored bytes; empty when no reading fits. Names that
+// are not UTF-8 come from older Chinese packing tools, in GBK.
+std::string zipEntryName(std::string_view stored) {
+    if (isValidUtf8(stored)) return std::string(stored);
+    return gbkToUtf8Strict(stored).value_or(std::string());
 }
 
-struct EntryHeader {
-    std::string stored;
-    bool utf8Flag = false;
+std::string shownName(const ZipEntryHeader& header) {
+    const std::string name = zipEntryName(header.stored);
+    return name.empty() ? header.stored : name;
+}
+
+bool startsAsZip(int fd) {
+    char magic[4] = {};
+    return ::pread(fd, magic, sizeof magic, 0) == sizeof magic && std::memcmp(magic, "PK\x03\x04", 4) == 0;
+}
+
+// The facts of an archive that decide, before anything is written, whether it can be unpacked.
+struct ZipSurvey {
+    ZipExtraction refusal;  // Done when nothing stands in the way
+    std::int64_t unpackedSize = 0;
+    std::int64_t entries = 0;
 };
 
-// nameBuffer: room for the longest stored name (65,535 bytes), so one call reads the header.
-std::optional<EntryHeader> currentEntry(unzFile zip, std::vector<char>& nameBuffer) {
-    nameBuffer.resize(0x10000);
-    unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(zip, &info, nameBuffer.data(), nameBuffer.size(), nullptr, 0, nullptr, 0) != UNZ_OK)
-        return std::nullopt;
-    EntryHeader header;
-    header.stored.assign(nameBuffer.data(), std::min<std::size_t>(info.size_filename, nameBuffer.size()));
-    header.utf8Flag = (info.flag & kUtf8NameFlag) != 0;
-    return header;
+ZipSurvey surveyArchive(int fd) {
+    ZipSurvey survey;
+    ZipExtraction& refusal = survey.refusal;
+    ZipReader reader(fd);
+    ZipEntryHeader header;
+    for (ZipStep step = reader.next(header); step != ZipStep::End; step = reader.next(header)) {
+        if (step == ZipStep::Damaged) {
+            // A file that begins as a ZIP but has no readable directory was cut short.
+            refusal.outcome = survey.entries > 0 || startsAsZip(fd) ? ExtractOutcome::Damaged : ExtractOutcome::NotAZip;
+            return survey;
+        }
+        ++survey.entries;
+        refusal.stoppedAt = shownName(header);
+        if (header.encrypted) {
+            refusal.outcome = ExtractOutcome::Encrypted;
+            return survey;
+        }
+        if (!header.folder && !header.readable) {
+            refusal.outcome = ExtractOutcome::Unsupported;
+            refusal.method = compressionMethodName(header.method);
+            return survey;
+        }
+        survey.unpackedSize += std::min<std::int64_t>(header.size.value_or(0), std::int64_t{1} << 50);
+    }
+    refusal.stoppedAt.clear();
+    // An archive without entries has nothing to mount.
+    if (survey.entries == 0) refusal.outcome = ExtractOutcome::NotAZip;
+    return survey;
 }
 
-// The UTF-8 file name of an entry from its stored bytes; empty when no reading fits.
-std::string zipEntryName(std::string_view stored, bool utf8Flag) {
-    if (isValidUtf8(stored)) return std::string(stored);
-    // A name flagged as UTF-8 that is not is broken; unflagged names of older tools are GBK.
-    if (utf8Flag) return {};
-    return gbkToUtf8Strict(stored).value_or(std::string());
+// Opens the package for reading: only a regular file (a FIFO would hold the reader for ever).
+UniqueFd openPackage(const fs::path& archive, ZipExtraction& result) {
+    IoResult opened;
+    UniqueFd fd = openRegularFile(archive, &opened);
+    if (!fd.valid()) {
+        result.error = opened;
+        result.outcome = opened.error == kNotRegularFile || opened.error == EISDIR ? ExtractOutcome::NotAFile
+                         : opened.error == ENOENT                                    ? ExtractOutcome::NotAZip
+                                                                                     : ExtractOutcome::CannotOpen;
+    }
+    return fd;
+}
+
+// Whether the bytes of an open file from offset on are block.
+bool holds(int fd, std::int64_t offset, std::string_view block, std::vector<char>& buffer) {
+    buffer.resize(block.size());
+    std::size_t done = 0;
+    while (done < block.size()) {
+        const ssize_t n =
+            ::pread(fd, buffer.data() + done, block.size() - done, static_cast<off_t>(offset + std::int64_t(done)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return std::memcmp(buffer.data(), block.data(), block.size()) == 0;
 }
 
 class Extractor {
 public:
-    Extractor(unzFile zip, std::string_view root, const KeptOut& keptOut)
-        : zip_(zip), root_(root), keptOut_(keptOut), tree_(root), buffer_(kReadChunk) {}
-
-    // Sums the stated sizes of the central directory: an archive that cannot fit is refused
-    // before anything is written.
-    bool fitsOnDisk() {
-        std::int64_t total = 0;
-        for (int status = unzGoToFirstFile(zip_); status == UNZ_OK; status = unzGoToNextFile(zip_)) {
-            unz_file_info64 info{};
-            if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) break;
-            total += static_cast<std::int64_t>(std::min<ZPOS64_T>(info.uncompressed_size, ZPOS64_T{1} << 50));
-        }
-        const auto space = freeSpace(FilePath::below(fs::path(std::string(root_)), {}));
-        const std::int64_t usable = space ? std::max<std::int64_t>(*space - kFreeSpaceReserve, 0) : 0;
-        if (!space || total <= usable) return true;
-        result_.outcome = ExtractOutcome::TooLarge;
-        result_.unpackedSize = total;
-        result_.freeSpace = usable;
-        return false;
-    }
-
-    const ZipExtraction& result() const { return result_; }
+    Extractor(int fd, std::string_view root, const KeptOut& keptOut) : reader_(fd), keptOut_(keptOut), tree_(root) {}
 
     ZipExtraction run() {
-        for (int status = unzGoToFirstFile(zip_);; status = unzGoToNextFile(zip_)) {
-            if (status == UNZ_END_OF_LIST_OF_FILE) return result_;
-            const auto header = status == UNZ_OK ? currentEntry(zip_, nameBuffer_) : std::nullopt;
-            if (!header) {
+        ZipEntryHeader header;
+        for (;;) {
+            const ZipStep step = reader_.next(header);
+            if (step == ZipStep::End) return result_;
+            if (step == ZipStep::Damaged) {
                 damagedAt(lastName_);
                 return result_;
             }
-            extractEntry(*header);
+            extractEntry(header);
             if (result_.outcome != ExtractOutcome::Done) return result_;
         }
     }
 
 private:
-    void extractEntry(const EntryHeader& header) {
-        const std::string name = zipEntryName(header.stored, header.utf8Flag);
+    void extractEntry(const ZipEntryHeader& header) {
+        const std::string name = zipEntryName(header.stored);
         lastName_ = name.empty() ? header.stored : name;
         if (name.empty() || !untrustedComponents(name)) return skip();
-        if (name.back() == '/' || name.back() == '\\') {
+        if (header.folder || name.back() == '/' || name.back() == '\\') {
             if (auto r = tree_.makeFolders(name); !r) writeFailed(name, r);
             return;
         }
         const auto target = tree_.locate(name);
         if (!target || keptOut_.refusesName(target->path) || keptOut_.refusesFolder(target->folderIdentity))
             return skip();
-        writeFile(name, *target);
+        writeFile(name, header, *target);
     }
 
-    void writeFile(const std::string& name, const TreeTarget& target) {
+    void writeFile(const std::string& name, const ZipEntryHeader& header, const TreeTarget& target) {
         FileSlot slot;
         if (auto r = tree_.openSlot(target, slot); !r) return writeFailed(name, r);
         const SlotContent content = inspectSlot(slot);
@@ -155,22 +180,46 @@ private:
                               : content.type != 0   ? std::optional(content.identity)
                                                     : std::nullopt;
         if (keptOut_.refusesFile(identity)) return skip();
-        if (unzOpenCurrentFile(zip_) != UNZ_OK) return damagedAt(name);
-        FileReplacement file(std::move(slot), content);
-        IoResult written = file.open();
-        bool readOk = true;
-        while (written) {
-            const int n = unzReadCurrentFile(zip_, buffer_.data(), static_cast<unsigned>(buffer_.size()));
-            if (n < 0) readOk = false;
-            if (n <= 0) break;
-            written = file.write(std::string_view(buffer_.data(), static_cast<std::size_t>(n)));
+        // A file of the entry's size may already hold its bytes (the package was mounted before):
+        // it is compared as the entry unpacks and written only from the first difference on.
+        UniqueFd existing;
+        if (content.type == S_IFREG && header.size == content.size)
+            existing = UniqueFd(
+                ::openat(slot.folder.get(), slot.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        std::optional<FileReplacement> file;
+        std::int64_t unpacked = 0;
+        for (;;) {
+            std::string_view block;
+            const ZipData data = reader_.read(block);
+            if (data == ZipData::End) break;
+            const std::int64_t size = static_cast<std::int64_t>(block.size());
+            // A bomb that states a small size is stopped where it outgrows it.
+            if (data == ZipData::Damaged || (header.size && unpacked + size > *header.size)) return damagedAt(name);
+            if (!file && existing.valid() && holds(existing.get(), unpacked, block, compared_)) {
+                unpacked += size;
+                continue;
+            }
+            if (!file) {
+                file.emplace(std::move(slot), content);
+                IoResult opened = file->open();
+                // The bytes so far equal the file's: they are copied from it.
+                if (opened && unpacked > 0) opened = copyFileStart(existing.get(), file->fd(), unpacked);
+                if (!opened) return writeFailed(name, opened);
+            }
+            if (auto r = file->write(block); !r) return writeFailed(name, r);
+            unpacked += size;
         }
-        // Closing checks the CRC of what was read.
-        const bool checked = unzCloseCurrentFile(zip_) == UNZ_OK;
-        if (!written) return writeFailed(name, written);
-        if (!readOk || !checked) return damagedAt(name);
+        if (!file && !existing.valid()) {
+            // An empty entry where no file of its size stands.
+            file.emplace(std::move(slot), content);
+            if (auto r = file->open(); !r) return writeFailed(name, r);
+        }
         // No fsync per file (an archive has thousands): the rename still swaps a replaced file whole.
-        if (auto r = file.commit(false); !r) return writeFailed(name, r);
+        if (file) {
+            if (auto r = file->commit(false); !r) return writeFailed(name, r);
+        } else {
+            ++result_.filesUnchanged;
+        }
         tree_.placed(target);
         ++result_.filesWritten;
     }
@@ -186,15 +235,36 @@ private:
         result_.error = error;
     }
 
-    unzFile zip_;
-    std::string_view root_;
+    ZipReader reader_;
     const KeptOut& keptOut_;
     GameTreeWriter tree_;
-    std::vector<char> buffer_;
-    std::vector<char> nameBuffer_;
+    std::vector<char> compared_;
     std::string lastName_;
     ZipExtraction result_;
 };
+
+// Whether the game folder can take the archive: its unpacked size against the free space less
+// the reserve, its entries against the files the file system can still make.
+bool fitsOnDisk(const ZipSurvey& survey, std::string_view root, ZipExtraction& result) {
+    const FilePath folder = FilePath::below(fs::path(std::string(root)), {});
+    const auto space = freeSpace(folder);
+    const std::int64_t usable = space ? std::max<std::int64_t>(*space - kFreeSpaceReserve, 0) : 0;
+    if (space && survey.unpackedSize > usable) {
+        result.outcome = ExtractOutcome::TooLarge;
+        result.unpackedSize = survey.unpackedSize;
+        result.freeSpace = usable;
+        return false;
+    }
+    const auto slots = freeFileSlots(folder);
+    const std::int64_t makeable = slots ? std::max<std::int64_t>(*slots - kFreeFileSlotReserve, 0) : 0;
+    if (slots && survey.entries > makeable) {
+        result.outcome = ExtractOutcome::TooManyFiles;
+        result.entryCount = survey.entries;
+        result.freeFileSlots = makeable;
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -205,36 +275,39 @@ ZipExtraction extractZipInto(const fs::path& archive, std::string_view root, con
         result.error = IoResult::fail(ENOENT);
         return result;
     }
-    // A FIFO would hold the reader for ever.
-    if (!regularFileExists(archive)) {
-        result.outcome = fileExists(archive) ? ExtractOutcome::NotAFile : ExtractOutcome::NotAZip;
-        return result;
-    }
-    if (!startsWithLocalHeader(archive)) {
-        result.outcome = ExtractOutcome::NotAZip;
-        return result;
-    }
-    const ZipHandle zip = openZipForReading(archive);
-    if (!zip) {
-        result.outcome = ExtractOutcome::Damaged;
-        return result;
-    }
+    const UniqueFd fd = openPackage(archive, result);
+    if (!fd.valid()) return result;
+    const ZipSurvey survey = surveyArchive(fd.get());
+    if (survey.refusal.outcome != ExtractOutcome::Done) return survey.refusal;
+    if (!fitsOnDisk(survey, root, result)) return result;
     const KeptOut kept(root, keptOut);
-    Extractor extractor(zip.get(), root, kept);
-    if (!extractor.fitsOnDisk()) return extractor.result();
-    return extractor.run();
+    return Extractor(fd.get(), root, kept).run();
 }
 
-ZipCheck checkZipArchive(const fs::path& archive) {
-    if (!std::unique_ptr<std::FILE, FileCloser>(std::fopen(archive.c_str(), "rb"))) return ZipCheck::CannotOpen;
-    const ZipHandle zip = openZipForReading(archive);
-    if (!zip) return ZipCheck::NotAZip;
-    for (int status = unzGoToFirstFile(zip.get());; status = unzGoToNextFile(zip.get())) {
-        if (status == UNZ_END_OF_LIST_OF_FILE) return ZipCheck::Readable;
-        // Opening an entry reads its local header, which a cut-off or patched file lacks.
-        if (status != UNZ_OK || unzOpenCurrentFile(zip.get()) != UNZ_OK) return ZipCheck::NotAZip;
-        unzCloseCurrentFile(zip.get());
+ZipExtraction checkZipArchive(const fs::path& archive) {
+    ZipExtraction result;
+    const UniqueFd fd = openPackage(archive, result);
+    if (!fd.valid()) return result;
+    const ZipSurvey survey = surveyArchive(fd.get());
+    if (survey.refusal.outcome != ExtractOutcome::Done) return survey.refusal;
+    ZipReader reader(fd.get());
+    ZipEntryHeader header;
+    for (ZipStep step = reader.next(header); step != ZipStep::End; step = reader.next(header)) {
+        result.stoppedAt = shownName(header);
+        std::int64_t unpacked = 0;
+        ZipData data = step == ZipStep::Entry ? ZipData::Block : ZipData::Damaged;
+        for (std::string_view block; data == ZipData::Block;) {
+            data = reader.read(block);
+            if (data == ZipData::Block) unpacked += static_cast<std::int64_t>(block.size());
+            if (header.size && unpacked > *header.size) data = ZipData::Damaged;
+        }
+        if (data == ZipData::Damaged) {
+            result.outcome = ExtractOutcome::Damaged;
+            return result;
+        }
     }
+    result.stoppedAt.clear();
+    return result;
 }
 
 }  // namespace korvana

@@ -16,37 +16,42 @@ namespace korvana {
 
 enum class ExtractOutcome {
     Done,
-    NotAZip,      // the file does not start with a ZIP local header: nothing was written
+    NotAZip,      // not a ZIP archive, or one without entries: nothing was written
     NotAFile,     // the package is a folder, FIFO or device: it was not opened
+    CannotOpen,   // the package file cannot be opened (missing, no permission)
+    Encrypted,    // an entry is encrypted: nothing was written
+    Unsupported,  // an entry is packed with a method that cannot be unpacked: nothing was written
     TooLarge,     // the unpacked size does not fit on the disk: nothing was written
-    Damaged,      // the archive could not be read to its end, or an entry outgrew its stated size
+    TooManyFiles, // the entries outnumber the files the file system can still make: nothing written
+    Damaged,      // an entry does not unpack, or fails its CRC-32 or stated size
     WriteFailed,  // a folder or file could not be written
 };
 
 struct ZipExtraction {
     ExtractOutcome outcome = ExtractOutcome::Done;
     std::string stoppedAt;             // the entry (as a UTF-8 path) where a failure stopped it
+    std::string method;                // Unsupported: the compression method's name
     IoResult error;                    // the cause of WriteFailed
     std::vector<std::string> skipped;  // entries refused: absolute, leaving the folder, unreadable
                                        // name, or a file kept out
-    std::size_t filesWritten = 0;
+    std::size_t filesWritten = 0;      // files placed, unchanged ones included
+    std::size_t filesUnchanged = 0;    // of those, files that already held the entry's bytes
     std::int64_t unpackedSize = 0;     // TooLarge: what the archive would take
     std::int64_t freeSpace = 0;        // TooLarge: what the disk has, less the reserve
+    std::int64_t entryCount = 0;       // TooManyFiles: the archive's entries
+    std::int64_t freeFileSlots = 0;    // TooManyFiles: what the file system can still make
 };
 
 // root is the game folder's text; an empty root writes nothing. keptOut: game paths
-// ("\Game\ClientZips.txt") that no entry may write, and folders ("\Game\Korvana\") whose
-// files none may; such entries are skipped.
+// ("\Game\ClientZips.txt") that no entry may write, and folders ("\Game\Korvana\") below
+// which none may; such entries are skipped. Every entry is looked at before the first write:
+// encrypted entries, unknown methods and archives too large for the disk change nothing.
+// A file that already holds an entry's bytes is left as it is.
 ZipExtraction extractZipInto(const std::filesystem::path& archive, std::string_view root,
                              const std::vector<std::string>& keptOut = {});
 
-enum class ZipCheck {
-    Readable,    // a ZIP archive whose directory and every entry's header can be read
-    NotAZip,     // not a ZIP archive, one that is cut short or damaged, or one without entries
-    CannotOpen,  // the file itself cannot be opened (missing, no permission)
-};
-
-// Checks an archive by content, whatever its name; entries are not unpacked.
-ZipCheck checkZipArchive(const std::filesystem::path& archive);
+// Reads the whole archive as an extraction would, every entry unpacked and checked, and writes
+// nothing: Done when it can be unpacked, else the outcome an extraction would end with.
+ZipExtraction checkZipArchive(const std::filesystem::path& archive);
 
 }  // namespace korvana

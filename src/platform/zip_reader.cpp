@@ -1,113 +1,95 @@
 #include "platform/zip_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <archive.h>
+#include <archive_entry.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdint>
-#include <cstring>
-#include <vector>
+#include <array>
+#include <utility>
 
-#include "platform/beneath.h"
+#include "platform/thread_locale.h"
 
 namespace korvana {
 namespace {
 
-constexpr std::size_t kWindowSize = 256 << 10;
+// libarchive reads blocks of this size between seeks.
+constexpr std::size_t kReadBlock = 128 << 10;
 
-struct Window {
-    std::vector<char> bytes;
-    std::uint64_t start = 0;
-    std::size_t size = 0;
-    bool holds(std::uint64_t at) const { return at >= start && at < start + size; }
-    std::uint64_t distanceTo(std::uint64_t at) const { return at > start + size ? at - start - size : start + size - at; }
-};
+// What libarchive's ZIP reader unpacks in Debian's build (zlib, bzip2, liblzma, zstd; PPMd is
+// its own). The tests extract each of them.
+constexpr std::array<std::string_view, 7> kReadableMethods = {"uncompressed", "deflation", "bzip", "lzma",
+                                                              "xz",           "zstd",      "ppmd-1"};
 
-struct WindowedFile {
-    UniqueFd fd;
-    std::uint64_t length = 0;
-    std::uint64_t position = 0;
-    Window windows[2];
-    bool failed = false;
-
-    // The window that holds at. When neither does, the one whose end lies nearer is filled from
-    // there: reading on past a window's end moves that window and leaves the other in place.
-    // Null at the end of the file or on an error.
-    Window* windowAt(std::uint64_t at) {
-        for (Window& window : windows)
-            if (window.holds(at)) return &window;
-        Window& moved = windows[0].distanceTo(at) <= windows[1].distanceTo(at) ? windows[0] : windows[1];
-        moved.bytes.resize(kWindowSize);
-        ssize_t n = 0;
-        do {
-            n = ::pread(fd.get(), moved.bytes.data(), moved.bytes.size(), static_cast<off_t>(at));
-        } while (n < 0 && errno == EINTR);
-        moved.start = at;
-        moved.size = n > 0 ? static_cast<std::size_t>(n) : 0;
-        if (n < 0) failed = true;
-        return n > 0 ? &moved : nullptr;
-    }
-
-    // minizip asks for at most 16 KiB at a time, so every read goes through a window.
-    std::size_t read(char* out, std::size_t size) {
-        std::size_t done = 0;
-        while (done < size) {
-            Window* window = windowAt(position);
-            if (!window) break;
-            const std::size_t offset = static_cast<std::size_t>(position - window->start);
-            const std::size_t count = std::min(size - done, window->size - offset);
-            std::memcpy(out + done, window->bytes.data() + offset, count);
-            done += count;
-            position += count;
-        }
-        return done;
-    }
-};
-
-WindowedFile* file(voidpf stream) { return static_cast<WindowedFile*>(stream); }
-
-voidpf openFile(voidpf, const void* path, int mode) {
-    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
-    auto opened = std::make_unique<WindowedFile>();
-    opened->fd = UniqueFd(::open(static_cast<const char*>(path), O_RDONLY | O_CLOEXEC));
-    struct stat st {};
-    if (!opened->fd.valid() || ::fstat(opened->fd.get(), &st) != 0) return nullptr;
-    opened->length = static_cast<std::uint64_t>(st.st_size);
-    return opened.release();
+// libarchive names an entry's format "ZIP 2.0 (deflation)": the method stands in brackets.
+std::string methodOf(const char* formatName) {
+    const std::string_view name = formatName ? formatName : "";
+    const auto open = name.rfind('(');
+    const auto close = name.rfind(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return {};
+    return std::string(name.substr(open + 1, close - open - 1));
 }
 
-uLong readFile(voidpf, voidpf stream, void* buffer, uLong size) {
-    return file(stream)->read(static_cast<char*>(buffer), size);
+bool isReadable(std::string_view method) {
+    for (std::string_view readable : kReadableMethods)
+        if (method == readable) return true;
+    return false;
 }
-
-uLong writeFile(voidpf, voidpf, const void*, uLong) { return 0; }
-
-ZPOS64_T tellFile(voidpf, voidpf stream) { return file(stream)->position; }
-
-long seekFile(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-    WindowedFile* f = file(stream);
-    switch (origin) {
-        case ZLIB_FILEFUNC_SEEK_SET: f->position = offset; return 0;
-        case ZLIB_FILEFUNC_SEEK_CUR: f->position += offset; return 0;
-        case ZLIB_FILEFUNC_SEEK_END: f->position = f->length + offset; return 0;
-        default: return -1;
-    }
-}
-
-int closeFile(voidpf, voidpf stream) {
-    std::unique_ptr<WindowedFile> closed(file(stream));
-    return 0;
-}
-
-int errorOf(voidpf, voidpf stream) { return file(stream)->failed ? 1 : 0; }
 
 }  // namespace
 
-ZipHandle openZipForReading(const std::filesystem::path& archive) {
-    zlib_filefunc64_def layer{openFile, readFile, writeFile, tellFile, seekFile, closeFile, errorOf, nullptr};
-    return ZipHandle(unzOpen2_64(archive.c_str(), &layer));
+void ZipReader::ArchiveFree::operator()(archive* handle) const { archive_read_free(handle); }
+
+ZipReader::ZipReader(int fd) : archive_(archive_read_new()) {
+    if (!archive_ || archive_read_support_format_zip_seekable(archive_.get()) != ARCHIVE_OK) return;
+    opened_ = archive_read_open_fd(archive_.get(), fd, kReadBlock) == ARCHIVE_OK;
+}
+
+ZipReader::~ZipReader() = default;
+
+ZipStep ZipReader::next(ZipEntryHeader& header) {
+    if (!opened_) return ZipStep::Damaged;
+    const ThreadCharacterSet names(ThreadCharacterSet::Utf8);
+    archive_entry* entry = nullptr;
+    const int status = archive_read_next_header(archive_.get(), &entry);
+    if (status == ARCHIVE_EOF) return ZipStep::End;
+    // A warning is a name that could not be converted: the entry itself is there.
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return ZipStep::Damaged;
+    const char* name = archive_entry_pathname(entry);
+    header.stored = name ? name : "";
+    header.folder = archive_entry_filetype(entry) == AE_IFDIR;
+    header.size = archive_entry_size_is_set(entry) ? std::optional(archive_entry_size(entry)) : std::nullopt;
+    header.encrypted = archive_entry_is_data_encrypted(entry) != 0;
+    header.method = methodOf(archive_format_name(archive_.get()));
+    header.readable = isReadable(header.method);
+    return ZipStep::Entry;
+}
+
+ZipData ZipReader::read(std::string_view& block) {
+    const void* data = nullptr;
+    std::size_t size = 0;
+    la_int64_t offset = 0;
+    const int status = archive_read_data_block(archive_.get(), &data, &size, &offset);
+    if (status == ARCHIVE_EOF) return ZipData::End;
+    // The end of an entry is checked with its last block: a wrong CRC-32 or size is a warning.
+    if (status != ARCHIVE_OK) return ZipData::Damaged;
+    block = std::string_view(static_cast<const char*>(data), size);
+    return ZipData::Block;
+}
+
+std::string ZipReader::error() const {
+    const char* text = archive_ ? archive_error_string(archive_.get()) : nullptr;
+    return text ? text : "";
+}
+
+std::string compressionMethodName(std::string_view method) {
+    static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+        {"deflation-64-bit", "Deflate64"}, {"imploded", "Implode"},  {"shrinking", "Shrink"},
+        {"reduced-1", "Reduce"},           {"reduced-2", "Reduce"},  {"reduced-3", "Reduce"},
+        {"reduced-4", "Reduce"},           {"ibm-terse", "IBM TERSE"}, {"ibm-terse-new", "IBM TERSE"},
+        {"ibm-lz777", "IBM LZ77"},         {"jpeg", "JPEG"},         {"wav-pack", "WavPack"},
+    };
+    for (const auto& [words, known] : kNames)
+        if (method == words) return std::string(known);
+    return method.empty() || method == "??" ? std::string("未知") : std::string(method);
 }
 
 }  // namespace korvana

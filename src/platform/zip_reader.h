@@ -1,22 +1,53 @@
 #pragma once
-// Opens ZIP archives for minizip with a file layer of our own. minizip reads an archive in
-// pieces of a few bytes to 16 KiB, going back and forth between the central directory at its
-// end and each entry's data at the front; through stdio every change of place is a seek and a
-// fresh read. This layer keeps two windows of the file, one for each of those places, filled by
-// positioned reads, so reading an archive from end to end costs a read per window's worth.
-#include <minizip/unzip.h>
-
-#include <filesystem>
+// Reads ZIP archives through libarchive's seekable ZIP reader: the central directory at the
+// end decides which entries there are and where their data lies, as it does for the game.
+// Names come as stored: UTF-8 when the entry says so, else the bytes of the packing tool.
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct archive;
 
 namespace korvana {
 
-struct ZipCloser {
-    void operator()(void* zip) const { unzClose(zip); }
+struct ZipEntryHeader {
+    std::string stored;  // the name's bytes; empty when the name could not be read
+    bool folder = false;
+    std::optional<std::int64_t> size;  // unpacked, when the archive states it
+    bool encrypted = false;
+    std::string method;     // the compression method, in libarchive's words ("deflation")
+    bool readable = false;  // the method is one this reader unpacks
 };
-using ZipHandle = std::unique_ptr<void, ZipCloser>;
 
-// An empty handle when the file cannot be opened or holds no readable ZIP directory.
-ZipHandle openZipForReading(const std::filesystem::path& archive);
+enum class ZipStep { Entry, End, Damaged };
+enum class ZipData { Block, End, Damaged };
+
+class ZipReader {
+public:
+    // fd: an open regular file, left open; the reader starts at the central directory.
+    explicit ZipReader(int fd);
+    ~ZipReader();
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+
+    bool opened() const { return opened_; }
+    ZipStep next(ZipEntryHeader& header);
+    // The next piece of the current entry's data. Damaged covers data that does not unpack,
+    // does not match its CRC-32 or its stated size.
+    ZipData read(std::string_view& block);
+    std::string error() const;
+
+private:
+    struct ArchiveFree {
+        void operator()(archive* handle) const;
+    };
+    std::unique_ptr<archive, ArchiveFree> archive_;
+    bool opened_ = false;
+};
+
+// The name a user knows a compression method by, from libarchive's words.
+std::string compressionMethodName(std::string_view method);
 
 }  // namespace korvana

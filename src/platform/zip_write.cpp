@@ -1,76 +1,61 @@
 #include "platform/zip_write.h"
 
-#include <zlib.h>
+#include <archive.h>
+#include <archive_entry.h>
 
-#include <cstdint>
+#include <memory>
+
+#include "platform/thread_locale.h"
 
 namespace korvana {
 namespace {
 
-constexpr std::uint16_t kUtf8NameFlag = 1u << 11;
-constexpr std::uint16_t kVersion = 20;  // 2.0: plain stored files
-// 2024-01-01 00:00 in MS-DOS form, so that equal contents give equal archives.
-constexpr std::uint16_t kDosTime = 0;
-constexpr std::uint16_t kDosDate = ((2024 - 1980) << 9) | (1 << 5) | 1;
+// 2024-01-01 00:00 UTC, so that equal contents give equal archives.
+constexpr time_t kEntryTime = 1704067200;
 
-void put16(std::string& out, std::uint16_t value) {
-    out.push_back(static_cast<char>(value & 0xff));
-    out.push_back(static_cast<char>(value >> 8));
+struct WriterFree {
+    void operator()(archive* handle) const { archive_write_free(handle); }
+};
+struct EntryFree {
+    void operator()(archive_entry* entry) const { archive_entry_free(entry); }
+};
+
+la_ssize_t append(archive*, void* out, const void* bytes, size_t size) {
+    static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), size);
+    return static_cast<la_ssize_t>(size);
 }
 
-void put32(std::string& out, std::uint32_t value) {
-    put16(out, static_cast<std::uint16_t>(value & 0xffff));
-    put16(out, static_cast<std::uint16_t>(value >> 16));
-}
-
-// The fields that the local header and the central directory share, from "version needed" on.
-void putCommonFields(std::string& out, const ZipMember& member, std::uint32_t crc) {
-    put16(out, kVersion);
-    put16(out, kUtf8NameFlag);
-    put16(out, 0);  // stored
-    put16(out, kDosTime);
-    put16(out, kDosDate);
-    put32(out, crc);
-    put32(out, static_cast<std::uint32_t>(member.bytes.size()));
-    put32(out, static_cast<std::uint32_t>(member.bytes.size()));
-    put16(out, static_cast<std::uint16_t>(member.name.size()));
-    put16(out, 0);  // extra field length
+bool addMember(archive* writer, const ZipMember& member) {
+    // The writer flags a name as UTF-8 when the thread's character set is.
+    const ThreadCharacterSet names(member.utf8Name ? ThreadCharacterSet::Utf8 : ThreadCharacterSet::Bytes);
+    if ((member.compressed ? archive_write_zip_set_compression_deflate(writer)
+                           : archive_write_zip_set_compression_store(writer)) != ARCHIVE_OK)
+        return false;
+    const std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
+    const bool folder = !member.name.empty() && member.name.back() == '/';
+    archive_entry_set_pathname(entry.get(), member.name.c_str());
+    archive_entry_set_filetype(entry.get(), folder ? AE_IFDIR : AE_IFREG);
+    archive_entry_set_perm(entry.get(), folder ? 0755 : 0644);
+    archive_entry_set_size(entry.get(), folder ? 0 : static_cast<la_int64_t>(member.bytes.size()));
+    archive_entry_set_mtime(entry.get(), kEntryTime, 0);
+    if (archive_write_header(writer, entry.get()) != ARCHIVE_OK) return false;
+    return folder || archive_write_data(writer, member.bytes.data(), member.bytes.size()) ==
+                         static_cast<la_ssize_t>(member.bytes.size());
 }
 
 }  // namespace
 
 std::string zipArchive(const std::vector<ZipMember>& members) {
-    std::string archive, directory;
-    for (const ZipMember& member : members) {
-        const auto crc = static_cast<std::uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef*>(member.bytes.data()), static_cast<uInt>(member.bytes.size())));
-        const auto offset = static_cast<std::uint32_t>(archive.size());
-        put32(archive, 0x04034b50);
-        putCommonFields(archive, member, crc);
-        archive += member.name;
-        archive += member.bytes;
-
-        put32(directory, 0x02014b50);
-        put16(directory, kVersion);  // made by
-        putCommonFields(directory, member, crc);
-        put16(directory, 0);  // comment length
-        put16(directory, 0);  // disk number
-        put16(directory, 0);  // internal attributes
-        put32(directory, 0);  // external attributes
-        put32(directory, offset);
-        directory += member.name;
-    }
-    const auto directoryOffset = static_cast<std::uint32_t>(archive.size());
-    archive += directory;
-    put32(archive, 0x06054b50);
-    put16(archive, 0);
-    put16(archive, 0);
-    put16(archive, static_cast<std::uint16_t>(members.size()));
-    put16(archive, static_cast<std::uint16_t>(members.size()));
-    put32(archive, static_cast<std::uint32_t>(directory.size()));
-    put32(archive, directoryOffset);
-    put16(archive, 0);  // comment length
-    return archive;
+    std::string bytes;
+    const std::unique_ptr<archive, WriterFree> writer(archive_write_new());
+    if (!writer || archive_write_set_format_zip(writer.get()) != ARCHIVE_OK ||
+        archive_write_set_bytes_in_last_block(writer.get(), 1) != ARCHIVE_OK ||
+        archive_write_open2(writer.get(), &bytes, nullptr, append, nullptr, nullptr) != ARCHIVE_OK)
+        return {};
+    for (const ZipMember& member : members)
+        if (!addMember(writer.get(), member)) return {};
+    if (archive_write_close(writer.get()) != ARCHIVE_OK) return {};
+    return bytes;
 }
 
 }  // namespace korvana

@@ -117,7 +117,8 @@ TEST_F(ZipExtract, SkipsEntriesThatLeaveTheFolderAndExtractsTheRest) {
                                  {"C:/Windows/drive.txt", "evil"},
                                  {"Game/inside.txt", "fine"}});
     EXPECT_EQ(result.outcome, ExtractOutcome::Done);
-    EXPECT_EQ(result.skipped, (std::vector<std::string>{"../outside.txt", "Game/../../outside2.txt", "..\\outside3.txt",
+    // The reader turns the backslash of a DOS-made name into a slash.
+    EXPECT_EQ(result.skipped, (std::vector<std::string>{"../outside.txt", "Game/../../outside2.txt", "../outside3.txt",
                                                         "/tmp/absolute.txt", "C:/Windows/drive.txt"}));
     EXPECT_EQ(readBytes(root / "Game" / "inside.txt"), "fine");
     EXPECT_FALSE(std::filesystem::exists(dir / "outside.txt"));
