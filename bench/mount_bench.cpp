@@ -2,9 +2,16 @@
 //   mount_bench [WORK_FOLDER] [ROUNDS]
 // 1. a 200 MiB list package mounted by the worker, against `cp` of the same file, and against
 //    `cp` followed by `sync` of the copy (the mount flushes its copy before it reports);
-// 2. a lobby-like archive of 200 MiB in 3,000 files extracted by the worker, against
-//    `bsdtar -xf` (libarchive) and `unzip -o -q`, each into an empty copy of the same game folder.
+// 2. a lobby-like archive of 200 MiB in 3,000 files unpacked by the korvana program (`mount
+//    大厅修改`), against `bsdtar -xf` and `unzip -o -q`: into an empty copy of a game folder; over
+//    files of the same names and sizes but other bytes (against `bsdtar --safe-writes -xf`, which
+//    replaces each file whole as korvana does); and over the package's own files (a remount);
+//    wall time, CPU time (user + system) and peak resident memory of each process;
+// 3. an archive of 66,000 small files, into an empty folder, against `unzip -o -q`.
 // Every run starts with a flush of dirty pages (not timed); each round starts with the next side.
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +26,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
 
 #include "game/catalogue.h"
 #include "game/mount_worker.h"
@@ -79,12 +88,11 @@ void makeGameFolder(const fs::path& root) {
     writeFile(root / "Game" / "ClientZips.txt", "Aatrox.zip\r\nYasuo.zip\r\n");
 }
 
-// 3,000 files in nested folders, 200 MiB in all: mostly pictures (incompressible) and some
-// text, stored the way packing tools do (deflate, pictures included).
-void makeLobbyArchive(const fs::path& archive) {
-    std::mt19937_64 rng(20261213);
-    constexpr int kFiles = 3000;
-    constexpr std::size_t kTotal = 200 * kMiB;
+// Files in nested folders, total bytes in all: mostly pictures (incompressible) and some text,
+// stored the way packing tools do (deflate, pictures included). seed picks the bytes.
+void makeLobbyArchive(const fs::path& archive, std::uint64_t seed, int kFiles = 3000,
+                      std::size_t kTotal = 200 * kMiB) {
+    std::mt19937_64 rng(seed);
     std::vector<ZipMember> members;
     for (int i = 0; i < kFiles; ++i) {
         const bool text = i % 4 == 0;
@@ -142,11 +150,83 @@ std::vector<std::vector<double>> sideBySide(int rounds, const std::vector<std::f
     return times;
 }
 
+// A program's run: wall time, CPU time of the process and its children, peak resident memory.
+struct Measured {
+    double wall = 0;
+    double cpu = 0;
+    double peakMiB = 0;
+};
+
+// The peak memory is read by /usr/bin/time: a process started from this one would count this
+// one's own high-water mark (the archives built in memory) as its own.
+Measured measure(const std::vector<std::string>& command) {
+    const std::string peakFile = "/tmp/korvana-bench-peak-" + std::to_string(::getpid());
+    std::vector<std::string> words = {"/usr/bin/time", "-f", "%M", "-o", peakFile};
+    words.insert(words.end(), command.begin(), command.end());
+    std::vector<char*> argv;
+    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    Measured m;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        std::cerr << "cannot start " << command[0] << "\n";
+        std::exit(1);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
+    m.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::cerr << "failed: " << command[0] << " ... " << command.back() << "\n";
+        std::exit(1);
+    }
+    const auto secondsOf = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    m.cpu = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
+    std::ifstream peak(peakFile);
+    long kilobytes = 0;
+    peak >> kilobytes;
+    m.peakMiB = static_cast<double>(kilobytes) / 1024.0;
+    return m;
+}
+
+std::vector<std::vector<Measured>> sideByMeasure(int rounds, const std::vector<std::function<Measured(int)>>& sides) {
+    std::vector<std::vector<Measured>> results(sides.size());
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t i = 0; i < sides.size(); ++i) {
+            const std::size_t side = (static_cast<std::size_t>(round) + i) % sides.size();
+            results[side].push_back(sides[side](round));
+        }
+    return results;
+}
+
+void reportMeasured(const char* what, const char* tool, const std::vector<Measured>& ours,
+                    const std::vector<Measured>& theirs) {
+    const auto med = [](const std::vector<Measured>& runs, double Measured::*field) {
+        std::vector<double> values;
+        for (const Measured& m : runs) values.push_back(m.*field);
+        return median(values);
+    };
+    const double wall = med(ours, &Measured::wall), theirWall = med(theirs, &Measured::wall);
+    const double cpu = med(ours, &Measured::cpu), theirCpu = med(theirs, &Measured::cpu);
+    const double peak = med(ours, &Measured::peakMiB), theirPeak = med(theirs, &Measured::peakMiB);
+    std::printf("%-42s korvana %.3f s / cpu %.3f s / %.1f MiB   %-20s %.3f s / cpu %.3f s / %.1f MiB   "
+                "ratio wall %.2f cpu %.2f memory %.2f\n",
+                what, wall, cpu, peak, tool, theirWall, theirCpu, theirPeak, wall / theirWall, cpu / theirCpu,
+                peak / theirPeak);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const fs::path work = fs::absolute(argc > 1 ? fs::path(argv[1]) : fs::current_path() / "mount-bench-work");
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const std::string korvana = KORVANA_BINARY;
     fs::remove_all(work);
     const fs::path game = work / "LOL";
     makeGameFolder(game);
@@ -186,44 +266,61 @@ int main(int argc, char** argv) {
     report("mount a 200 MiB list package", "cp", plainCopy[0], plainCopy[1]);
     report("mount a 200 MiB list package", "cp && sync", durableCopy[0], durableCopy[1]);
 
-    // 2. A lobby-like archive.
-    const fs::path archive = work / "lobby.zip";
-    makeLobbyArchive(archive);
-    const fs::path lobbyPackage = work / "LOL" / "Date" / "khd" / "S3客户端界面.zip";
-    fs::create_directories(lobbyPackage.parent_path());
-    fs::rename(archive, lobbyPackage);
-    state.currentCategory.set("大厅修改");
-    state.组合框大厅修改.selectByPrefix("S3客户端界面");
-    const auto extractOnce = [&](int round) {
-        const fs::path root = work / ("korvana-" + std::to_string(round));
-        makeGameFolder(root);
-        fs::create_directories(root / "Date" / "khd");
-        // A link leaving the game folder would be refused; a hard link is the same file inside it.
-        fs::create_hard_link(lobbyPackage, root / "Date" / "khd" / "S3客户端界面.zip");
-        state.gameFolderEdit.set(root.string());
-        const double t = seconds([&] { mountCategoryItem(state, notice, downloads); });
-        if (notice.last != kMountDoneText) {
-            std::cerr << "the extraction did not complete: " << notice.last << "\n";
-            std::exit(1);
-        }
-        fs::remove_all(root);
-        return t;
-    };
-    // A tool run as: command PACKAGE into GAME_FOLDER.
-    const auto toolOnce = [&](const std::string& tool, const std::string& command, const std::string& into) {
-        return [&, tool, command, into](int round) {
+    // 2. A lobby-like archive, unpacked by the program itself.
+    const fs::path lobbyPackage = work / "lobby.zip";
+    makeLobbyArchive(lobbyPackage, 20261213);
+    const fs::path otherBytes = work / "other-bytes.zip";
+    makeLobbyArchive(otherBytes, 4242);
+    // Into root, which holds what prepare put there; korvana takes the package from its store.
+    const auto extraction = [&](const std::string& tool, const fs::path& package,
+                                const std::function<void(const fs::path&)>& prepare) {
+        return [&, tool, package, prepare](int round) {
             const fs::path root = work / (tool + "-" + std::to_string(round));
             makeGameFolder(root);
-            const std::string line = command + " " + quoted(lobbyPackage) + " " + into + " " + quoted(root);
-            const double t = seconds([&] { run(line); });
+            prepare(root);
+            std::vector<std::string> command;
+            if (tool == "korvana") {
+                fs::create_directories(root / "Date" / "khd");
+                fs::create_hard_link(package, root / "Date" / "khd" / "S3客户端界面.zip");
+                command = {korvana, "--config", (work / "config.ini").string(), "--game", root.string(), "mount",
+                           "大厅修改", "S3客户端界面"};
+            } else if (tool == "unzip") {
+                command = {"unzip", "-o", "-q", package.string(), "-d", root.string()};
+            } else {
+                command = {"bsdtar", "-xf", package.string(), "-C", root.string()};
+                if (tool == "bsdtar-safe") command.insert(command.begin() + 1, "--safe-writes");
+            }
+            ::sync();
+            const Measured m = measure(command);
             fs::remove_all(root);
-            return t;
+            return m;
         };
     };
-    const auto extraction = sideBySide(
-        rounds, {extractOnce, toolOnce("bsdtar", "bsdtar -xf", "-C"), toolOnce("unzip", "unzip -o -q", "-d")});
-    report("extract a 200 MiB, 3000-file lobby", "bsdtar -xf", extraction[0], extraction[1]);
-    report("extract a 200 MiB, 3000-file lobby", "unzip -o -q", extraction[0], extraction[2]);
+    const auto nothing = [](const fs::path&) {};
+    const auto unpacked = [&](const fs::path& package) {
+        return [&, package](const fs::path& root) { run("bsdtar -xf " + quoted(package) + " -C " + quoted(root)); };
+    };
+    const auto empty = sideByMeasure(rounds, {extraction("korvana", lobbyPackage, nothing),
+                                              extraction("bsdtar", lobbyPackage, nothing),
+                                              extraction("unzip", lobbyPackage, nothing)});
+    reportMeasured("3000 files / 200 MiB into an empty folder", "bsdtar -xf", empty[0], empty[1]);
+    reportMeasured("3000 files / 200 MiB into an empty folder", "unzip -o -q", empty[0], empty[2]);
+    const auto over = sideByMeasure(rounds, {extraction("korvana", lobbyPackage, unpacked(otherBytes)),
+                                             extraction("bsdtar-safe", lobbyPackage, unpacked(otherBytes))});
+    reportMeasured("over files of other bytes", "bsdtar --safe-writes", over[0], over[1]);
+    const auto again = sideByMeasure(rounds, {extraction("korvana", lobbyPackage, unpacked(lobbyPackage)),
+                                              extraction("bsdtar-safe", lobbyPackage, unpacked(lobbyPackage))});
+    reportMeasured("over its own files (a remount)", "bsdtar --safe-writes", again[0], again[1]);
+    const auto baseline = measure({korvana, "--version"});
+    std::printf("korvana --version alone: peak memory %.1f MiB\n", baseline.peakMiB);
+
+    // 3. Many small files.
+    const fs::path small = work / "small.zip";
+    makeLobbyArchive(small, 66, 66000, 66000 * 600);
+    const auto many = sideByMeasure(rounds, {extraction("korvana", small, nothing), extraction("unzip", small, nothing),
+                                             extraction("bsdtar", small, nothing)});
+    reportMeasured("66,000 files of 600 bytes", "unzip -o -q", many[0], many[1]);
+    reportMeasured("66,000 files of 600 bytes", "bsdtar -xf", many[0], many[2]);
     fs::remove_all(work);
     return 0;
 }

@@ -10,7 +10,7 @@ build=${1:-build}
 rounds=${2:-5}
 
 missing=()
-for tool in bsdtar:libarchive-tools unzip:unzip; do
+for tool in bsdtar:libarchive-tools unzip:unzip /usr/bin/time:time; do
   command -v "${tool%%:*}" >/dev/null || missing+=("${tool##*:}")
 done
 if [ ${#missing[@]} -gt 0 ]; then

@@ -94,10 +94,11 @@ public:
 
     IoResult setAside() {
         // A backup left by a killed run is the game's file: it comes back first.
-        if (!fileExists(file_) && fileExists(backup_)) putBack();
+        putBack();
         if (!fileExists(file_)) return {};
         return renamePath(file_, backup_);
     }
+    // Over whatever a package left there.
     void putBack() {
         if (fileExists(backup_)) renamePath(backup_, file_);
     }
@@ -111,7 +112,11 @@ private:
 
 void extractItem(WindowState& state, Notice& notice, const Category& category, const std::filesystem::path& package) {
     std::optional<LobbyFileAside> lobby;
+    // A lobby extraction holds the folder's lock throughout: the lobby file set aside is put back
+    // by the next operation only when no extraction is running.
+    std::optional<FolderLock> lock;
     if (category.name == "大厅修改") {
+        lock.emplace(gameRoot(state));
         lobby.emplace(state);
         if (auto r = lobby->setAside(); !r) return tellFailure(notice, failureReason("无法删除大厅文件", r));
     }
@@ -136,7 +141,11 @@ void extractItem(WindowState& state, Notice& notice, const Category& category, c
         return tellFailure(notice, "磁盘空间不足：美化包有 " + std::to_string(result.entryCount) +
                                        " 个文件和文件夹，文件系统只能再建 " + std::to_string(result.freeFileSlots) +
                                        " 个，未解压任何文件");
-    const std::string written = "（已解压 " + std::to_string(result.filesWritten) + " 个文件）";
+    const std::string written = "（已解压 " + std::to_string(result.filesWritten) + " 个文件" +
+                                (result.filesRemoved > 0
+                                     ? "，其中新建的 " + std::to_string(result.filesRemoved) + " 个已删除"
+                                     : std::string()) +
+                                "）";
     if (const auto problem = packageProblemText(result)) {
         // Refusals come before the first write; damage may stop an extraction midway.
         const bool midway = result.outcome == ExtractOutcome::Damaged && result.filesWritten > 0;
@@ -161,6 +170,13 @@ void askForDownload(WindowState& state, Notice& notice, DownloadRequester& downl
 }
 
 }  // namespace
+
+void putBackLeftLobbyFile(const WindowState& state) {
+    if (gameRoot(state).empty() || !folderExists(FilePath(gameRoot(state)))) return;
+    // A running extraction holds the lock and puts the file back itself when it fails.
+    const FolderLock lock(gameRoot(state), FolderLock::IfFree);
+    if (lock.held()) LobbyFileAside(state).putBack();
+}
 
 void restoreCategoryDefault(WindowState& state, Notice& notice, const Category& category) {
     if (category.kind != CategoryKind::List) return;

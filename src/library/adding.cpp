@@ -65,6 +65,16 @@ void addDroppedFile(WindowState& state, LibraryServices& services, std::string_v
 
 namespace {
 
+// Names a package file may not take beside the others: the index, what looks like a temporary
+// of ours (the sweep of a later write would take it), and names with control characters.
+std::optional<std::string> reservedNameReason(std::string_view name) {
+    if (equalsIgnoringCase(name, kLibraryIndexFileName)) return std::string("文件名与美化包库的索引 add.ini 相同");
+    if (isWriterTemporaryName(name)) return std::string("文件名与本程序的临时文件相同");
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return std::string("文件名含有控制字符");
+    return std::nullopt;
+}
+
 // The add itself, from the duplicate check to the order written: another process's add or
 // delete waits meanwhile, else one of the two would be lost.
 bool addUnderLock(WindowState& state, Notice& notice, std::string_view sourcePath, std::string_view packageName,
@@ -76,6 +86,10 @@ bool addUnderLock(WindowState& state, Notice& notice, std::string_view sourcePat
         return false;
     }
     if (!checkUsableName(notice, packageName)) return false;
+    if (const auto reason = reservedNameReason(packageName)) {
+        tell(notice, std::string(kAddFailedPrefix) + *reason, NoticeIcon::Error);
+        return false;
+    }
     if (!utf8ToGbkStrict(packageName)) {
         tell(notice, std::string(kAddFailedPrefix) + "文件名含有无法保存到索引的字符", NoticeIcon::Error);
         return false;

@@ -13,6 +13,7 @@ namespace korvana {
 
 inline constexpr const char* kLibraryFolderPath = "\\Date\\add";
 inline constexpr const char* kLibraryIndexPath = "\\Date\\add\\add.ini";
+inline constexpr const char* kLibraryIndexFileName = "add.ini";
 // currentCategory while the library view is open.
 inline constexpr const char* kLibraryCategory = "英雄皮肤";
 

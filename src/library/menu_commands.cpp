@@ -48,8 +48,16 @@ void showInformation(Notice& notice, const std::string& text, const char* title)
 
 void exportPackage(WindowState& state, LibraryServices& services) {
     Notice& notice = services.notice;
-    const std::filesystem::path folder = services.desktop.desktopFolder() / kExportFolderName;
-    if (auto result = makeFolders(folder); !result) return tellFailure(notice, kExportFailedPrefix, result);
+    const std::filesystem::path desktop = services.desktop.desktopFolder();
+    // The export folder is opened below the desktop: a link there (to anywhere) is not followed.
+    const FilePath folder = FilePath::below(desktop, kExportFolderName);
+    std::error_code ignored;
+    if (std::filesystem::is_symlink(desktop / kExportFolderName, ignored))
+        return tell(notice, std::string(kExportFailedPrefix) + "桌面上的“" + kExportFolderName + "”是一个链接，不是文件夹",
+                    NoticeIcon::Error);
+    IoResult made = makeFolders(desktop);
+    if (made) made = makeFolders(folder);
+    if (!made) return tellFailure(notice, kExportFailedPrefix, made);
     const ListRows& rows = state.libraryList;
     const std::string name = rows.cell(rows.selectedRow(), kNameColumn);
     // With no row selected there is nothing to copy; the folder opens all the same.

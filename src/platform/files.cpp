@@ -247,6 +247,8 @@ IoResult copyFileStart(int from, int to, std::int64_t size) {
     return {};
 }
 
+bool isWriterTemporaryName(std::string_view name) { return writerOfTemporary(name).has_value(); }
+
 std::optional<std::string> readFile(const FilePath& path, IoResult* result) {
     const auto report = [result](IoResult r) {
         if (result) *result = r;

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
@@ -22,24 +21,6 @@ struct FolderLock::Holder {
 };
 
 namespace {
-
-// A folder of ours only: a folder another user made in /tmp could be swapped under us.
-bool isPrivateFolder(const std::filesystem::path& folder) {
-    struct stat st {};
-    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-           (st.st_mode & 0077) == 0;
-}
-
-std::filesystem::path lockFolder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
-        const std::filesystem::path folder = std::filesystem::path(runtime) / "korvana";
-        ::mkdir(folder.c_str(), 0700);
-        if (isPrivateFolder(folder)) return folder;
-    }
-    const std::filesystem::path folder = "/tmp/korvana-" + std::to_string(::getuid());
-    ::mkdir(folder.c_str(), 0700);
-    return isPrivateFolder(folder) ? folder : std::filesystem::path();
-}
 
 std::shared_ptr<FolderLock::Holder> holderFor(const std::string& key) {
     static std::mutex registryLock;
@@ -58,25 +39,32 @@ std::string keyOf(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::filesystem::path lockFileOf(const std::filesystem::path& folder) {
-    const std::string key = keyOf(folder);
-    const std::filesystem::path place = key.empty() ? std::filesystem::path() : lockFolder();
-    return place.empty() ? place : place / ("folder-" + key + ".lock");
-}
+FolderLock::FolderLock(const std::filesystem::path& folder) : FolderLock(folder, Wait) {}
 
-FolderLock::FolderLock(const std::filesystem::path& folder) {
+FolderLock::FolderLock(const std::filesystem::path& folder, Mode mode) {
     const std::string key = keyOf(folder);
     if (key.empty()) return;
-    holder_ = holderFor(key);
-    holder_->threads.lock();
-    if (holder_->depth++ > 0) return;
-    const std::filesystem::path file = lockFileOf(folder);
-    // Without a place for the lock file the threads of this process are still excluded.
-    if (file.empty()) return;
-    holder_->file = UniqueFd(::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!holder_->file.valid()) return;
-    while (::flock(holder_->file.get(), LOCK_EX) != 0 && errno == EINTR) {
+    std::shared_ptr<Holder> holder = holderFor(key);
+    if (mode == IfFree) {
+        if (!holder->threads.try_lock()) return;
+    } else {
+        holder->threads.lock();
     }
+    if (holder->depth++ == 0) {
+        // A folder that cannot be opened for reading still excludes the threads of this process.
+        holder->file = UniqueFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        int taken = -1;
+        while (holder->file.valid() && (taken = ::flock(holder->file.get(), mode == IfFree ? LOCK_EX | LOCK_NB : LOCK_EX)) != 0 &&
+               errno == EINTR) {
+        }
+        if (holder->file.valid() && taken != 0 && mode == IfFree) {
+            holder->file.reset();
+            --holder->depth;
+            holder->threads.unlock();
+            return;
+        }
+    }
+    holder_ = std::move(holder);
 }
 
 FolderLock::~FolderLock() {

@@ -114,6 +114,7 @@ IoResult GameTreeWriter::make(std::size_t folder) {
         const std::string name = record.relative.filename().string();
         if (::mkdirat(handle.get(), name.c_str(), 0777) == 0) {
             record.listed = true;  // a new folder holds nothing yet
+            madeFolders_.push_back(folder);
         } else if (errno != EEXIST) {
             return IoResult::fail(errno);
         }
@@ -144,5 +145,16 @@ IoResult GameTreeWriter::openSlot(const TreeTarget& target, FileSlot& slot) {
 }
 
 void GameTreeWriter::placed(const TreeTarget& target) { addName(target.folder, target.path.filename().string()); }
+
+void GameTreeWriter::removeMade(const std::vector<TreeTarget>& files) {
+    const auto removeIn = [this](std::size_t folder, const std::string& name, int flags) {
+        const UniqueFd handle(openBelow(folders_[folder].relative, O_PATH | O_DIRECTORY));
+        if (handle.valid()) ::unlinkat(handle.get(), name.c_str(), flags);
+    };
+    for (const TreeTarget& file : files) removeIn(file.folder, file.path.filename().string(), 0);
+    for (auto made = madeFolders_.rbegin(); made != madeFolders_.rend(); ++made)
+        removeIn(folders_[*made].parent, folders_[*made].relative.filename().string(), AT_REMOVEDIR);
+    madeFolders_.clear();
+}
 
 }  // namespace korvana

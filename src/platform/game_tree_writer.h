@@ -39,6 +39,9 @@ public:
     IoResult openSlot(const TreeTarget& target, FileSlot& slot);
     // A file now stands at the target: later entries in another letter case reach it.
     void placed(const TreeTarget& target);
+    // Takes back what this writer made: the files given (made where nothing stood), then the
+    // folders it made, the deepest first, where they are empty. For an extraction that failed.
+    void removeMade(const std::vector<TreeTarget>& files);
 
 private:
     struct Folder {
@@ -65,6 +68,7 @@ private:
     std::vector<Folder> folders_;
     std::unordered_map<std::string, std::size_t> byPath_;       // resolved spelling → record
     std::unordered_map<std::string, std::size_t> bySpelling_;  // an entry's spelling → record
+    std::vector<std::size_t> madeFolders_;                      // in the order they were made
 };
 
 }  // namespace korvana

@@ -17,6 +17,9 @@ std::string_view trimBlanks(std::string_view text);  // spaces and tabs at both 
 std::vector<std::string_view> splitLines(std::string_view text);
 // Replaces every occurrence of from (non-empty) by to, scanning left to right once.
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
+// text with each control character other than line feed and tab written as \xNN, so that a
+// name holding an escape sequence is shown on a terminal, not obeyed by it.
+std::string escapedControls(std::string_view text);
 bool isValidUtf8(std::string_view text);
 void appendUtf8(std::string& out, char32_t code);
 

@@ -141,17 +141,19 @@ class Extractor {
 public:
     Extractor(int fd, std::string_view root, const KeptOut& keptOut) : reader_(fd), keptOut_(keptOut), tree_(root) {}
 
+    // A failed extraction takes back the files and folders it made; files it replaced stay new.
     ZipExtraction run() {
         ZipEntryHeader header;
         for (;;) {
             const ZipStep step = reader_.next(header);
             if (step == ZipStep::End) return result_;
-            if (step == ZipStep::Damaged) {
-                damagedAt(lastName_);
+            if (step == ZipStep::Damaged) damagedAt(lastName_);
+            if (step == ZipStep::Entry) extractEntry(header);
+            if (result_.outcome != ExtractOutcome::Done) {
+                tree_.removeMade(madeFiles_);
+                result_.filesRemoved = madeFiles_.size();
                 return result_;
             }
-            extractEntry(header);
-            if (result_.outcome != ExtractOutcome::Done) return result_;
         }
     }
 
@@ -217,6 +219,7 @@ private:
         // No fsync per file (an archive has thousands): the rename still swaps a replaced file whole.
         if (file) {
             if (auto r = file->commit(false); !r) return writeFailed(name, r);
+            if (content.type == 0) madeFiles_.push_back(target);
         } else {
             ++result_.filesUnchanged;
         }
@@ -239,6 +242,7 @@ private:
     const KeptOut& keptOut_;
     GameTreeWriter tree_;
     std::vector<char> compared_;
+    std::vector<TreeTarget> madeFiles_;
     std::string lastName_;
     ZipExtraction result_;
 };

@@ -36,6 +36,7 @@ struct ZipExtraction {
                                        // name, or a file kept out
     std::size_t filesWritten = 0;      // files placed, unchanged ones included
     std::size_t filesUnchanged = 0;    // of those, files that already held the entry's bytes
+    std::size_t filesRemoved = 0;      // a failure: files made where none stood, taken back
     std::int64_t unpackedSize = 0;     // TooLarge: what the archive would take
     std::int64_t freeSpace = 0;        // TooLarge: what the disk has, less the reserve
     std::int64_t entryCount = 0;       // TooManyFiles: the archive's entries
@@ -46,7 +47,8 @@ struct ZipExtraction {
 // ("\Game\ClientZips.txt") that no entry may write, and folders ("\Game\Korvana\") below
 // which none may; such entries are skipped. Every entry is looked at before the first write:
 // encrypted entries, unknown methods and archives too large for the disk change nothing.
-// A file that already holds an entry's bytes is left as it is.
+// A file that already holds an entry's bytes is left as it is. A failure midway takes back the
+// files and folders the extraction made; files it replaced keep their new bytes.
 ZipExtraction extractZipInto(const std::filesystem::path& archive, std::string_view root,
                              const std::vector<std::string>& keptOut = {});
 

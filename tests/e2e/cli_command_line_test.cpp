@@ -217,17 +217,18 @@ TEST_F(CliCommandLine, AddingRefusesWhatIsNotAReadableZip) {
     struct Case {
         const char* file;
         std::string content;
+        const char* reason = "不是有效的 ZIP 文件";
     };
     const Case refused[] = {
         {"notes.zip", "plain text, not an archive\n"},
         {"skin.zip", std::string("Rar!\x1a\x07\x01\x00", 8) + "a rar archive"},
-        {"half.zip", zip.substr(0, zip.size() - 10)},
+        {"half.zip", zip.substr(0, zip.size() - 10), "美化包已损坏"},
     };
     for (const Case& c : refused) {
         writeBytes(game.temp() / "in" / c.file, c.content);
         const auto run = onGame({"library", "add", (game.temp() / "in" / c.file).string()});
         EXPECT_EQ(run.exitStatus, 1) << c.file;
-        EXPECT_EQ(run.err, "[提示：] 添加失败：不是有效的 ZIP 文件\n") << c.file;
+        EXPECT_EQ(run.err, std::string("[提示：] 添加失败：") + c.reason + "\n") << c.file;
     }
     EXPECT_TRUE(contains(onGame({"library"}).out, "（没有美化包）"));
     EXPECT_FALSE(std::filesystem::exists(game / "Date/add"));

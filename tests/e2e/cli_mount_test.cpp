@@ -118,5 +118,23 @@ TEST_F(CliMount, NoGameFolderWarnsAndFails) {
     EXPECT_NE((run.out + run.err).find("请先设置游戏路径！"), std::string::npos) << run.out << run.err;
 }
 
+TEST_F(CliMount, AGameFolderThatIsNotAFolderIsRefused) {
+    writeBytes(game.temp() / "plain-file", "not a folder");
+    const auto run = test::runKorvana({"--config", (game.temp() / "config.ini").string(), "--game",
+                                       (game.temp() / "plain-file").string(), "status"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.err.find("游戏路径不是文件夹"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("界面UI："), std::string::npos) << run.out;
+}
+
+TEST_F(CliMount, TheLobbyFileAKilledExtractionSetAsideComesBackAtTheNextCommand) {
+    const char* swf = "Air/mod/lp/themes/parchment/newPlayerLandingPageAssets.swf";
+    writeBytes(game / (std::string(swf) + ".korvana-backup"), "game's own swf");
+    writeBytes(game / swf, "half of a package's swf");
+    EXPECT_EQ(korvana({"status"}).exitStatus, 0);
+    EXPECT_EQ(readBytes(game / swf), "game's own swf");
+    EXPECT_FALSE(std::filesystem::exists(game / (std::string(swf) + ".korvana-backup")));
+}
+
 }  // namespace
 }  // namespace korvana

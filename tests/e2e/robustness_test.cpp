@@ -41,6 +41,17 @@ const ListCategory kListCategories[] = {
 
 class Robustness : public ::testing::Test {
 protected:
+    // Processes of one desktop differ in their runtime folder (the window under the session, a
+    // command from cron or su with none): the i-th process gets one of three.
+    std::vector<std::string> runtimeOf(std::size_t i) const {
+        if (i % 3 == 2) return {"XDG_RUNTIME_DIR"};
+        const fs::path folder = game.temp() / (i % 3 ? "run-b" : "run-a");
+        fs::create_directories(folder);
+        return {"XDG_RUNTIME_DIR=" + folder.string()};
+    }
+    pid_t start(const std::vector<std::string>& arguments, std::size_t i) const {
+        return test::startKorvana(withFolders(arguments), runtimeOf(i));
+    }
     std::vector<std::string> withFolders(std::vector<std::string> arguments) const {
         arguments.insert(arguments.begin(),
                          {"--config", (game.temp() / "config.ini").string(), "--game", game.root().string()});
@@ -68,7 +79,7 @@ TEST_F(Robustness, ConcurrentMountsOfDifferentCategoriesLoseNothing) {
         writeBytes(game / "Game" / "ClientZips.txt", "Aatrox.zip\r\nYasuo.zip\r\n");
         fs::remove(game / "into.ini");
         std::vector<pid_t> running;
-        for (const auto& c : kListCategories) running.push_back(test::startKorvana(withFolders({"mount", c.category, c.item})));
+        for (const auto& c : kListCategories) running.push_back(start({"mount", c.category, c.item}, running.size()));
         for (const pid_t pid : running) {
             int status = 0;
             ::waitpid(pid, &status, 0);
@@ -100,8 +111,8 @@ TEST_F(Robustness, ConcurrentLibraryAddsAndDeletesLoseNothing) {
         // Three adds and a delete at once: each rewrites the whole order of add.ini.
         std::vector<pid_t> running;
         for (const auto& name : names)
-            running.push_back(test::startKorvana(withFolders({"library", "add", (game.temp() / "in" / name).string()})));
-        running.push_back(test::startKorvana(withFolders({"--yes", "library", "delete", "old.zip"})));
+            running.push_back(start({"library", "add", (game.temp() / "in" / name).string()}, running.size()));
+        running.push_back(start({"--yes", "library", "delete", "old.zip"}, running.size()));
         for (const pid_t pid : running) {
             int status = 0;
             ::waitpid(pid, &status, 0);
@@ -156,7 +167,7 @@ TEST_F(Robustness, AProcessKilledAtAnyMomentLeavesEveryFileOldOrNew) {
         // New package bytes every time, so that a mounted copy is old or new as well.
         if (i % 2 == 0) writePackages(i % 4 == 0 ? "a" : "b");
         const auto before = snapshot(game);
-        const pid_t pid = test::startKorvana(withFolders(operation));
+        const pid_t pid = start(operation, static_cast<std::size_t>(i));
         std::this_thread::sleep_for(std::chrono::microseconds(random() % (typicalRun.count() * 3 / 2 + 1)));
         ::kill(pid, SIGKILL);
         int status = 0;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "mount_fixture.h"
 #include "platform/codepage.h"
@@ -135,9 +136,11 @@ TEST_F(ZipExtract, ATruncatedArchiveIsDamaged) {
     EXPECT_EQ(result.outcome, ExtractOutcome::Damaged);
 }
 
-TEST_F(ZipExtract, ACorruptEntryStopsThereAndLeavesNoHalfFile) {
+TEST_F(ZipExtract, ACorruptEntryStopsThereTakesBackWhatWasMadeAndLeavesNoHalfFile) {
     writeBytes(root / "b.txt", "old b");
-    writeZip(archive, {{"a.txt", "first file", false, true},
+    writeBytes(root / "Old" / "kept.txt", "old kept");
+    writeZip(archive, {{"New/Deep/a.txt", "first file", false, true},
+                       {"Old/kept.txt", "new kept", false, true},
                        {"b.txt", "second file", false, true},
                        {"c.txt", "third file", false, true}});
     std::string bytes = readBytes(archive);
@@ -146,8 +149,11 @@ TEST_F(ZipExtract, ACorruptEntryStopsThereAndLeavesNoHalfFile) {
     const auto result = extractZipInto(archive, root.string());
     EXPECT_EQ(result.outcome, ExtractOutcome::Damaged);
     EXPECT_EQ(result.stoppedAt, "b.txt");
-    EXPECT_EQ(result.filesWritten, 1u);
-    EXPECT_EQ(readBytes(root / "a.txt"), "first file");
+    EXPECT_EQ(result.filesWritten, 2u);
+    EXPECT_EQ(result.filesRemoved, 1u);
+    // The file and folders it made are gone; a file it replaced keeps the package's bytes.
+    EXPECT_FALSE(std::filesystem::exists(root / "New"));
+    EXPECT_EQ(readBytes(root / "Old" / "kept.txt"), "new kept");
     EXPECT_EQ(readBytes(root / "b.txt"), "old b");
     EXPECT_FALSE(std::filesystem::exists(root / "c.txt"));
     // No temporary file is left beside the target.
@@ -167,7 +173,8 @@ TEST_F(ZipExtract, AFolderInTheWayStopsAtThatEntry) {
     EXPECT_EQ(result.outcome, ExtractOutcome::WriteFailed);
     EXPECT_EQ(result.stoppedAt, "game/skin");
     EXPECT_FALSE(result.error);
-    EXPECT_EQ(readBytes(root / "first.txt"), "1");
+    // What it made before is taken back.
+    EXPECT_FALSE(std::filesystem::exists(root / "first.txt"));
     EXPECT_FALSE(std::filesystem::exists(root / "last.txt"));
 }
 
@@ -246,6 +253,112 @@ TEST_F(ZipExtract, NoGameFolderWritesNothing) {
     EXPECT_EQ(extractZipInto(archive, "").outcome, ExtractOutcome::WriteFailed);
     EXPECT_EQ(extractZipInto(archive, (dir / "missing").string()).outcome, ExtractOutcome::WriteFailed);
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+TEST_F(ZipExtract, EntriesBelowSubfoldersOfAKeptFolderAreSkipped) {
+    writeZip(archive, {{"Game/Korvana/sub/deep.txt", "x"}, {"game/KORVANA/a/b/c.zip", "x"}, {"Game/KorvanaX/ok.txt", "ok"}});
+    const auto extracted = extractZipInto(archive, root.string(), {"\\Game\\Korvana\\"});
+    EXPECT_EQ(extracted.skipped, (std::vector<std::string>{"Game/Korvana/sub/deep.txt", "game/KORVANA/a/b/c.zip"}));
+    EXPECT_FALSE(std::filesystem::exists(root / "Game" / "Korvana"));
+    EXPECT_EQ(readBytes(root / "Game" / "KorvanaX" / "ok.txt"), "ok");
+}
+
+struct FileStamp {
+    ino_t inode;
+    std::int64_t modified;
+};
+
+FileStamp stampOf(const std::filesystem::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return {st.st_ino, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+TEST_F(ZipExtract, FilesThatAlreadyHoldTheEntriesAreNotWrittenAgain) {
+    // Large enough to span several of the reader's blocks.
+    std::string big(3 << 20, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 131) % 251);
+    std::string bigEnd = big, bigStart = big;
+    bigEnd[big.size() - 10] ^= 1;
+    bigStart[5] ^= 1;
+    writeZip(archive, {{"Air/same.bin", big}, {"Air/end.bin", big}, {"Air/start.bin", big}, {"Air/size.bin", big},
+                       {"Air/empty.txt", ""}, {"Air/new.bin", big}});
+    writeBytes(root / "Air" / "same.bin", big);
+    writeBytes(root / "Air" / "end.bin", bigEnd);
+    writeBytes(root / "Air" / "start.bin", bigStart);
+    writeBytes(root / "Air" / "size.bin", big.substr(1));
+    writeBytes(root / "Air" / "empty.txt", "");
+    const FileStamp same = stampOf(root / "Air" / "same.bin");
+    const FileStamp empty = stampOf(root / "Air" / "empty.txt");
+    const FileStamp end = stampOf(root / "Air" / "end.bin");
+
+    const auto result = extractZipInto(archive, root.string());
+    EXPECT_EQ(result.outcome, ExtractOutcome::Done);
+    EXPECT_EQ(result.filesWritten, 6u);
+    EXPECT_EQ(result.filesUnchanged, 2u);
+    for (const char* name : {"same.bin", "end.bin", "start.bin", "size.bin", "new.bin"})
+        EXPECT_TRUE(readBytes(root / "Air" / name) == big) << name;
+    EXPECT_EQ(stampOf(root / "Air" / "same.bin").inode, same.inode);
+    EXPECT_EQ(stampOf(root / "Air" / "same.bin").modified, same.modified);
+    EXPECT_EQ(stampOf(root / "Air" / "empty.txt").modified, empty.modified);
+    // A file that differs is replaced whole, never patched in place.
+    EXPECT_NE(stampOf(root / "Air" / "end.bin").inode, end.inode);
+    // Nothing but the six files: no temporary is left.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "Air"), std::filesystem::directory_iterator()),
+              6);
+
+    const auto again = extractZipInto(archive, root.string());
+    EXPECT_EQ(again.outcome, ExtractOutcome::Done);
+    EXPECT_EQ(again.filesUnchanged, 6u);
+}
+
+TEST_F(ZipExtract, ADamagedEntryOverAFileOfItsSizeLeavesThatFile) {
+    const std::string content(5000, 'c');
+    writeZip(archive, {{"c.txt", content, false, true}});
+    std::string bytes = readBytes(archive);
+    bytes[bytes.find(content) + 4000] = 'X';
+    writeBytes(archive, bytes);
+    writeBytes(root / "c.txt", content);
+    EXPECT_EQ(extractZipInto(archive, root.string()).outcome, ExtractOutcome::Damaged);
+    EXPECT_EQ(readBytes(root / "c.txt"), content);
+}
+
+// A small file system of its own, its inodes few: mounting one needs root.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const std::filesystem::path& at, int inodes) : at_(at) {
+        std::filesystem::create_directories(at);
+        const std::string command =
+            "mount -t tmpfs -o size=1g,nr_inodes=" + std::to_string(inodes) + " tmpfs '" + at.string() + "' 2>/dev/null";
+        mounted_ = std::system(command.c_str()) == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) (void)std::system(("umount '" + at_.string() + "'").c_str());
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::filesystem::path at_;
+    bool mounted_ = false;
+};
+
+TEST_F(ZipExtract, MoreEntriesThanTheFileSystemCanMakeWritesNothing) {
+    const SmallFileSystem small(dir / "small", 1300);
+    if (!small.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    const std::filesystem::path game = dir / "small" / "LOL";
+    std::filesystem::create_directories(game);
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < 400; ++i) entries.push_back({"f/" + std::to_string(i) + ".txt", "x", false, true});
+    writeZip(archive, entries);
+    const auto result = extractZipInto(archive, game.string());
+    EXPECT_EQ(result.outcome, ExtractOutcome::TooManyFiles);
+    EXPECT_EQ(result.entryCount, 400);
+    EXPECT_LT(result.freeFileSlots, 400);
+    EXPECT_TRUE(std::filesystem::is_empty(game));
+    // A package that fits is unpacked on the same file system.
+    entries.resize(200);
+    writeZip(archive, entries);
+    EXPECT_EQ(extractZipInto(archive, game.string()).outcome, ExtractOutcome::Done);
 }
 
 // Through the mount worker.

@@ -68,12 +68,13 @@ TEST(Adding, RefusesByContentWhatIsNotAReadableZip) {
         const char* what;
         std::string content;
         bool added;
+        const char* refusal = "添加失败：不是有效的 ZIP 文件";
     };
     const Case cases[] = {
         {"text", "just some text\n", false},
         {"rar", std::string("Rar!\x1a\x07\x01\x00", 8) + "rest of a rar archive", false},
         {"empty file", "", false},
-        {"cut short", zip.substr(0, zip.size() / 2), false},
+        {"cut short", zip.substr(0, zip.size() / 2), false, "添加失败：美化包已损坏"},
         {"no entries", std::string("PK\x05\x06", 4) + std::string(18, '\0'), false},  // nothing to mount
         {"a zip", zip, true},
     };
@@ -90,7 +91,7 @@ TEST(Adding, RefusesByContentWhatIsNotAReadableZip) {
             EXPECT_EQ(f.state.libraryList.rowCount(), c.added ? 1 : 0) << c.what;
             EXPECT_EQ(std::filesystem::exists(f.path("Date/add/skin.zip")), c.added) << c.what;
             if (c.added) continue;
-            EXPECT_EQ(f.notice.texts(), (std::vector<std::string>{"添加失败：不是有效的 ZIP 文件"})) << c.what;
+            EXPECT_EQ(f.notice.texts(), (std::vector<std::string>{c.refusal})) << c.what;
             EXPECT_EQ(f.notice.shown().at(0).icon, NoticeIcon::Error) << c.what;
             EXPECT_EQ(f.indexText(), "<missing>") << c.what;
         }

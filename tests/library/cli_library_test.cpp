@@ -42,8 +42,10 @@ TEST_F(CliLibrary, AWholeLifeOfAPackage) {
     EXPECT_NE(r.out.find("[提示：] 挂载完成"), std::string::npos) << r.out;
     EXPECT_NE(game.resourceList().find("Korvana\\lansejiemian"), std::string::npos);
 
+    // A refusal did nothing: it is an error.
     r = run({"library", "assign", "蓝色界面.zip", "载入背景"});
-    EXPECT_NE(r.out.find("[无效] 该美化项已挂载，请卸载后再进行此操作！"), std::string::npos) << r.out;
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.err.find("[无效] 该美化项已挂载，请卸载后再进行此操作！"), std::string::npos) << r.err;
     r = run({"library", "unmount", "蓝色界面.zip"});
     EXPECT_NE(r.out.find("[提示：] 卸载完成"), std::string::npos) << r.out;
     EXPECT_EQ(game.resourceList(), "Aatrox.zip\r\nYasuo.zip\r\n");
@@ -112,6 +114,46 @@ TEST_F(CliLibrary, AboutTextsUseTheContactSettings) {
     EXPECT_NE(r.out.find("[Korvana] By：某人"), std::string::npos) << r.out;
     r = run({"about", "submit-background"});
     EXPECT_NE(r.out.find("          bg@example.org \n"), std::string::npos) << r.out;
+}
+
+TEST_F(CliLibrary, NamesOfOurFilesAndControlCharactersAreRefusedAndRefusalsAreErrors) {
+    writeBytes(game.temp() / "in/good.zip", zipHolding("good"));
+    ASSERT_EQ(run({"library", "add", (game.temp() / "in/good.zip").string()}).exitStatus, 0);
+    const std::string indexBefore = index();
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"add.ini", "add.ini"},
+        {"ADD.INI", "add.ini"},
+        {"x.korvana-999999-0.tmp", "临时文件"},
+        {"\x1b]0;pwned\x07.zip", "控制字符"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        writeBytes(game.temp() / "in" / c.name, zipHolding("package"));
+        const auto r = run({"library", "add", (game.temp() / "in" / c.name).string()});
+        EXPECT_EQ(r.exitStatus, 1);
+        EXPECT_NE(r.err.find("添加失败："), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(index(), indexBefore);
+    }
+    EXPECT_EQ(readBytes(game / "Date/add/good.zip"), zipHolding("good"));
+
+    // The same package twice: refused, and the exit status says so.
+    const auto twice = run({"library", "add", (game.temp() / "in/good.zip").string()});
+    EXPECT_EQ(twice.exitStatus, 1);
+    EXPECT_NE(twice.err.find("请勿添加重复文件！"), std::string::npos) << twice.err;
+    EXPECT_EQ(run({"library", "mount", "missing.zip"}).exitStatus, 1);
+}
+
+TEST_F(CliLibrary, ANameThatLooksLikeAnOptionIsGivenAfterTheDoubleDash) {
+    writeBytes(game.temp() / "in/--yes.zip", zipHolding("odd"));
+    ASSERT_EQ(run({"library", "add", (game.temp() / "in/--yes.zip").string()}).exitStatus, 0);
+    const auto r = run({"library", "mount", "--", "--yes.zip"});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_NE(game.resourceList().find("Korvana\\"), std::string::npos) << game.resourceList();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "support/temp_dir.h"
@@ -64,17 +65,32 @@ pid_t endedProcess() {
     return child;
 }
 
-pid_t startKorvana(const std::vector<std::string>& args) {
+pid_t startKorvana(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
     std::vector<std::string> words = {KORVANA_BINARY};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
+    // The environment as it is, each given variable set or (as "NAME") removed.
+    std::vector<std::string> variables;
+    for (char** at = environ; *at; ++at) {
+        const std::string variable = *at;
+        const std::string name = variable.substr(0, variable.find('='));
+        const bool given = std::any_of(environment.begin(), environment.end(), [&](const std::string& wanted) {
+            return wanted.substr(0, wanted.find('=')) == name;
+        });
+        if (!given) variables.push_back(variable);
+    }
+    for (const std::string& wanted : environment)
+        if (wanted.find('=') != std::string::npos) variables.push_back(wanted);
+    std::vector<char*> envp;
+    for (auto& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int null = ::open("/dev/null", O_RDWR);
         for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
-        ::execv(argv[0], argv.data());
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     return pid;

@@ -24,8 +24,9 @@ ProgramRun runKorvanaOnTerminal(const std::vector<std::string>& args, const std:
                                 const std::string& input);
 
 // Starts the korvana binary with the arguments, every standard stream on /dev/null, and returns
-// at once with its pid (-1 when it could not start). The caller waits for it.
-pid_t startKorvana(const std::vector<std::string>& args);
+// at once with its pid (-1 when it could not start). The caller waits for it. environment:
+// "NAME=value" sets a variable, "NAME" alone removes it.
+pid_t startKorvana(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
 
 // The number of a process that has ended: it names no process until the system reuses it.
 pid_t endedProcess();

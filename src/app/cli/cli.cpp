@@ -72,7 +72,8 @@ int runCommand(const CliCommand& command, const CommandLine& line) {
     ctx.gameOption = line.game;
     if (line.demo) ctx.gameOptionName = *line.demo ? "--demo-reset" : "--demo";
     for (auto it = line.words.begin() + 1; it != line.words.end(); ++it) {
-        if (!it->starts_with("--")) {
+        const bool plain = static_cast<std::size_t>(it - line.words.begin()) >= line.plainFrom;
+        if (plain || !it->starts_with("--")) {
             ctx.arguments.push_back(*it);
             continue;
         }

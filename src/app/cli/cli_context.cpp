@@ -6,7 +6,9 @@
 #include "game/catalogue.h"
 #include "game/game_root.h"
 #include "game/mount_state.h"
+#include "game/mount_worker.h"
 #include "library/library_index.h"
+#include "platform/files.h"
 
 namespace korvana {
 
@@ -38,8 +40,14 @@ bool CliContext::prepareGameFolder() {
         if (gameOption) tell(notice, kNoGameFolderText, NoticeIcon::Error);
         return false;
     }
+    // A file or FIFO in its place has no mount state: reading one as into.ini shows nonsense.
+    if (!folderExists(FilePath(gameRoot(state)))) {
+        tell(notice, "游戏路径不是文件夹：" + gameRoot(state), NoticeIcon::Error);
+        return false;
+    }
     // Each command is a run of its own: it takes the folder's mount state as it stands, so that
     // one mount does not drop what earlier commands mounted.
+    putBackLeftLobbyFile(state);
     loadMountState(state, true);
     applyUpdateCheckSetting(state);
     loadLibraryAssignments(state);

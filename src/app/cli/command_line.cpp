@@ -34,6 +34,14 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv) {
     CommandLine line;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--" && line.plainFrom == SIZE_MAX) {
+            line.plainFrom = line.words.size();
+            continue;
+        }
+        if (line.plainFrom != SIZE_MAX) {
+            line.words.push_back(arg);
+            continue;
+        }
         bool taken = false;
         for (const PathOption& option : kPathOptions) {
             if (arg != option.name) continue;

@@ -1,6 +1,7 @@
 #pragma once
 // The program's own options, taken from anywhere on the command line; the words left are the
 // command and its arguments.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ struct CommandLine {
     bool help = false;                  // --help, -h
     bool version = false;               // --version
     std::vector<std::string> words;     // the command and its arguments, in order
+    // Words from this index on came after "--": arguments, whatever they look like.
+    std::size_t plainFrom = SIZE_MAX;
 };
 
 // nullopt after saying on standard error what is wrong (a missing value, a contradiction).

@@ -3,6 +3,11 @@
 #include <iostream>
 #include <string>
 
+#include "game/mount_worker.h"
+#include "library/adding.h"
+#include "library/assigning.h"
+#include "library/library_files.h"
+#include "library/mounting.h"
 #include "platform/environment.h"
 #include "platform/text.h"
 
@@ -17,14 +22,25 @@ bool askOnTerminal() {
     return reply == "y" || reply == "Y" || reply == "yes" || reply == "是";
 }
 
+// Warnings that say the command did nothing: on the command line they end it with an error.
+bool isRefusal(const std::string& text) {
+    static constexpr const char* kRefusals[] = {kDuplicateText,   kAssignMountedText, kInvalidNameText,
+                                                kNoMountItemText, kNoUnmountItemText, kNoItemChosenText,
+                                                kNoGameFolderText};
+    for (const char* refusal : kRefusals)
+        if (text == refusal) return true;
+    return false;
+}
+
 }  // namespace
 
 int ConsoleNotice::showNotice(const std::string& text, NoticeIcon icon, NoticeButtons buttons,
                               const std::optional<std::string>& title) {
     std::lock_guard lock(mutex_);
-    std::ostream& out = icon == NoticeIcon::Error ? std::cerr : std::cout;
-    out << "[" << noticeTitle(title) << "] " << replaceAll(text, "\r\n", "\n") << std::endl;
-    if (icon == NoticeIcon::Error) sawError_ = true;
+    const bool error = icon == NoticeIcon::Error || (buttons == NoticeButtons::Ok && isRefusal(text));
+    std::ostream& out = error ? std::cerr : std::cout;
+    out << "[" << noticeTitle(title) << "] " << escapedControls(replaceAll(text, "\r\n", "\n")) << std::endl;
+    if (error) sawError_ = true;
     if (buttons != NoticeButtons::YesNo && buttons != NoticeButtons::YesNoCancel) return kResultOk;
     bool yes = false;
     if (answer_) {

@@ -14,6 +14,7 @@
 #include "library/menu_commands.h"
 #include "library/mounting.h"
 #include "platform/shell_dialogs.h"
+#include "platform/text.h"
 
 namespace korvana {
 namespace {
@@ -90,7 +91,7 @@ void printRows(const ListRows& rows) {
             if (columns[static_cast<size_t>(column - 1)].width == 0) continue;
             line += (line.empty() ? "" : " | ") + rows.cell(row, column);
         }
-        std::cout << (row < 10 ? " " : "") << row << ". " << line << "\n";
+        std::cout << (row < 10 ? " " : "") << row << ". " << escapedControls(line) << "\n";
     }
     if (rows.rowCount() == 0) std::cout << "    （没有美化包）\n";
 }

@@ -8,6 +8,7 @@
 #include "game/catalogue.h"
 #include "game/game_root.h"
 #include "game/mount_state.h"
+#include "game/mount_worker.h"
 #include "library/library_index.h"
 #include "net/update_notice.h"
 #include "net/weekly_heroes.h"
@@ -170,7 +171,10 @@ void MainWindow::applyGameFolder() {
     folderApplied_ = folder;
     // Whatever the folder's into.ini records is what is mounted now, also when the folder was
     // found rather than saved: a later mount rebuilds the list from these entries.
-    if (!folder.empty()) loadMountState(state_, true);
+    if (!folder.empty()) {
+        putBackLeftLobbyFile(state_);
+        loadMountState(state_, true);
+    }
     showPackageVersion();
     loadCustomBackground();
     applyUpdateCheckSetting(state_);

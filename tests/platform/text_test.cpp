@@ -1,0 +1,23 @@
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+namespace korvana {
+namespace {
+
+TEST(Text, ControlCharactersAreShownNotObeyed) {
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"蓝色界面.zip", "蓝色界面.zip"},
+        {"\x1b]0;title\x07.zip", "\\x1b]0;title\\x07.zip"},
+        {"line\nnext\tcolumn", "line\nnext\tcolumn"},
+        {std::string("nul\0del\x7f", 8), "nul\\x00del\\x7f"},
+        {"\r", "\\x0d"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(escapedControls(c.text), c.shown) << c.shown;
+}
+
+}  // namespace
+}  // namespace korvana
