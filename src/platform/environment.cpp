@@ -62,4 +62,9 @@ bool standardInputIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }
 
 bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) != 0; }
 
+void settleTimeZone() {
+    if (!std::getenv("TZ")) ::setenv("TZ", ":/etc/localtime", 0);
+    ::tzset();
+}
+
 }  // namespace korvana

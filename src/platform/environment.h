@@ -15,6 +15,10 @@ long processId();  // of the running program, for names no other running program
 bool processIsGone(long pid);
 bool hasDisplay();  // an X11 or Wayland display is named
 std::tm currentLocalTime();  // now, in the session's time zone
+// Without TZ, the C library looks at /etc/localtime again at every local-time conversion (the
+// archive reader makes one per entry: a stat of that file per entry). Naming that same file in TZ
+// once, before any thread starts, keeps the zone and drops the repeated look.
+void settleTimeZone();
 bool standardInputIsTerminal();
 bool standardOutputIsTerminal();
 

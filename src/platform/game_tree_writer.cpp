@@ -144,17 +144,24 @@ IoResult GameTreeWriter::openSlot(const TreeTarget& target, FileSlot& slot) {
     return {};
 }
 
-void GameTreeWriter::placed(const TreeTarget& target) { addName(target.folder, target.path.filename().string()); }
+void GameTreeWriter::placed(const TreeTarget& target, bool made) {
+    std::string name = target.path.filename().string();
+    addName(target.folder, name);
+    if (made) madeFiles_.emplace_back(target.folder, std::move(name));
+}
 
-void GameTreeWriter::removeMade(const std::vector<TreeTarget>& files) {
+std::size_t GameTreeWriter::removeMade() {
     const auto removeIn = [this](std::size_t folder, const std::string& name, int flags) {
         const UniqueFd handle(openBelow(folders_[folder].relative, O_PATH | O_DIRECTORY));
         if (handle.valid()) ::unlinkat(handle.get(), name.c_str(), flags);
     };
-    for (const TreeTarget& file : files) removeIn(file.folder, file.path.filename().string(), 0);
+    for (const auto& [folder, name] : madeFiles_) removeIn(folder, name, 0);
     for (auto made = madeFolders_.rbegin(); made != madeFolders_.rend(); ++made)
         removeIn(folders_[*made].parent, folders_[*made].relative.filename().string(), AT_REMOVEDIR);
+    const std::size_t files = madeFiles_.size();
+    madeFiles_.clear();
     madeFolders_.clear();
+    return files;
 }
 
 }  // namespace korvana

@@ -37,11 +37,13 @@ public:
     IoResult makeFolders(std::string_view relative);
     // Makes the target's folders and opens its folder below the game folder.
     IoResult openSlot(const TreeTarget& target, FileSlot& slot);
-    // A file now stands at the target: later entries in another letter case reach it.
-    void placed(const TreeTarget& target);
-    // Takes back what this writer made: the files given (made where nothing stood), then the
-    // folders it made, the deepest first, where they are empty. For an extraction that failed.
-    void removeMade(const std::vector<TreeTarget>& files);
+    // A file now stands at the target: later entries in another letter case reach it. made: it
+    // was made where nothing stood.
+    void placed(const TreeTarget& target, bool made);
+    // Takes back what this writer made: the files made where nothing stood, then the folders it
+    // made, the deepest first, where they are empty. For an extraction that failed. The number
+    // of files.
+    std::size_t removeMade();
 
 private:
     struct Folder {
@@ -69,6 +71,7 @@ private:
     std::unordered_map<std::string, std::size_t> byPath_;       // resolved spelling → record
     std::unordered_map<std::string, std::size_t> bySpelling_;  // an entry's spelling → record
     std::vector<std::size_t> madeFolders_;                      // in the order they were made
+    std::vector<std::pair<std::size_t, std::string>> madeFiles_;  // folder record, name
 };
 
 }  // namespace korvana

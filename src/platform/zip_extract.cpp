@@ -150,8 +150,7 @@ public:
             if (step == ZipStep::Damaged) damagedAt(lastName_);
             if (step == ZipStep::Entry) extractEntry(header);
             if (result_.outcome != ExtractOutcome::Done) {
-                tree_.removeMade(madeFiles_);
-                result_.filesRemoved = madeFiles_.size();
+                result_.filesRemoved = tree_.removeMade();
                 return result_;
             }
         }
@@ -219,11 +218,10 @@ private:
         // No fsync per file (an archive has thousands): the rename still swaps a replaced file whole.
         if (file) {
             if (auto r = file->commit(false); !r) return writeFailed(name, r);
-            if (content.type == 0) madeFiles_.push_back(target);
         } else {
             ++result_.filesUnchanged;
         }
-        tree_.placed(target);
+        tree_.placed(target, file.has_value() && content.type == 0);
         ++result_.filesWritten;
     }
 
@@ -242,7 +240,6 @@ private:
     const KeptOut& keptOut_;
     GameTreeWriter tree_;
     std::vector<char> compared_;
-    std::vector<TreeTarget> madeFiles_;
     std::string lastName_;
     ZipExtraction result_;
 };

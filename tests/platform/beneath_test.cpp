@@ -137,7 +137,7 @@ IoResult placeEntry(GameTreeWriter& tree, std::string_view name, std::string_vie
     if (auto r = file.open(); !r) return r;
     if (auto r = file.write(bytes); !r) return r;
     if (auto r = file.commit(false); !r) return r;
-    tree.placed(*target);
+    tree.placed(*target, false);
     return {};
 }
 

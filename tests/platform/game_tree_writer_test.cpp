@@ -55,7 +55,7 @@ TEST_F(GameTree, FoldersAndFilesItMakesAreReachedInAnyLetterCase) {
     EXPECT_EQ(located("Air/Mod/THEMES/g.txt"), "Air/Mod/Themes/g.txt");
     // A file placed by the writer.
     writeBytes(root / "Air" / "Mod" / "Themes" / "f.txt", "f");
-    tree.placed(*deep);
+    tree.placed(*deep, false);
     EXPECT_EQ(located("AIR/MOD/THEMES/F.TXT"), "Air/Mod/Themes/f.txt");
 }
 

@@ -9,6 +9,7 @@
 #include "app/cli/library_commands.h"
 #include "app/cli/mount_commands.h"
 #include "app/cli/net_commands.h"
+#include "platform/environment.h"
 #include "app/window/window_program.h"
 #include "demo/demo_folder.h"
 #include "state/version.h"
@@ -89,6 +90,7 @@ int runCommand(const CliCommand& command, const CommandLine& line) {
 }  // namespace
 
 int runCommandLine(int argc, char** argv) {
+    settleTimeZone();
     std::optional<CommandLine> line = parseCommandLine(argc, argv);
     if (!line) return 2;
     const auto commands = allCommands();
