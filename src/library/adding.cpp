@@ -144,7 +144,7 @@ bool registerPackage(WindowState& state, LibraryServices& services, std::string_
 void stampNoteTime(WindowState& state, Notice& notice) {
     ListRows& rows = state.libraryList;
     rows.setCell(rows.selectedRow(), kNoteTimeColumn, noteTimeText());
-    if (auto result = LibraryIndex(state).writeNoteTimes(); !result) tellFailure(notice, kAddFailedPrefix, result);
+    if (auto result = LibraryIndex(state).writeNoteTimes(); !result) tellFailure(notice, "添加时间失败：", result);
 }
 
 }  // namespace korvana

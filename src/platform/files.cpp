@@ -125,7 +125,9 @@ std::string ioErrorText(IoResult result) {
         case ENOTEMPTY: return "文件夹不为空";
         case EXDEV:
         case ELOOP: return "路径指向游戏目录之外";
-        case kNotRegularFile: return "不是普通文件";
+        case kNotRegularFile:
+        case ENXIO: return "不是普通文件";  // a socket or a device without its driver
+        case EIO: return "磁盘读写出错";
         case EFBIG: return "文件太大";
         default: return "读写错误（" + std::to_string(result.error) + "）";
     }

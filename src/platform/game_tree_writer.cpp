@@ -137,8 +137,9 @@ IoResult GameTreeWriter::makeFolders(std::string_view relative) {
 
 IoResult GameTreeWriter::openSlot(const TreeTarget& target, FileSlot& slot) {
     if (auto r = make(target.folder); !r) return r;
+    // A folder that was there a moment ago and is gone says so: it was moved away meanwhile.
     const int handle = openBelow(folders_[target.folder].relative, O_PATH | O_DIRECTORY);
-    if (handle < 0) return IoResult::fail(-handle == ENOENT ? ENOTDIR : -handle);
+    if (handle < 0) return IoResult::fail(-handle);
     slot.folder = UniqueFd(handle);
     slot.name = target.path.filename().string();
     return {};

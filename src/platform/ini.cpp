@@ -1,5 +1,6 @@
 #include "platform/ini.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <vector>
@@ -20,6 +21,7 @@ std::filesystem::path guardedFolder(const FilePath& file) {
 
 std::vector<Line> decodeLines(std::string_view bytes) {
     std::vector<Line> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     for (const std::string_view raw : splitLines(bytes)) {
         Line line{std::string(raw), {}, false};
         if (raw.size() > kIniLineLimit) {
@@ -78,52 +80,50 @@ std::string capValue(std::string_view value) {
     return gbkToUtf8Strict(std::string_view(*gbk).substr(0, cut)).value_or(std::string());
 }
 
-struct Located {
-    std::optional<size_t> header;   // the section's header line
-    std::optional<size_t> keyLine;  // the key's line inside the section
-    size_t lastInSection = 0;       // last non-blank line of the section (header when empty)
-};
-
-Located locate(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
-    Located found;
-    bool inside = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (auto name = sectionName(lines[i])) {
-            if (found.header) break;  // the first matching section is the one used
-            inside = equalsIgnoringCase(*name, section);
-            if (inside) {
-                found.header = i;
-                found.lastInSection = i;
-            }
+IniDocument::Index indexLines(const std::vector<Line>& lines) {
+    IniDocument::Index index;
+    index.keyLines.reserve(lines.size());
+    const std::string* section = nullptr;  // the section being read, when it is the first of its name
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (const auto name = sectionName(lines[i])) {
+            const auto [at, first] = index.sections.try_emplace(asciiLowerCopy(*name), i, i);
+            section = first ? &at->first : nullptr;
             continue;
         }
-        if (!inside) continue;
-        if (!trimBlanks(lines[i].raw).empty()) found.lastInSection = i;
-        if (auto kv = keyValue(lines[i]); kv && !found.keyLine && equalsIgnoringCase(kv->first, key))
-            found.keyLine = i;
+        if (!section) continue;
+        if (!trimBlanks(lines[i].raw).empty()) index.sections[*section].second = i;
+        if (const auto kv = keyValue(lines[i]))
+            index.keyLines.try_emplace(IniDocument::indexKey(*section, asciiLowerCopy(kv->first)), i);
     }
-    return found;
+    return index;
 }
 
 }  // namespace
 
+std::string IniDocument::indexKey(std::string_view section, std::string_view key) {
+    std::string joined = asciiLowerCopy(section);
+    joined += '\0';
+    joined += asciiLowerCopy(key);
+    return joined;
+}
+
 IniDocument IniDocument::read(const FilePath& file, IoResult* result) {
-    IniDocument document;
     // Written by rename, the file is read whole, old or new: no lock needed.
-    if (auto bytes = readFile(file, result)) document.lines_ = decodeLines(*bytes);
-    return document;
+    const auto bytes = readFile(file, result);
+    return bytes ? parse(*bytes) : IniDocument();
 }
 
 IniDocument IniDocument::parse(std::string_view bytes) {
     IniDocument document;
     document.lines_ = decodeLines(bytes);
+    document.index_ = indexLines(document.lines_);
     return document;
 }
 
 std::string IniDocument::get(std::string_view section, std::string_view key) const {
-    const Located found = locate(lines_, section, key);
-    if (!found.keyLine) return {};
-    return capValue(unquote(keyValue(lines_[*found.keyLine])->second));
+    const auto found = index_.keyLines.find(indexKey(section, key));
+    if (found == index_.keyLines.end()) return {};
+    return capValue(unquote(keyValue(lines_[found->second])->second));
 }
 
 std::string iniRead(const FilePath& file, std::string_view section, std::string_view key) {
@@ -166,21 +166,53 @@ IoResult iniWriteAll(const FilePath& file, std::span<const IniEntry> entries) {
     }
     const std::string eol = (bytes->empty() || bytes->find("\r\n") != std::string::npos) ? "\r\n" : "\n";
     auto lines = decodeLines(*bytes);
+    IniDocument::Index index = indexLines(lines);
+    // New lines go after a line of the file (the last of their section), or into sections that
+    // are new at the end; keys written earlier in this call are found again where they went.
+    std::vector<Line> added;
+    std::unordered_map<std::size_t, std::vector<std::size_t>> addedAfter;  // file line → added lines
+    std::vector<std::vector<std::size_t>> newSections;                     // header first
+    std::unordered_map<std::string, std::size_t> newSectionOf;             // name → newSections slot
+    std::unordered_map<std::string, std::size_t> addedKeys;                // index key → added line
     for (const Encoded& edit : encoded) {
-        const Located found = locate(lines, edit.entry->section, edit.entry->key);
-        // Decoded, so that later edits of the same call find this line.
-        const Line newLine{edit.line, edit.entry->key + "=" + edit.entry->value, true};
-        if (found.keyLine) {
-            lines[*found.keyLine] = newLine;
-        } else if (found.header) {
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(found.lastInSection + 1), newLine);
-        } else {
-            lines.push_back(Line{edit.header, "[" + edit.entry->section + "]", true});
-            lines.push_back(newLine);
+        const IniEntry& entry = *edit.entry;
+        const std::string key = IniDocument::indexKey(entry.section, entry.key);
+        Line newLine{edit.line, entry.key + "=" + entry.value, true};
+        if (const auto found = index.keyLines.find(key); found != index.keyLines.end()) {
+            lines[found->second] = std::move(newLine);
+            continue;
         }
+        if (const auto found = addedKeys.find(key); found != addedKeys.end()) {
+            added[found->second] = std::move(newLine);
+            continue;
+        }
+        const std::size_t keyLine = added.size();
+        addedKeys.emplace(key, keyLine);
+        added.push_back(std::move(newLine));
+        const std::string section = asciiLowerCopy(entry.section);
+        if (const auto found = index.sections.find(section); found != index.sections.end()) {
+            addedAfter[found->second.second].push_back(keyLine);
+            continue;
+        }
+        const auto [slot, fresh] = newSectionOf.try_emplace(section, newSections.size());
+        if (fresh) {
+            added.push_back(Line{edit.header, "[" + entry.section + "]", true});
+            newSections.push_back({added.size() - 1});
+        }
+        newSections[slot->second].push_back(keyLine);
     }
     std::string out;
-    for (const Line& line : lines) out += line.raw + eol;
+    const auto emit = [&](const Line& line) {
+        out += line.raw;
+        out += eol;
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        emit(lines[i]);
+        if (const auto found = addedAfter.find(i); found != addedAfter.end())
+            for (const std::size_t at : found->second) emit(added[at]);
+    }
+    for (const auto& section : newSections)
+        for (const std::size_t at : section) emit(added[at]);
     return writeFileAtomic(file, out);
 }
 

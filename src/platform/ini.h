@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -18,7 +20,8 @@ inline constexpr size_t kIniValueLimit = 10239;  // bytes of a read value, as th
 // keeps them as they are.
 inline constexpr size_t kIniLineLimit = 65535;
 
-// One reading of an INI file, decoded once for all the keys an operation reads.
+// One reading of an INI file, decoded once for all the keys an operation reads, and indexed in
+// the same pass: a key is found in constant time, so reading every key of a large file is linear.
 class IniDocument {
 public:
     // A missing or unreadable file reads as empty; result tells which.
@@ -32,8 +35,18 @@ public:
         bool decoded = false;
     };
 
+    // Where the keys and sections stand. Only the first section of a name counts, and in it the
+    // first line of a key, as the profile functions read them. Names are kept in lower case.
+    struct Index {
+        std::unordered_map<std::string, std::size_t> keyLines;  // section '\0' key → its line
+        // A section's header line, and its last line that is not blank (the header when none).
+        std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> sections;
+    };
+    static std::string indexKey(std::string_view section, std::string_view key);
+
 private:
     std::vector<Line> lines_;
+    Index index_;
 };
 
 std::string iniRead(const FilePath& file, std::string_view section, std::string_view key);

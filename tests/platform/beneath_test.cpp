@@ -147,7 +147,7 @@ TEST_P(Beneath, AFolderMovedOutBetweenTwoEntriesIsNotWrittenThrough) {
         bool linkInItsPlace;
         int error;
     };
-    for (const Case& c : {Case{"a link in its place", true, EXDEV}, Case{"nothing in its place", false, ENOTDIR}}) {
+    for (const Case& c : {Case{"a link in its place", true, EXDEV}, Case{"nothing in its place", false, ENOENT}}) {
         SCOPED_TRACE(c.what);
         fs::remove_all(root / "Air");
         fs::remove_all(elsewhere / "Air");
