@@ -71,7 +71,7 @@ protected:
     WindowState state;
     std::vector<std::filesystem::path> started;
     std::vector<std::string> opened;
-    ProgramStart installerStart = ProgramStart::Started;
+    StartOutcome installerStart{true, {}};
     std::vector<long long> barValues;
     bool barWasShown = false;
 };
@@ -111,15 +111,13 @@ TEST_F(PackageDownloadTest, AnInstallerThatFailsVerificationIsNotStarted) {
     EXPECT_TRUE(started.empty());
 }
 
-TEST_F(PackageDownloadTest, NoWineIsReported) {
-    installerStart = ProgramStart::NoWine;
+TEST_F(PackageDownloadTest, AnInstallerThatDidNotStartIsNoSuccess) {
+    installerStart = {false, "没有找到 wine：PATH 中没有 wine 程序。"};
     page = "界面美化1：" + server.url("/pkg.exe") + "：界面美化1";
     PackageDownloads downloads(state, services);
     downloads.downloadOtherPreviews();
     downloads.waitUntilIdle();
-    const auto texts = noticeTexts();
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_NE(texts[0].find("wine"), std::string::npos);
+    EXPECT_EQ(noticeTexts(), (std::vector<std::string>{"启动安装程序失败：没有找到 wine：PATH 中没有 wine 程序。"}));
 }
 
 TEST_F(PackageDownloadTest, SwitchedOffItReadsTheNoticePageButNotThePackage) {
