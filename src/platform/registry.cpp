@@ -1,11 +1,10 @@
 #include "platform/registry.h"
 
-#include <stdio.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/files.h"
 #include "platform/game_path.h"
@@ -93,6 +92,18 @@ std::optional<std::string> valueOfLine(std::string_view line, std::string_view v
     return decodeQuoted(rest, valuePos);
 }
 
+// Where the next line that begins with '[' begins, from pos (the start of a line) on.
+size_t nextHeader(std::string_view block, size_t pos) {
+    while (pos < block.size()) {
+        const void* found = std::memchr(block.data() + pos, '[', block.size() - pos);
+        if (!found) return std::string_view::npos;
+        const size_t at = static_cast<size_t>(static_cast<const char*>(found) - block.data());
+        if (at == 0 || block[at - 1] == '\n') return at;
+        pos = at + 1;
+    }
+    return std::string_view::npos;
+}
+
 // Follows the lines of a system.reg and keeps the value of each wanted key; says when every
 // wanted key's section has been passed, so that the rest of the file need not be read.
 class KeyValueScan {
@@ -114,6 +125,21 @@ public:
         if (current_ && !values_[*current_]) values_[*current_] = valueOfLine(line, valueName_);
         return true;
     }
+    // Takes a block of whole lines. Outside a wanted key only header lines matter: it jumps from
+    // one to the next. False once nothing more is wanted.
+    bool takeLines(std::string_view block) {
+        size_t pos = 0;
+        while (pos < block.size()) {
+            if (!current_) {
+                pos = nextHeader(block, pos);
+                if (pos == std::string_view::npos) return true;
+            }
+            const size_t end = std::min(block.find('\n', pos), block.size());
+            if (!take(block.substr(pos, end - pos))) return false;
+            pos = end + 1;
+        }
+        return true;
+    }
     std::vector<std::optional<std::string>> values() && { return std::move(values_); }
 
 private:
@@ -124,17 +150,12 @@ private:
     std::optional<size_t> current_;
 };
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 }  // namespace
 
 std::optional<std::string> findRegistryValue(std::string_view regFile, std::string_view key,
                                              std::string_view valueName) {
     KeyValueScan scan({std::string(key)}, valueName);
-    for (const std::string_view line : splitLines(regFile))
-        if (!scan.take(line)) break;
+    scan.takeLines(regFile);
     return std::move(scan).values().front();
 }
 
@@ -142,18 +163,26 @@ std::vector<std::optional<std::string>> readRegistryValues(const std::filesystem
                                                            const std::vector<std::string>& keys,
                                                            std::string_view valueName) {
     KeyValueScan scan(keys, valueName);
-    if (!regularFileExists(regFile)) return std::vector<std::optional<std::string>>(keys.size());
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(regFile.c_str(), "re"));
-    if (!file) return std::vector<std::optional<std::string>>(keys.size());
-    char* buffer = nullptr;
-    size_t capacity = 0;
-    ssize_t length = 0;
-    while ((length = ::getline(&buffer, &capacity, file.get())) > 0) {
-        std::string_view line(buffer, static_cast<size_t>(length));
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-        if (!scan.take(line)) break;
+    const UniqueFd file = openRegularFile(regFile, nullptr);
+    if (!file.valid()) return std::move(scan).values();
+    // Blocks of whole lines; a line cut by the end of a read waits for the next one.
+    std::string buffer(1 << 16, '\0');
+    size_t held = 0;
+    while (true) {
+        if (held == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than the buffer
+        const ssize_t n = ::read(file.get(), buffer.data() + held, buffer.size() - held);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            scan.takeLines(std::string_view(buffer.data(), held));
+            break;
+        }
+        held += static_cast<size_t>(n);
+        const size_t lastBreak = std::string_view(buffer.data(), held).rfind('\n');
+        if (lastBreak == std::string_view::npos) continue;
+        if (!scan.takeLines(std::string_view(buffer.data(), lastBreak + 1))) break;
+        held -= lastBreak + 1;
+        std::memmove(buffer.data(), buffer.data() + lastBreak + 1, held);
     }
-    std::free(buffer);
     return std::move(scan).values();
 }
 

@@ -44,7 +44,7 @@ std::string scalarText(const YAML::Node& node, std::initializer_list<const char*
     YAML::Node current = node;
     for (const char* key : keys) {
         if (!current.IsMap()) return {};
-        current = current[key];
+        current.reset(current[key]);  // rebinds; plain assignment would overwrite the document
         if (!current) return {};
     }
     return current.IsScalar() ? current.as<std::string>() : std::string();
@@ -280,12 +280,13 @@ std::vector<WinePrefix> knownWinePrefixes(const SessionFolders& session) {
         addLutrisGames(list, flatpak / "data/lutris/games", flatpak / "data/lutris", "Lutris Flatpak", home);
     }
     if (!session.dataHome.empty()) addBottles(list, session.dataHome / "bottles", "Bottles", false, home);
+    if (!home.empty()) addBottles(list, home / kBottlesFlatpakData, "Bottles Flatpak", true, home);
+    if (!session.dataHome.empty()) list.addEachFolderIn(session.dataHome / "wineprefixes", "winetricks");
     if (!home.empty()) {
-        addBottles(list, home / kBottlesFlatpakData, "Bottles Flatpak", true, home);
+        list.addEachFolderIn(home / ".PlayOnLinux/wineprefix", "PlayOnLinux");
+        // Last: a Steam library holds a prefix per Steam game, and the game is seldom among them.
         addProtonPrefixes(list, home);
     }
-    if (!session.dataHome.empty()) list.addEachFolderIn(session.dataHome / "wineprefixes", "winetricks");
-    if (!home.empty()) list.addEachFolderIn(home / ".PlayOnLinux/wineprefix", "PlayOnLinux");
     return list.take();
 }
 

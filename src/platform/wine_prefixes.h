@@ -33,9 +33,9 @@ SessionFolders currentSessionFolders();
 // - Bottles: each bottle of <data>/bottles/bottles and of the custom bottles folder that
 //   <data>/bottles/data.yml names, then the same for the Flatpak's data folder; a bottle kept
 //   elsewhere is the `Path:` of the placeholder.yml in its folder;
+// - winetricks: each folder of <data>/wineprefixes; PlayOnLinux: each of ~/.PlayOnLinux/wineprefix;
 // - Steam Proton: steamapps/compatdata/<id>/pfx of each Steam library (~/.steam/steam,
-//   ~/.local/share/Steam, the Flatpak's, and every path of their libraryfolders.vdf);
-// - winetricks: each folder of <data>/wineprefixes; PlayOnLinux: each of ~/.PlayOnLinux/wineprefix.
+//   ~/.local/share/Steam, the Flatpak's, and every path of their libraryfolders.vdf).
 // Within a folder by name. A configuration that cannot be read or names no existing folder is
 // skipped; a prefix named twice is listed once, as first named.
 std::vector<WinePrefix> knownWinePrefixes(const SessionFolders& session);

@@ -157,7 +157,9 @@ TEST_F(WineStartTest, TheWineMustHaveThePartTheProgramIsBuiltFor) {
         const StartOutcome outcome = startWindowsProgram(program(c.machine), 2s);
         EXPECT_EQ(outcome.started, c.runs) << c.machine << " " << outcome.failure;
         EXPECT_EQ(std::filesystem::exists(install / "bin/wine.log"), c.runs) << c.machine;
-        if (c.said) EXPECT_TRUE(outcome.failure.starts_with(c.said)) << outcome.failure;
+        if (c.said) {
+            EXPECT_TRUE(outcome.failure.starts_with(c.said)) << outcome.failure;
+        }
     }
     // The 32-bit case names the command that installs the missing part.
     TempDir debian;
@@ -200,7 +202,9 @@ TEST_F(WineStartTest, WatchingTheFirstMoments) {
         EXPECT_EQ(outcome.started, c.started) << c.what << ": " << outcome.failure;
         for (const std::string& words : c.said)
             EXPECT_NE(outcome.failure.find(words), std::string::npos) << c.what << ": " << outcome.failure;
-        if (c.started) EXPECT_EQ(outcome.failure, "");
+        if (c.started) {
+            EXPECT_EQ(outcome.failure, "");
+        }
     }
 }
 

@@ -177,7 +177,7 @@ TEST(WinePrefixes, EachLauncherLayoutGivesItsPrefixAndItsWine) {
         const WineRunner& runner = found[0].runner;
         EXPECT_EQ(runner.launcher, layout.runner.launcher) << layout.name;
         EXPECT_EQ(runner.name, layout.runner.name) << layout.name;
-        EXPECT_EQ(runner.wine, layout.runner.wine.empty() ? fs::path() : home / layout.runner.wine) << layout.name;
+        EXPECT_EQ(runner.wine, layout.runner.wine.empty() ? fs::path() : home.path() / layout.runner.wine) << layout.name;
         EXPECT_EQ(runner.flatpakBottle, layout.runner.flatpakBottle) << layout.name;
         std::vector<std::string> environment = layout.runner.environment;
         for (std::string& variable : environment)
@@ -223,9 +223,9 @@ TEST(WinePrefixes, EveryKindInSearchOrder) {
                   "~/.local/share/bottles/bottles/b1 (Bottles（b1）)",
                   "~/.local/share/bottles/bottles/b2 (Bottles（b2）)",
                   "~/.var/app/com.usebottles.bottles/data/bottles/bottles/f1 (Bottles Flatpak（f1）)",
-                  "~/.local/share/Steam/steamapps/compatdata/10/pfx (Steam Proton（10）)",
                   "~/.local/share/wineprefixes/tricks (winetricks（tricks）)",
                   "~/.PlayOnLinux/wineprefix/LeagueOfLegends (PlayOnLinux（LeagueOfLegends）)",
+                  "~/.local/share/Steam/steamapps/compatdata/10/pfx (Steam Proton（10）)",
               }));
 }
 
