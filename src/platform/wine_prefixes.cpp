@@ -64,8 +64,7 @@ std::optional<YAML::Node> loadYaml(const fs::path& file) {
 class PrefixList {
 public:
     void add(const fs::path& path, std::string source, WineRunner runner = {}) {
-        if (path.empty() || !folderExists(path)) return;
-        const auto identity = identityOf(path);
+        const auto identity = folderIdentity(path);
         if (!identity || !seen_.insert({identity->device, identity->inode}).second) return;
         prefixes_.push_back({path.lexically_normal(), std::move(source), std::move(runner)});
     }
@@ -227,7 +226,7 @@ private:
         return WineRunner{"Steam Proton", proton.filename().string(), wine, {}, {}};
     }
     void add(const fs::path& library) {
-        const auto identity = identityOf(library);
+        const auto identity = folderIdentity(library);
         if (!identity || !seen_.insert({identity->device, identity->inode}).second) return;
         folders_.push_back(library);
     }
@@ -239,7 +238,6 @@ void addProtonPrefixes(PrefixList& list, const fs::path& home) {
     const SteamLibraries steam(home);
     for (const fs::path& library : steam.folders()) {
         for (const fs::path& compatdata : entriesByName(library / "steamapps/compatdata")) {
-            if (!folderExists(compatdata / "pfx")) continue;
             list.add(compatdata / "pfx", "Steam Proton（" + compatdata.filename().string() + "）", steam.protonOf(compatdata));
         }
     }
