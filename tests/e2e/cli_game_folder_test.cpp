@@ -78,6 +78,9 @@ TEST(CliGameFolder, FindsTheGameInThePrefixesPlayersUse) {
         {".local/share/bottles/bottles/LoL", "Bottles（LoL）"},
         {".var/app/com.usebottles.bottles/data/bottles/bottles/LoL", "Bottles Flatpak（LoL）"},
         {".PlayOnLinux/wineprefix/LoL", "PlayOnLinux（LoL）"},
+        {".local/share/wineprefixes/lol", "winetricks（lol）"},
+        {".local/share/Steam/steamapps/compatdata/2000000/pfx", "Steam Proton（2000000）"},
+        {".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/7/pfx", "Steam Proton（7）"},
         {nullptr, nullptr},
     };
     for (const Case& c : cases) {
