@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 
@@ -177,6 +178,12 @@ WineCommand wineCommandFor(const WineProgram& program) {
     for (const std::string& variable : program.runner.environment)
         if (!variable.starts_with("WINEPREFIX=")) command.environment.push_back(variable);
     if (!program.prefix.empty()) command.environment.push_back("WINEPREFIX=" + program.prefix.string());
+    // The output outlives the watch in a file of its own; wine's stream of "fixme:" lines would
+    // fill it for as long as the game runs. A WINEDEBUG of the user's or the launcher's stands.
+    const bool debugGiven = std::getenv("WINEDEBUG") ||
+                            std::any_of(command.environment.begin(), command.environment.end(),
+                                        [](const std::string& variable) { return variable.starts_with("WINEDEBUG="); });
+    if (!debugGiven) command.environment.push_back("WINEDEBUG=fixme-all");
     command.workingFolder = program.workingFolder;
     return command;
 }

@@ -73,7 +73,7 @@ protected:
     }
 
     TempDir dir;
-    test::EnvironmentOverride path{{{"PATH", (dir / "bin").string() + ":/usr/bin:/bin"}}};
+    test::EnvironmentOverride path{{{"PATH", (dir / "bin").string() + ":/usr/bin:/bin"}, {"WINEDEBUG", std::nullopt}}};
 };
 
 TEST_F(WineStartTest, EachRunnerStartsTheProgramInItsFolderWithItsPrefix) {
@@ -92,12 +92,12 @@ TEST_F(WineStartTest, EachRunnerStartsTheProgramInItsFolderWithItsPrefix) {
          "run --command=bottles-cli com.usebottles.bottles run -b 英雄联盟 -e " + (dir / "game/i686.exe").string()},
     };
     for (const Case& c : cases) {
-        test::writeFakeWine(c.fake, "exit 0", {"WINEPREFIX", "DXVK_HUD"});
+        test::writeFakeWine(c.fake, "exit 0", {"WINEPREFIX", "DXVK_HUD", "WINEDEBUG"});
         const StartOutcome outcome = startWindowsProgram(program("i686", c.runner), 2s);
         EXPECT_TRUE(outcome.started) << c.what << outcome.failure;
         EXPECT_EQ(test::fakeWineLog(c.fake), "args:" + c.arguments + "\ncwd:" + (dir / "game").string() + "\nWINEPREFIX:" +
                                                  (dir / "prefix").string() + "\nDXVK_HUD:" +
-                                                 (c.runner.environment.empty() ? "" : "1") + "\n")
+                                                 (c.runner.environment.empty() ? "" : "1") + "\nWINEDEBUG:fixme-all\n")
             << c.what;
         std::filesystem::remove(c.fake);
     }
