@@ -53,7 +53,8 @@ bool isGameFolder(std::string_view folder) {
 
 std::optional<std::filesystem::path> findGameInWinePrefixes(const std::vector<WinePrefix>& prefixes) {
     for (const WinePrefix& prefix : prefixes)
-        if (auto folder = readGameInstallPath(prefix.path); folder && isGameFolder(folder->string())) return folder;
+        for (std::filesystem::path& folder : gameInstallPaths(prefix.path))
+            if (isGameFolder(folder.string())) return std::move(folder);
     return std::nullopt;
 }
 

@@ -21,7 +21,7 @@ using InstallPathLookup = std::function<std::optional<std::filesystem::path>()>;
 // The game-folder check: "TCLS\Client.exe" and "Game\ClientZips.txt" exist below folder.
 bool isGameFolder(std::string_view folder);
 // The registry look-up over the Wine prefixes players use (knownWinePrefixes, in that order): the
-// install folder named by the first prefix whose named folder passes the game-folder check.
+// first install folder (the 32-bit view's, then the 64-bit one's) that passes the game-folder check.
 std::optional<std::filesystem::path> findGameInWinePrefixes(const std::vector<WinePrefix>& prefixes);
 std::optional<std::filesystem::path> findGameInWinePrefixes();
 

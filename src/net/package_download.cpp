@@ -37,17 +37,9 @@ bool runInstaller(WindowState& state, const NetServices& services) {
         tell(services.notice, "安装程序未通过签名验证，已阻止运行。\r\n" + verdict.reason, NoticeIcon::Error);
         return false;
     }
-    switch (services.startInstaller(program, root)) {
-        case ProgramStart::Started:
-            return true;
-        case ProgramStart::NoWine:
-            tell(services.notice, "没有找到 wine，无法运行安装程序：" + program.string(), NoticeIcon::Error);
-            return false;
-        case ProgramStart::Failed:
-            tell(services.notice, "无法启动安装程序：" + program.string(), NoticeIcon::Error);
-            return false;
-    }
-    return false;
+    const StartOutcome start = services.startInstaller(program, root);
+    if (!start.started) tell(services.notice, "启动安装程序失败：" + start.failure, NoticeIcon::Error);
+    return start.started;
 }
 
 PageOpening openPageNamedBy(const NetServices& services, NoticeMarkers markers) {

@@ -64,6 +64,8 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 std::optional<FileIdentity> identityOf(const FilePath& path);
+// The identity of a folder (links followed) in one look; nullopt when no folder is there.
+std::optional<FileIdentity> folderIdentity(const std::filesystem::path& path);
 
 // Kept free on a disk when a download or an unpacked archive is sized against its free space.
 inline constexpr std::int64_t kFreeSpaceReserve = std::int64_t{64} << 20;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
@@ -32,20 +33,49 @@ void reapInBackground(pid_t pid) {
     }).detach();
 }
 
+// The program's environment with each "NAME=value" of the changes replacing its namesake.
+std::vector<std::string> environmentWith(const std::vector<std::string>& changes) {
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view variable(*entry);
+        const bool replaced = std::any_of(changes.begin(), changes.end(), [&](const auto& change) {
+            return variable.substr(0, variable.find('=') + 1) == change.substr(0, change.find('=') + 1);
+        });
+        if (!replaced) variables.emplace_back(variable);
+    }
+    variables.insert(variables.end(), changes.begin(), changes.end());
+    return variables;
+}
+
+// A file without a name in the temporary folder, for reading and writing; -1 when none can be made.
+int anonymousFile() {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) folder = "/tmp";
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    std::string name = (folder / "korvana-wine-XXXXXX").string();
+    const int named = ::mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0) ::unlink(name.c_str());
+    return named;
+}
+
 }  // namespace
 
-bool programInPath(const std::string& name) {
+std::optional<std::filesystem::path> findProgramInPath(const std::string& name) {
     const char* path = std::getenv("PATH");
-    if (!path) return false;
+    if (!path) return std::nullopt;
     std::stringstream folders(path);
     std::string folder;
     while (std::getline(folders, folder, ':')) {
         if (folder.empty()) continue;
         const std::string candidate = folder + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) return true;
+        if (::access(candidate.c_str(), X_OK) == 0) return std::filesystem::path(candidate);
     }
-    return false;
+    return std::nullopt;
 }
+
+bool programInPath(const std::string& name) { return findProgramInPath(name).has_value(); }
 
 ProcessOutput runAndCapture(const std::vector<std::string>& argv) {
     ProcessOutput result;
@@ -90,21 +120,64 @@ bool startDetached(const std::vector<std::string>& argv) { return startDetached(
 bool startDetached(const std::vector<std::string>& argv, const std::vector<std::string>& environmentChanges) {
     if (argv.empty()) return false;
     auto args = argumentPointers(argv);
-    // The program's environment with each "NAME=value" of the changes replacing its namesake.
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string_view variable(*entry);
-        const bool replaced = std::any_of(environmentChanges.begin(), environmentChanges.end(), [&](const auto& change) {
-            return variable.substr(0, variable.find('=') + 1) == change.substr(0, change.find('=') + 1);
-        });
-        if (!replaced) variables.emplace_back(variable);
-    }
-    variables.insert(variables.end(), environmentChanges.begin(), environmentChanges.end());
+    const std::vector<std::string> variables = environmentWith(environmentChanges);
     auto envp = argumentPointers(variables);
     pid_t pid = 0;
     if (::posix_spawnp(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), envp.data()) != 0) return false;
     reapInBackground(pid);
     return true;
+}
+
+ProcessWatch startAndWatch(const std::vector<std::string>& argv, const std::vector<std::string>& environmentChanges,
+                           const std::filesystem::path& workingFolder, std::chrono::milliseconds period,
+                           const std::function<bool(std::string_view)>& stopEarly) {
+    ProcessWatch watch;
+    if (argv.empty()) return watch;
+    // The output goes to a file without a name rather than a pipe: the program outlives the
+    // watch (and this program), and a pipe without a reader would break its writes.
+    const int log = anonymousFile();
+    if (log < 0) return watch;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, log, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, log, STDERR_FILENO);
+    if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+    auto args = argumentPointers(argv);
+    const std::vector<std::string> variables = environmentWith(environmentChanges);
+    auto envp = argumentPointers(variables);
+    pid_t pid = 0;
+    const int rc = ::posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        ::close(log);
+        return watch;
+    }
+    watch.started = true;
+    const auto readOutput = [&] {
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::pread(log, buffer, sizeof buffer, static_cast<off_t>(watch.output.size()))) > 0)
+            watch.output.append(buffer, static_cast<size_t>(n));
+    };
+    const auto deadline = std::chrono::steady_clock::now() + period;
+    while (true) {
+        int status = 0;
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        readOutput();
+        if (ended == pid) {
+            watch.exited = true;
+            watch.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            break;
+        }
+        if ((stopEarly && stopEarly(watch.output)) || std::chrono::steady_clock::now() >= deadline) {
+            reapInBackground(pid);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::close(log);
+    return watch;
 }
 
 }  // namespace korvana

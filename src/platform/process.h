@@ -1,5 +1,8 @@
 #pragma once
 // Starting other programs, without a shell in between: arguments are passed as they are.
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,5 +24,21 @@ bool startDetached(const std::vector<std::string>& argv);
 bool startDetached(const std::vector<std::string>& argv, const std::vector<std::string>& environmentChanges);
 // Whether a program of that name is found in PATH.
 bool programInPath(const std::string& name);
+// Its path, from the first folder of PATH that holds it.
+std::optional<std::filesystem::path> findProgramInPath(const std::string& name);
+
+// What a program did in the first moments after its start.
+struct ProcessWatch {
+    bool started = false;
+    bool exited = false;   // it ended while it was watched
+    int exitStatus = -1;   // when it ended: its exit status, -1 when a signal ended it
+    std::string output;    // what it wrote to standard output and error while it was watched
+};
+// Starts argv[0] (looked up in PATH) in workingFolder with the environment changes, its output
+// into a file of its own, and watches it until it ends, until `period` has passed, or until
+// stopEarly says so of its output. A program still running then runs on unwatched.
+ProcessWatch startAndWatch(const std::vector<std::string>& argv, const std::vector<std::string>& environmentChanges,
+                           const std::filesystem::path& workingFolder, std::chrono::milliseconds period,
+                           const std::function<bool(std::string_view)>& stopEarly);
 
 }  // namespace korvana

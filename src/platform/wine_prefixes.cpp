@@ -4,15 +4,22 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
+#include <utility>
 
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "platform/text.h"
 
 namespace korvana {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kLutrisFlatpak = ".var/app/net.lutris.Lutris";
+constexpr const char* kBottlesFlatpakData = ".var/app/com.usebottles.bottles/data/bottles";
+constexpr const char* kSteamFlatpakRoot = ".var/app/com.valvesoftware.Steam/.local/share/Steam";
 
 // The entries of a folder sorted by name; none when it cannot be read.
 std::vector<fs::path> entriesByName(const fs::path& folder) {
@@ -24,35 +31,42 @@ std::vector<fs::path> entriesByName(const fs::path& folder) {
     return entries;
 }
 
-// The `prefix` of the `game` section of a Lutris game configuration.
-std::optional<fs::path> lutrisPrefix(const fs::path& file, const fs::path& home) {
+// "~/x" below the home, an absolute path as it is; anything else names nothing.
+std::optional<fs::path> expandedPath(const std::string& value, const fs::path& home) {
+    if (value.starts_with("~/") && !home.empty()) return home / value.substr(2);
+    if (value.starts_with("/")) return fs::path(value);
+    return std::nullopt;
+}
+
+// The text of a scalar below a map, empty when it is not there. Throws YAML::Exception for
+// documents that are not maps where maps are expected; the callers skip those files.
+std::string scalarText(const YAML::Node& node, std::initializer_list<const char*> keys) {
+    YAML::Node current = node;
+    for (const char* key : keys) {
+        if (!current.IsMap()) return {};
+        current.reset(current[key]);  // rebinds; plain assignment would overwrite the document
+        if (!current) return {};
+    }
+    return current.IsScalar() ? current.as<std::string>() : std::string();
+}
+
+std::optional<YAML::Node> loadYaml(const fs::path& file) {
     const auto text = readFile(file);
     if (!text) return std::nullopt;
-    std::string value;
     try {
-        const YAML::Node root = YAML::Load(*text);
-        if (!root.IsMap()) return std::nullopt;
-        const YAML::Node game = root["game"];
-        if (!game || !game.IsMap()) return std::nullopt;
-        const YAML::Node prefix = game["prefix"];
-        if (!prefix || !prefix.IsScalar()) return std::nullopt;
-        value = prefix.as<std::string>();
+        YAML::Node root = YAML::Load(*text);
+        if (root.IsMap()) return root;
     } catch (const YAML::Exception&) {
-        return std::nullopt;  // not YAML: the file is skipped like one without a prefix
     }
-    if (value.starts_with("~/") && !home.empty()) return home / value.substr(2);
-    if (!value.starts_with("/")) return std::nullopt;
-    return fs::path(value);
+    return std::nullopt;  // not YAML, or not a map: the file is skipped
 }
 
 class PrefixList {
 public:
-    void add(const fs::path& path, std::string source) {
-        if (path.empty() || !folderExists(path)) return;
-        std::error_code error;
-        for (const WinePrefix& known : prefixes_)
-            if (fs::equivalent(known.path, path, error)) return;
-        prefixes_.push_back({path.lexically_normal(), std::move(source)});
+    void add(const fs::path& path, std::string source, WineRunner runner = {}) {
+        const auto identity = folderIdentity(path);
+        if (!identity || !seen_.insert({identity->device, identity->inode}).second) return;
+        prefixes_.push_back({path.lexically_normal(), std::move(source), std::move(runner)});
     }
     // Every folder below parent, as a prefix named by source and the folder's name.
     void addEachFolderIn(const fs::path& parent, const std::string& source) {
@@ -62,48 +76,249 @@ public:
 
 private:
     std::vector<WinePrefix> prefixes_;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> seen_;
 };
+
+// Lutris: a game configuration names its prefix, its environment and its wine version.
+void addLutrisGames(PrefixList& list, const fs::path& games, const fs::path& lutrisData, const std::string& source,
+                    const fs::path& home) {
+    for (const fs::path& file : entriesByName(games)) {
+        if (file.extension() != ".yml" && file.extension() != ".yaml") continue;
+        const auto root = loadYaml(file);
+        if (!root) continue;
+        try {
+            WineRunner runner;
+            std::string environmentPrefix;
+            if (const YAML::Node system = (*root)["system"]; system && system.IsMap()) {
+                if (const YAML::Node env = system["env"]; env && env.IsMap()) {
+                    for (const auto& entry : env) {
+                        if (!entry.second.IsScalar()) continue;
+                        const std::string name = entry.first.as<std::string>(), value = entry.second.as<std::string>();
+                        if (name == "WINEPREFIX") environmentPrefix = value;
+                        runner.environment.push_back(name + "=" + value);
+                    }
+                }
+            }
+            std::optional<fs::path> prefix = expandedPath(scalarText(*root, {"game", "prefix"}), home);
+            if (!prefix) prefix = expandedPath(environmentPrefix, home);
+            if (!prefix) {
+                if (const auto exe = expandedPath(scalarText(*root, {"game", "exe"}), home)) prefix = winePrefixHolding(*exe);
+            }
+            if (!prefix) continue;
+            const std::string version = scalarText(*root, {"wine", "version"});
+            if (!version.empty() && version != "system") {
+                runner.launcher = "Lutris";
+                runner.name = version;
+                runner.wine = lutrisData / "runners/wine" / version / "bin/wine";
+            }
+            list.add(*prefix, source + "（" + file.filename().string() + "）", std::move(runner));
+        } catch (const YAML::Exception&) {
+        }
+    }
+}
+
+// Bottles: the bottles of its data folder and of its custom bottles folder.
+void addBottles(PrefixList& list, const fs::path& data, const std::string& source, bool flatpak, const fs::path& home) {
+    std::vector<fs::path> folders = entriesByName(data / "bottles");
+    if (const auto settings = loadYaml(data / "data.yml")) {
+        try {
+            if (const auto custom = expandedPath(scalarText(*settings, {"custom_bottles_path"}), home)) {
+                const auto more = entriesByName(*custom);
+                folders.insert(folders.end(), more.begin(), more.end());
+            }
+        } catch (const YAML::Exception&) {
+        }
+    }
+    for (const fs::path& folder : folders) {
+        fs::path bottle = folder;
+        std::string name = folder.filename().string(), runnerName;
+        try {
+            if (const auto placeholder = loadYaml(folder / "placeholder.yml")) {
+                if (const auto path = expandedPath(scalarText(*placeholder, {"Path"}), home)) bottle = *path;
+            }
+            if (const auto config = loadYaml(bottle / "bottle.yml")) {
+                if (const std::string named = scalarText(*config, {"Name"}); !named.empty()) name = named;
+                runnerName = scalarText(*config, {"Runner"});
+            }
+        } catch (const YAML::Exception&) {
+        }
+        WineRunner runner;
+        if (flatpak) {
+            runner.flatpakBottle = name;
+        } else if (!runnerName.empty() && !runnerName.starts_with("sys-")) {  // "sys-wine-9.0": the system's wine
+            runner.launcher = "Bottles";
+            runner.name = runnerName;
+            runner.wine = data / "runners" / runnerName / "bin/wine";
+        }
+        list.add(bottle, source + "（" + name + "）", std::move(runner));
+    }
+}
+
+// The paths a libraryfolders.vdf lists: the "path" of each library, or in the older format the
+// value of each numbered key.
+std::vector<fs::path> steamLibraryPaths(const fs::path& vdf) {
+    std::vector<fs::path> paths;
+    const auto text = readFile(vdf);
+    if (!text) return paths;
+    std::vector<std::string> strings;  // the quoted strings of the current block
+    int depth = 0;
+    for (size_t i = 0; i < text->size(); ++i) {
+        const char c = (*text)[i];
+        if (c == '{' || c == '}') {
+            depth += c == '{' ? 1 : -1;
+            strings.clear();
+        } else if (c == '"') {
+            std::string value;
+            for (++i; i < text->size() && (*text)[i] != '"'; ++i) {
+                if ((*text)[i] == '\\' && i + 1 < text->size()) ++i;
+                value.push_back((*text)[i]);
+            }
+            strings.push_back(std::move(value));
+            if (strings.size() < 2) continue;
+            const std::string& key = strings[0];
+            const bool numbered = !key.empty() && std::all_of(key.begin(), key.end(), [](char k) { return k >= '0' && k <= '9'; });
+            if (equalsIgnoringCase(key, "path") || (depth == 1 && numbered)) paths.emplace_back(strings[1]);
+            strings.clear();
+        }
+    }
+    return paths;
+}
+
+class SteamLibraries {
+public:
+    explicit SteamLibraries(const fs::path& home) {
+        for (const fs::path& root : {home / ".steam/steam", home / ".local/share/Steam", home / kSteamFlatpakRoot}) {
+            if (!folderExists(root / "steamapps")) continue;
+            add(root);
+            for (const fs::path& library : steamLibraryPaths(root / "steamapps/libraryfolders.vdf")) add(library);
+        }
+    }
+    const std::vector<fs::path>& folders() const { return folders_; }
+
+    // The wine of the Proton a compatdata prefix was made with (its config_info names it), else
+    // of the newest Proton of any library.
+    WineRunner protonOf(const fs::path& compatdata) const {
+        WineRunner runner{"Steam Proton", "Proton", {}, {}, {}};
+        if (const auto info = readFile(compatdata / "config_info")) {
+            for (const std::string_view line : splitLines(*info)) {
+                for (const char* part : {"/files/", "/dist/"}) {
+                    const size_t at = line.find(part);
+                    if (at == std::string_view::npos) continue;
+                    const fs::path proton(line.substr(0, at));
+                    if (fileExists(proton / (part + 1) / "bin/wine")) return named(proton, proton / (part + 1) / "bin/wine");
+                }
+            }
+        }
+        for (const fs::path& library : folders_) {
+            const auto entries = entriesByName(library / "steamapps/common");
+            for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+                if (!it->filename().string().starts_with("Proton")) continue;
+                for (const char* part : {"files", "dist"})
+                    if (fileExists(*it / part / "bin/wine")) return named(*it, *it / part / "bin/wine");
+            }
+        }
+        runner.wine = (folders_.empty() ? fs::path("~/.steam/steam") : folders_.front()) / "steamapps/common/Proton*/files/bin/wine";
+        return runner;
+    }
+
+private:
+    static WineRunner named(const fs::path& proton, const fs::path& wine) {
+        return WineRunner{"Steam Proton", proton.filename().string(), wine, {}, {}};
+    }
+    void add(const fs::path& library) {
+        const auto identity = folderIdentity(library);
+        if (!identity || !seen_.insert({identity->device, identity->inode}).second) return;
+        folders_.push_back(library);
+    }
+    std::vector<fs::path> folders_;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> seen_;
+};
+
+void addProtonPrefixes(PrefixList& list, const fs::path& home) {
+    const SteamLibraries steam(home);
+    for (const fs::path& library : steam.folders()) {
+        for (const fs::path& compatdata : entriesByName(library / "steamapps/compatdata")) {
+            list.add(compatdata / "pfx", "Steam Proton（" + compatdata.filename().string() + "）", steam.protonOf(compatdata));
+        }
+    }
+}
+
+fs::path variableOr(const char* name, const fs::path& fallback) {
+    const char* value = std::getenv(name);
+    return value && *value == '/' ? fs::path(value) : fallback;
+}
+
+StartOutcome startInPrefixOfGame(const fs::path& exe, const fs::path& gameFolder, const fs::path& workingFolder) {
+    WinePrefix prefix = launchPrefixOfGame(gameFolder);
+    return startWindowsProgram(WineProgram{exe, std::move(prefix.path), workingFolder, std::move(prefix.runner)});
+}
 
 }  // namespace
 
-std::vector<WinePrefix> knownWinePrefixes(const fs::path& home, const std::string& winePrefixVariable) {
+SessionFolders currentSessionFolders() {
+    SessionFolders session;
+    session.home = homeFolder();
+    session.configHome = variableOr("XDG_CONFIG_HOME", session.home.empty() ? fs::path() : session.home / ".config");
+    session.dataHome = variableOr("XDG_DATA_HOME", session.home.empty() ? fs::path() : session.home / ".local/share");
+    const char* prefix = std::getenv("WINEPREFIX");
+    session.winePrefix = prefix ? prefix : "";
+    return session;
+}
+
+std::vector<WinePrefix> knownWinePrefixes(const SessionFolders& session) {
     PrefixList list;
-    if (!winePrefixVariable.empty()) list.add(winePrefixVariable, "WINEPREFIX");
-    if (home.empty()) return list.take();
-    list.add(home / ".wine", "~/.wine");
-    for (const char* folder : {".config/lutris/games", ".local/share/lutris/games"}) {
-        for (const fs::path& file : entriesByName(home / folder)) {
-            if (file.extension() != ".yml" && file.extension() != ".yaml") continue;
-            if (const auto prefix = lutrisPrefix(file, home))
-                list.add(*prefix, "Lutris（" + file.filename().string() + "）");
-        }
+    const fs::path& home = session.home;
+    if (!session.winePrefix.empty()) list.add(session.winePrefix, "WINEPREFIX");
+    if (!home.empty()) list.add(home / ".wine", "~/.wine");
+    if (!session.configHome.empty()) addLutrisGames(list, session.configHome / "lutris/games", session.dataHome / "lutris", "Lutris", home);
+    if (!session.dataHome.empty()) addLutrisGames(list, session.dataHome / "lutris/games", session.dataHome / "lutris", "Lutris", home);
+    if (!home.empty()) {
+        const fs::path flatpak = home / kLutrisFlatpak;
+        addLutrisGames(list, flatpak / "config/lutris/games", flatpak / "data/lutris", "Lutris Flatpak", home);
+        addLutrisGames(list, flatpak / "data/lutris/games", flatpak / "data/lutris", "Lutris Flatpak", home);
     }
-    list.addEachFolderIn(home / ".local/share/bottles/bottles", "Bottles");
-    list.addEachFolderIn(home / ".var/app/com.usebottles.bottles/data/bottles/bottles", "Bottles Flatpak");
-    list.addEachFolderIn(home / ".PlayOnLinux/wineprefix", "PlayOnLinux");
+    if (!session.dataHome.empty()) addBottles(list, session.dataHome / "bottles", "Bottles", false, home);
+    if (!home.empty()) addBottles(list, home / kBottlesFlatpakData, "Bottles Flatpak", true, home);
+    if (!session.dataHome.empty()) list.addEachFolderIn(session.dataHome / "wineprefixes", "winetricks");
+    if (!home.empty()) {
+        list.addEachFolderIn(home / ".PlayOnLinux/wineprefix", "PlayOnLinux");
+        // Last: a Steam library holds a prefix per Steam game, and the game is seldom among them.
+        addProtonPrefixes(list, home);
+    }
     return list.take();
 }
 
-std::vector<WinePrefix> knownWinePrefixes() {
-    const char* variable = std::getenv("WINEPREFIX");
-    return knownWinePrefixes(homeFolder(), variable ? variable : "");
-}
+std::vector<WinePrefix> knownWinePrefixes() { return knownWinePrefixes(currentSessionFolders()); }
 
-std::optional<WinePrefix> winePrefixOfGame(const fs::path& gameFolder) {
+std::optional<WinePrefix> winePrefixOfGame(const fs::path& gameFolder, const std::vector<WinePrefix>& known) {
     if (gameFolder.empty()) return std::nullopt;
+    const fs::path holding = winePrefixHolding(gameFolder);
     std::error_code error;
-    for (WinePrefix& prefix : knownWinePrefixes()) {
-        const auto named = readGameInstallPath(prefix.path);
-        if (named && fs::equivalent(*named, gameFolder, error)) return std::move(prefix);
+    if (!holding.empty()) {
+        for (const WinePrefix& prefix : known)
+            if (fs::equivalent(prefix.path, holding, error)) return prefix;
     }
-    if (fs::path holding = winePrefixHolding(gameFolder); !holding.empty())
-        return WinePrefix{std::move(holding), "包含游戏目录"};
+    for (const WinePrefix& prefix : known) {
+        for (const fs::path& named : gameInstallPaths(prefix.path))
+            if (fs::equivalent(named, gameFolder, error)) return prefix;
+    }
+    if (!holding.empty()) return WinePrefix{holding, "包含游戏目录", {}};
     return std::nullopt;
 }
 
-ProgramStart startInGamePrefix(const fs::path& exe, const fs::path& gameFolder) {
-    const auto prefix = winePrefixOfGame(gameFolder);
-    return startWindowsProgram(exe, prefix ? prefix->path : fs::path());
+WinePrefix launchPrefixOfGame(const fs::path& gameFolder) {
+    const SessionFolders session = currentSessionFolders();
+    if (auto prefix = winePrefixOfGame(gameFolder, knownWinePrefixes(session))) return std::move(*prefix);
+    if (!session.winePrefix.empty()) return WinePrefix{session.winePrefix, "游戏目录不在已知的前缀中：WINEPREFIX", {}};
+    return WinePrefix{session.home.empty() ? fs::path() : session.home / ".wine", "游戏目录不在已知的前缀中：wine 的默认前缀", {}};
+}
+
+StartOutcome startGameLauncher(const fs::path& launcher, const fs::path& gameFolder) {
+    return startInPrefixOfGame(launcher, gameFolder, launcher.parent_path());
+}
+
+StartOutcome startInstallerInGamePrefix(const fs::path& installer, const fs::path& gameFolder) {
+    return startInPrefixOfGame(installer, gameFolder, gameFolder);
 }
 
 }  // namespace korvana

@@ -1,5 +1,6 @@
 #pragma once
-// The Wine prefixes where players keep the game: plain wine, Lutris, Bottles and PlayOnLinux.
+// The Wine prefixes where players keep the game, with the wine each one's launcher runs it with:
+// plain wine, Lutris, Bottles, Steam Proton, winetricks and PlayOnLinux, native and Flatpak.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,24 +13,45 @@ namespace korvana {
 struct WinePrefix {
     std::filesystem::path path;
     std::string source;  // where it was named, for the user: "WINEPREFIX", "Lutris（lol.yml）", ...
+    WineRunner runner;   // the wine its launcher runs it with
 };
 
-// The existing prefixes in the order they are searched: $WINEPREFIX, ~/.wine, the prefix of each
-// Lutris game configuration (~/.config/lutris/games, then ~/.local/share/lutris/games), each
-// Bottles bottle (the native install's, then the Flatpak's), each PlayOnLinux prefix. Within a
-// folder by name. A configuration that cannot be read or names no existing folder is skipped;
-// a prefix named twice is listed once.
-std::vector<WinePrefix> knownWinePrefixes(const std::filesystem::path& home, const std::string& winePrefixVariable);
-// The same for this session: $HOME and $WINEPREFIX.
+// The session's folders the search starts from.
+struct SessionFolders {
+    std::filesystem::path home;
+    std::filesystem::path configHome;  // $XDG_CONFIG_HOME, else ~/.config
+    std::filesystem::path dataHome;    // $XDG_DATA_HOME, else ~/.local/share
+    std::string winePrefix;            // $WINEPREFIX
+};
+SessionFolders currentSessionFolders();
+
+// The existing prefixes in the order they are searched:
+// - $WINEPREFIX, ~/.wine;
+// - Lutris: the prefix of each game configuration in <config>/lutris/games, <data>/lutris/games,
+//   then the Flatpak's ~/.var/app/net.lutris.Lutris/{config,data}/lutris/games: its
+//   `game: prefix:`, else WINEPREFIX of its `system: env:`, else the prefix holding `game: exe:`;
+// - Bottles: each bottle of <data>/bottles/bottles and of the custom bottles folder that
+//   <data>/bottles/data.yml names, then the same for the Flatpak's data folder; a bottle kept
+//   elsewhere is the `Path:` of the placeholder.yml in its folder;
+// - winetricks: each folder of <data>/wineprefixes; PlayOnLinux: each of ~/.PlayOnLinux/wineprefix;
+// - Steam Proton: steamapps/compatdata/<id>/pfx of each Steam library (~/.steam/steam,
+//   ~/.local/share/Steam, the Flatpak's, and every path of their libraryfolders.vdf).
+// Within a folder by name. A configuration that cannot be read or names no existing folder is
+// skipped; a prefix named twice is listed once, as first named.
+std::vector<WinePrefix> knownWinePrefixes(const SessionFolders& session);
 std::vector<WinePrefix> knownWinePrefixes();
 
-// The prefix whose programs the game folder belongs to: the first known prefix whose registry
-// names that folder, else the nearest ancestor of the folder that holds a drive_c. nullopt when
-// neither is found (wine then uses its own default).
-std::optional<WinePrefix> winePrefixOfGame(const std::filesystem::path& gameFolder);
+// The prefix whose programs the game folder belongs to: the known prefix that holds the folder,
+// else the first known prefix whose registry names it, else the prefix that holds it (with the
+// system's wine). nullopt when none is found.
+std::optional<WinePrefix> winePrefixOfGame(const std::filesystem::path& gameFolder, const std::vector<WinePrefix>& known);
+// The prefix the game's programs are started in: winePrefixOfGame for this session, else wine's
+// default prefix ($WINEPREFIX, else ~/.wine) with the system's wine.
+WinePrefix launchPrefixOfGame(const std::filesystem::path& gameFolder);
 
-// Starts a program of the game (its launcher, a downloaded installer) through wine in the prefix
-// of the game folder, without waiting.
-ProgramStart startInGamePrefix(const std::filesystem::path& exe, const std::filesystem::path& gameFolder);
+// Starts the game's launcher through its prefix's wine, in the launcher's own folder ("TCLS").
+StartOutcome startGameLauncher(const std::filesystem::path& launcher, const std::filesystem::path& gameFolder);
+// Starts a downloaded installer through the game prefix's wine, in the game folder.
+StartOutcome startInstallerInGamePrefix(const std::filesystem::path& installer, const std::filesystem::path& gameFolder);
 
 }  // namespace korvana

@@ -220,17 +220,20 @@ TEST_F(CommandsTest, TheBackgroundChooserTakesAPictureAndKeepsItForTheNextStart)
 TEST_F(CommandsTest, LaunchingStartsTheLauncherAndMinimisesOnlyWhenItStarted) {
     struct Case {
         bool launcherThere;
-        ProgramStart answer;
+        StartOutcome answer;
         const char* said;  // nullptr: started
     };
-    for (const Case& c : {Case{true, ProgramStart::Started, nullptr},
-                          Case{true, ProgramStart::NoWine, "启动游戏失败：没有找到 wine"},
-                          Case{false, ProgramStart::Started, "启动游戏失败：找不到 "}}) {
+    for (const Case& c : {Case{true, {true, {}}, nullptr},
+                          Case{true, {false, "没有找到 wine：PATH 中没有 wine 程序。"}, "启动游戏失败：没有找到 wine"},
+                          Case{true, {false, "wine 无法运行 Client.exe：it looks like wine32 is missing"},
+                               "启动游戏失败：wine 无法运行 Client.exe：it looks like wine32 is missing"},
+                          Case{false, {true, {}}, "启动游戏失败：找不到 "}}) {
         if (!c.launcherThere) std::filesystem::remove(game / "TCLS" / "Client.exe");
         startAnswer = c.answer;
         open();
         const size_t before = notice.shown().size();
         clickControl(window->controls().launchGameButton);
+        window->waitForBackgroundWork();
         EXPECT_EQ(host->isMinimized(window->id()), c.said == nullptr);
         if (c.said) {
             ASSERT_EQ(notice.shown().size(), before + 1);

@@ -75,7 +75,7 @@ protected:
     FakeFolders* folders = nullptr;
     FakeDesktop* desktop = nullptr;
     std::vector<std::filesystem::path> started;
-    ProgramStart startAnswer = ProgramStart::Started;
+    StartOutcome startAnswer{true, {}};
     InstallPathLookup lookup;
     std::unique_ptr<MainWindow> window;
 };

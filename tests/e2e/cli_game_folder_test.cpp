@@ -8,6 +8,7 @@
 #include "platform/codepage.h"
 #include "support/game_fixture.h"
 #include "support/run_program.h"
+#include "support/windows_program.h"
 #include "support/wine_prefix_fixture.h"
 
 namespace korvana {
@@ -77,6 +78,9 @@ TEST(CliGameFolder, FindsTheGameInThePrefixesPlayersUse) {
         {".local/share/bottles/bottles/LoL", "Bottles（LoL）"},
         {".var/app/com.usebottles.bottles/data/bottles/bottles/LoL", "Bottles Flatpak（LoL）"},
         {".PlayOnLinux/wineprefix/LoL", "PlayOnLinux（LoL）"},
+        {".local/share/wineprefixes/lol", "winetricks（lol）"},
+        {".local/share/Steam/steamapps/compatdata/2000000/pfx", "Steam Proton（2000000）"},
+        {".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/7/pfx", "Steam Proton（7）"},
         {nullptr, nullptr},
     };
     for (const Case& c : cases) {
@@ -132,6 +136,59 @@ TEST(CliGameFolder, TheFirstPrefixHoldingTheGameIsUsedAndTheGameLaunchesInIt) {
     // A folder given by hand runs in the prefix whose registry names it.
     EXPECT_EQ(launched({"--game", otherGame.string(), "launch"}),
               otherPrefix.string() + "|" + (otherGame / "TCLS/Client.exe").string() + "\n");
+}
+
+// A Lutris game with its own runner: status names both, launch uses that wine in TCLS\ with
+// the prefix and the configuration's environment.
+TEST(CliGameFolder, TheGameStartsWithItsLaunchersWineInTcls) {
+    TempDir home;
+    const auto prefix = home / "Games/lol";
+    const auto game = test::writeWinePrefixNamingGame(prefix);
+    writeBytes(home / "config/lutris/games/lol.yml",
+               "game:\n  exe: " + (game / "TCLS/Client.exe").string() + "\n  prefix: ~/Games/lol\nsystem:\n  env:\n"
+               "    DXVK_HUD: '1'\nwine:\n  version: lutris-7.2\n");
+    const auto runner = home / "data/lutris/runners/wine/lutris-7.2/bin/wine";
+    test::writeFakeWine(runner, "exit 0", {"WINEPREFIX", "DXVK_HUD"});
+    test::writeFakeWine(home / "bin/wine");  // the system's, not to be used
+    const std::vector<std::string> environment{"WINEPREFIX=", "HOME=" + home.path().string(),
+                                               "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                               "XDG_DATA_HOME=" + (home / "data").string(),
+                                               "PATH=" + (home / "bin").string() + ":/usr/bin:/bin"};
+    auto run = runKorvana({"--config", (home / "c.ini").string(), "status"}, environment);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.out.find("Wine 前缀：" + prefix.string() + "（Lutris（lol.yml））\nWine：" + runner.string() +
+                           "（Lutris 的运行器 lutris-7.2）\n"),
+              std::string::npos)
+        << run.out;
+    run = runKorvana({"--config", (home / "c.ini").string(), "launch"}, environment);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(test::fakeWineLog(runner), "args:" + (game / "TCLS/Client.exe").string() + "\ncwd:" + (game / "TCLS").string() +
+                                             "\nWINEPREFIX:" + prefix.string() + "\nDXVK_HUD:1\n");
+    EXPECT_FALSE(std::filesystem::exists(home / "bin/wine.log"));
+}
+
+// Without a wine, or with one that cannot run the 32-bit launcher, launch fails with the reason.
+TEST(CliGameFolder, ALaunchThatDidNotHappenIsAFailure) {
+    struct Case {
+        const char* wine;  // the stand-in's body; nullptr: none
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {nullptr, {"启动游戏失败：没有找到 wine：PATH 中没有 wine 程序。请安装 wine：sudo apt-get install wine"}},
+        {"echo 'it looks like wine32 is missing, you should install it.'\nexit 0",
+         {"启动游戏失败：wine 无法运行 Client.exe：it looks like wine32 is missing", "apt-get install wine32:i386"}},
+    };
+    for (const Case& c : cases) {
+        TempDir home;
+        const auto game = test::writeWinePrefixNamingGame(home / ".wine");
+        if (c.wine) test::writeFakeWine(home / "bin/wine", c.wine);
+        std::filesystem::create_directories(home / "bin");
+        const auto run = runKorvana({"--config", (home / "c.ini").string(), "launch"},
+                                    {"WINEPREFIX=", "HOME=" + home.path().string(), "PATH=" + (home / "bin").string()});
+        EXPECT_EQ(run.exitStatus, 1) << run.out;
+        for (const std::string& words : c.said) EXPECT_NE(run.err.find(words), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("已启动"), std::string::npos) << run.out;
+    }
 }
 
 TEST(CliGameFolder, ChoosingAndSavingAFolder) {

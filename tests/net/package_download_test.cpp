@@ -6,6 +6,7 @@
 #include "net/test_http_server.h"
 #include "support/game_fixture.h"
 #include "support/scripted_notice.h"
+#include "support/windows_program.h"
 
 namespace korvana {
 namespace {
@@ -71,7 +72,7 @@ protected:
     WindowState state;
     std::vector<std::filesystem::path> started;
     std::vector<std::string> opened;
-    ProgramStart installerStart = ProgramStart::Started;
+    StartOutcome installerStart{true, {}};
     std::vector<long long> barValues;
     bool barWasShown = false;
 };
@@ -111,15 +112,37 @@ TEST_F(PackageDownloadTest, AnInstallerThatFailsVerificationIsNotStarted) {
     EXPECT_TRUE(started.empty());
 }
 
-TEST_F(PackageDownloadTest, NoWineIsReported) {
-    installerStart = ProgramStart::NoWine;
+TEST_F(PackageDownloadTest, AnInstallerThatDidNotStartIsNoSuccess) {
+    installerStart = {false, "没有找到 wine：PATH 中没有 wine 程序。"};
+    page = "界面美化1：" + server.url("/pkg.exe") + "：界面美化1";
+    PackageDownloads downloads(state, services);
+    downloads.downloadOtherPreviews();
+    downloads.waitUntilIdle();
+    EXPECT_EQ(noticeTexts(), (std::vector<std::string>{"启动安装程序失败：没有找到 wine：PATH 中没有 wine 程序。"}));
+}
+
+// Debian's wine without wine32 complains and exits 0: the installer did not start.
+TEST_F(PackageDownloadTest, WineThatCannotRunTheInstallerIsNoSuccess) {
+    const auto home = game.temp() / "home";
+    test::writeFakeWine(home / "bin/wine", "echo 'it looks like wine32 is missing, you should install it.'\nexit 0");
+    test::EnvironmentOverride session{{{"HOME", home.string()},
+                                       {"WINEPREFIX", std::nullopt},
+                                       {"XDG_CONFIG_HOME", std::nullopt},
+                                       {"XDG_DATA_HOME", std::nullopt},
+                                       {"PATH", (home / "bin").string() + ":/usr/bin:/bin"}}};
+    services.startInstaller = startInstallerInGamePrefix;
     page = "界面美化1：" + server.url("/pkg.exe") + "：界面美化1";
     PackageDownloads downloads(state, services);
     downloads.downloadOtherPreviews();
     downloads.waitUntilIdle();
     const auto texts = noticeTexts();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_NE(texts[0].find("wine"), std::string::npos);
+    EXPECT_TRUE(texts[0].starts_with("启动安装程序失败：wine 无法运行 ")) << texts[0];
+    EXPECT_NE(texts[0].find("sudo apt-get install wine32:i386"), std::string::npos) << texts[0];
+    // It ran in the game folder, in wine's default prefix.
+    const std::string log = test::fakeWineLog(home / "bin/wine");
+    EXPECT_NE(log.find("\ncwd:" + game.root().string() + "\nWINEPREFIX:" + (home / ".wine").string() + "\n"), std::string::npos)
+        << log;
 }
 
 TEST_F(PackageDownloadTest, SwitchedOffItReadsTheNoticePageButNotThePackage) {

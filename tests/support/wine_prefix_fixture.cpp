@@ -1,6 +1,7 @@
 #include "support/wine_prefix_fixture.h"
 
 #include "support/temp_dir.h"
+#include "support/windows_program.h"
 
 namespace korvana::test {
 
@@ -12,7 +13,7 @@ std::filesystem::path writeWinePrefixNamingGame(const std::filesystem::path& pre
                "WINE REGISTRY Version 2\n\n[Software\\\\Tencent\\\\LOL] 1700000000\n\"InstallPath\"=\"C:\\\\Games\\\\LOL\"\n");
     const auto game = prefix / "drive_c/Games/LOL";
     if (withGame) {
-        writeBytes(game / "TCLS/Client.exe", "MZ");
+        writeBytes(game / "TCLS/Client.exe", windowsProgram("i686"));
         writeBytes(game / "Game/ClientZips.txt", "Aatrox.zip\r\n");
     }
     return game;

@@ -57,13 +57,12 @@ void printProgramLines(WindowState& state) {
     if (shown == 0) std::cout << "  （无）\n";
 }
 
+// The prefix the game's programs run in and the wine they run with.
 void printWinePrefix(const WindowState& state) {
-    const auto prefix = winePrefixOfGame(gameRoot(state));
-    std::cout << "Wine 前缀：";
-    if (prefix)
-        std::cout << prefix->path.string() << "（" << prefix->source << "）\n";
-    else
-        std::cout << "（游戏目录不在已知的前缀中：使用 WINEPREFIX 或 wine 的默认前缀）\n";
+    const WinePrefix prefix = launchPrefixOfGame(gameRoot(state));
+    std::cout << "Wine 前缀：" << (prefix.path.empty() ? "（无）" : prefix.path.string()) << "（" << prefix.source << "）\n";
+    const WineChoice wine = chooseWine(prefix.runner);
+    std::cout << "Wine：" << (wine.failure.empty() ? wine.shown : wine.failure) << "\n";
 }
 
 int status(CliContext& ctx) {
@@ -101,7 +100,7 @@ int gameFolder(CliContext& ctx) {
 
 int launch(CliContext& ctx) {
     if (!ctx.prepareGameFolder()) return 1;
-    const std::string failure = launchGame(ctx.state, startInGamePrefix);
+    const std::string failure = launchGame(ctx.state, startGameLauncher);
     if (!failure.empty()) {
         tell(ctx.notice, kLaunchFailedPrefix + failure, NoticeIcon::Error);
         return ctx.exitStatus();
@@ -121,7 +120,7 @@ std::vector<CliCommand> gameFolderCommands() {
          "--save 保存到 config.ini，--no-save 不再保存",
          {"--save", "--no-save"},
          gameFolder},
-        {"launch", "  启动游戏（TCLS\\Client.exe，在找到游戏目录的 Wine 前缀中运行）", {}, launch},
+        {"launch", "  启动游戏（TCLS\\Client.exe，用游戏所在 Wine 前缀的启动器的 wine 运行）", {}, launch},
     };
 }
 

@@ -55,10 +55,13 @@ void MainWindow::restoreDefaultBackground() {
     if (const auto custom = gameFile(state_, kCustomBackground)) deleteFile(*custom);
 }
 
+// Wine is watched for its first seconds: off the window thread.
 void MainWindow::launchGame() {
-    const std::string failure = korvana::launchGame(state_, options_.startProgram);
-    if (!failure.empty()) return tell(*notice_, kLaunchFailedPrefix + failure, NoticeIcon::Error);
-    host_.minimize(id_);
+    onFiles("launch", [this] {
+        const std::string failure = korvana::launchGame(state_, options_.startProgram);
+        if (!failure.empty()) return tell(*notice_, kLaunchFailedPrefix + failure, NoticeIcon::Error);
+        host_.call([this] { host_.minimize(id_); });
+    });
 }
 
 }  // namespace korvana

@@ -38,7 +38,7 @@ struct WindowSetupOptions {
     std::unique_ptr<FolderBrowser> folders{};  // may be null (no dialog program)
     std::unique_ptr<FileDialog> files{};       // may be null
     std::unique_ptr<DesktopShell> desktop{};   // the desktop's own when null
-    GameProgramStart startProgram = startInGamePrefix;
+    GameProgramStart startProgram = startGameLauncher;
     std::function<bool(const std::string&)> openInBrowser = openAddressInBrowser;
     Notice* notice = nullptr;  // the drawn message box when null
     int showEffect = 1;        // 0 shows the window at once
