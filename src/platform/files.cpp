@@ -27,10 +27,13 @@ int openPath(const FilePath& path, int flags, mode_t mode = 0) {
         const int fd = ::open(path.full().c_str(), flags | O_CLOEXEC, mode);
         return fd >= 0 ? fd : -errno;
     }
-    UniqueFd anchor(::open(path.anchor().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!anchor.valid()) return -errno;
+    UniqueFd anchor(openAnchor(path.anchor()));
+    if (!anchor.valid()) return anchor.get();
     return openBeneath(anchor.get(), path.relative(), flags, mode);
 }
+
+// The folders this thread pinned, the latest last.
+thread_local std::vector<std::pair<std::string, UniqueFd>> pinnedFolders;
 
 // "<target>.korvana-<pid>-<n>.tmp": ours, and which process wrote it.
 bool procFdAvailable() {
@@ -150,6 +153,24 @@ bool regularFileExists(const FilePath& path) {
     UniqueFd fd(openPath(path, O_PATH));
     struct stat st {};
     return fd.valid() && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+PinnedFolder::PinnedFolder(const fs::path& folder) {
+    const int fd = openAnchor(folder);
+    pinnedFolders.emplace_back(folder.string(), UniqueFd(fd));
+}
+
+PinnedFolder::~PinnedFolder() { pinnedFolders.pop_back(); }
+
+int openAnchor(const fs::path& folder) {
+    const std::string text = folder.string();
+    for (auto pinned = pinnedFolders.rbegin(); pinned != pinnedFolders.rend(); ++pinned)
+        if (pinned->first == text && pinned->second.valid()) {
+            const int fd = ::fcntl(pinned->second.get(), F_DUPFD_CLOEXEC, 0);
+            return fd >= 0 ? fd : -errno;
+        }
+    const int fd = ::open(text.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return fd >= 0 ? fd : -errno;
 }
 
 UniqueFd openFolder(const FilePath& folder) {

@@ -26,7 +26,7 @@ std::string spellingOf(const std::vector<std::string_view>& components, std::siz
 }  // namespace
 
 GameTreeWriter::GameTreeWriter(std::string_view root) : root_(std::string(root)) {
-    if (!root.empty()) anchor_ = UniqueFd(::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!root.empty()) anchor_ = UniqueFd(openAnchor(root_));
     Folder top;
     top.present = top.made = anchor_.valid();
     folders_.push_back(std::move(top));

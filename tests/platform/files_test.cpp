@@ -26,6 +26,29 @@ TEST(Files, AtomicWriteReplacesAndLeavesNoTemporaryFile) {
     EXPECT_EQ(entries, 1);
 }
 
+TEST(Files, APinnedFolderReplacedByALinkMidOperationLeadsNoStepOutside) {
+    TempDir dir;
+    const std::filesystem::path game = dir / "LOL";
+    writeBytes(game / "Game" / "old.txt", "old");
+    writeBytes(dir / "victim" / "Game" / "old.txt", "victim's");
+    {
+        const PinnedFolder pinned(game);
+        ASSERT_TRUE(writeFileAtomic(FilePath::below(game, "Game/first.txt"), "1"));
+        // Between two steps the game folder is moved away and a link takes its name.
+        std::filesystem::rename(game, dir / "moved");
+        std::filesystem::create_directory_symlink(dir / "victim", game);
+        EXPECT_TRUE(deleteFile(FilePath::below(game, "Game/old.txt")));
+        EXPECT_TRUE(writeFileAtomic(FilePath::below(game, "Game/second.txt"), "2"));
+    }
+    EXPECT_EQ(readBytes(dir / "victim" / "Game" / "old.txt"), "victim's");
+    EXPECT_FALSE(std::filesystem::exists(dir / "victim" / "Game" / "second.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "moved" / "Game" / "old.txt"));
+    EXPECT_EQ(readBytes(dir / "moved" / "Game" / "second.txt"), "2");
+    // Unpinned, the path names what stands there now.
+    EXPECT_TRUE(writeFileAtomic(FilePath::below(game, "Game/third.txt"), "3"));
+    EXPECT_EQ(readBytes(dir / "victim" / "Game" / "third.txt"), "3");
+}
+
 TEST(Files, ReadGivesTheWholeFileWhateverItsSize) {
     TempDir dir;
     for (const size_t size : {size_t{0}, size_t{1}, size_t{65536}, size_t{65537}, size_t{3000001}}) {

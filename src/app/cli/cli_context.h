@@ -9,6 +9,7 @@
 #include "app/cli/console_notice.h"
 #include "game/game_folder.h"
 #include "game/settings_file.h"
+#include "platform/files.h"
 #include "state/window_state.h"
 
 namespace korvana {
@@ -23,6 +24,8 @@ struct CliContext {
     std::vector<std::string> arguments;      // after the command name, options taken out
     std::vector<std::string> flags;          // command flags such as --save
     std::string folderSource;                // where the game folder came from
+    // The command is one operation: the game folder is opened once, when it is known.
+    std::optional<PinnedFolder> pinnedGameFolder;
 
     CliContext(std::optional<bool> answer, SettingsFile settingsFile, InstallPathLookup lookup);
     bool hasFlag(const std::string& flag) const;
