@@ -9,6 +9,7 @@
 #include "game/game_root.h"
 #include "game/mount_state.h"
 #include "game/resource_list.h"
+#include "platform/text.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
 #include "game/package_problem.h"
@@ -80,10 +81,6 @@ std::string skippedNote(const std::vector<std::string>& skipped) {
     return "\r\n已跳过 " + std::to_string(skipped.size()) + " 个不安全的路径：" + names;
 }
 
-std::string megabytes(std::int64_t bytes) {
-    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
-}
-
 // The game's lobby file is set aside while a lobby package is unpacked: the package replaces it,
 // and when the package cannot, it is put back.
 class LobbyFileAside {
@@ -135,8 +132,8 @@ void extractItem(WindowState& state, Notice& notice, const Category& category, c
         return tellFailure(notice, "美化包中没有可以解压的文件，已保留游戏原有的大厅文件" + note);
     if (result.outcome == ExtractOutcome::NotAFile) return tellFailure(notice, "美化包不是普通文件，未解压任何文件");
     if (result.outcome == ExtractOutcome::TooLarge)
-        return tellFailure(notice, "磁盘空间不足：美化包解压后需要 " + megabytes(result.unpackedSize) + "，可用 " +
-                                       megabytes(result.freeSpace) + "，未解压任何文件");
+        return tellFailure(notice, "磁盘空间不足：美化包解压后需要 " + megabytesText(result.unpackedSize) + "，可用 " +
+                                       megabytesText(result.freeSpace) + "，未解压任何文件");
     if (result.outcome == ExtractOutcome::TooManyFiles)
         return tellFailure(notice, "磁盘空间不足：美化包有 " + std::to_string(result.entryCount) +
                                        " 个文件和文件夹，文件系统只能再建 " + std::to_string(result.freeFileSlots) +

@@ -210,10 +210,6 @@ void worker(Job& job) {
         if (!fetchPart(job, client, *part)) return;
 }
 
-std::string megabytes(std::int64_t bytes) {
-    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
-}
-
 // The space check runs after the old target is gone: its blocks are free for the new one.
 std::optional<std::string> refusedForSpace(const FilePath& target, std::int64_t length) {
     deleteFile(target);
@@ -221,7 +217,7 @@ std::optional<std::string> refusedForSpace(const FilePath& target, std::int64_t 
     if (!space) return std::nullopt;
     const std::int64_t usable = std::max<std::int64_t>(*space - kFreeSpaceReserve, 0);
     if (length <= usable) return std::nullopt;
-    return "磁盘空间不足（需要 " + megabytes(length) + "，可用 " + megabytes(usable) + "）";
+    return "磁盘空间不足（需要 " + megabytesText(length) + "，可用 " + megabytesText(usable) + "）";
 }
 
 void manage(Job& job) {

@@ -124,4 +124,9 @@ std::string escapedControls(std::string_view text) {
     return shown;
 }
 
+std::string megabytesText(std::int64_t bytes) {
+    constexpr std::int64_t kMegabyte = std::int64_t{1} << 20;
+    return std::to_string(bytes / kMegabyte + (bytes % kMegabyte > 0 ? 1 : 0)) + " MB";
+}
+
 }  // namespace korvana

@@ -1,6 +1,7 @@
 #pragma once
 // Small text helpers shared by every layer. Letter case is folded for ASCII only: the game's
 // names are ASCII or Chinese, and Chinese has no case.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,8 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
 // text with each control character other than line feed and tab written as \xNN, so that a
 // name holding an escape sequence is shown on a terminal, not obeyed by it.
 std::string escapedControls(std::string_view text);
+// "N MB", rounded up; any size a server may announce, up to the largest.
+std::string megabytesText(std::int64_t bytes);
 bool isValidUtf8(std::string_view text);
 void appendUtf8(std::string& out, char32_t code);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace korvana {
 namespace {
 
@@ -17,6 +19,14 @@ TEST(Text, ControlCharactersAreShownNotObeyed) {
         {"\r", "\\x0d"},
     };
     for (const auto& c : cases) EXPECT_EQ(escapedControls(c.text), c.shown) << c.shown;
+}
+
+TEST(Text, MegabytesRoundUpAndSurviveTheLargestSize) {
+    EXPECT_EQ(megabytesText(0), "0 MB");
+    EXPECT_EQ(megabytesText(1), "1 MB");
+    EXPECT_EQ(megabytesText(std::int64_t{1} << 20), "1 MB");
+    EXPECT_EQ(megabytesText((std::int64_t{1} << 20) + 1), "2 MB");
+    EXPECT_EQ(megabytesText(INT64_MAX), "8796093022208 MB");
 }
 
 }  // namespace
