@@ -11,7 +11,7 @@ std::string launchGame(const WindowState& state, const GameProgramStart& start) 
     const auto launcher = gameFile(state, kGameLauncherPath);
     if (root.empty() || !launcher) return kNoGameFolderText;
     if (!fileExists(*launcher)) return "找不到 " + launcher->string();
-    switch (start(*launcher, root)) {
+    switch (start(*launcher, root, {})) {
         case ProgramStart::Started: return {};
         case ProgramStart::NoWine: return "没有找到 wine，请先安装 wine";
         case ProgramStart::Failed: break;

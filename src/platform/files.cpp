@@ -68,6 +68,8 @@ IoResult writeAll(int fd, std::string_view bytes) {
     return {};
 }
 
+}  // namespace
+
 IoResult copyContents(int from, int to, off_t size) {
     off_t left = size;
     while (left > 0) {
@@ -95,12 +97,12 @@ IoResult copyContents(int from, int to, off_t size) {
     return {};
 }
 
+namespace {
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
+}  // namespace
 
-// Removes name in folder and, when it is a folder, everything in it; links are removed, never
-// followed.
 IoResult removeTreeAt(int folder, const std::string& name) {
     struct stat st {};
     if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -126,8 +128,6 @@ IoResult removeTreeAt(int folder, const std::string& name) {
     if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) return IoResult::fail(errno);
     return {};
 }
-
-}  // namespace
 
 std::string ioErrorText(IoResult result) {
     switch (result.error) {

@@ -44,6 +44,11 @@ IoResult writeFileAtomic(const FilePath& path, std::string_view bytes);
 // Kernel copy into a temporary file beside the target, then rename over the target.
 IoResult copyFileAtomic(const FilePath& from, const FilePath& to);
 IoResult renamePath(const FilePath& from, const FilePath& to);
+// Copies size bytes between two open files, from their current offsets.
+IoResult copyContents(int from, int to, off_t size);
+// Removes name in folder (an open handle) and, when it is a folder, everything in it; links are
+// removed, never followed.
+IoResult removeTreeAt(int folder, const std::string& name);
 IoResult deleteFile(const FilePath& path);  // a missing file is success
 // Removes a folder tree below the game folder without following any link inside it (a link
 // is removed, not what it names). Refuses a plain path and the game folder itself. A missing

@@ -21,11 +21,13 @@ std::filesystem::path winePrefixHolding(const std::filesystem::path& path) {
     return {};
 }
 
-ProgramStart startWindowsProgram(const std::filesystem::path& exe, const std::filesystem::path& prefix) {
+ProgramStart startWindowsProgram(const std::filesystem::path& exe, const std::filesystem::path& prefix,
+                                 std::function<void()> whenEnded) {
     if (!programInPath("wine")) return ProgramStart::NoWine;
     std::vector<std::string> environment;
     if (!prefix.empty()) environment.push_back("WINEPREFIX=" + prefix.string());
-    return startDetached({"wine", exe.string()}, environment) ? ProgramStart::Started : ProgramStart::Failed;
+    return startDetached({"wine", exe.string()}, environment, std::move(whenEnded)) ? ProgramStart::Started
+                                                                                   : ProgramStart::Failed;
 }
 
 }  // namespace korvana

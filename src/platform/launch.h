@@ -1,6 +1,7 @@
 #pragma once
 // Handing things to other programs: addresses to the default browser, installers to wine.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace korvana {
@@ -12,8 +13,9 @@ bool openAddressInBrowser(const std::string& url);
 enum class ProgramStart { Started, NoWine, Failed };
 
 // Starts a Windows program through wine without waiting, in the given Wine prefix; with an empty
-// prefix in $WINEPREFIX or wine's default.
-ProgramStart startWindowsProgram(const std::filesystem::path& exe, const std::filesystem::path& prefix);
+// prefix in $WINEPREFIX or wine's default. whenEnded runs once wine has ended.
+ProgramStart startWindowsProgram(const std::filesystem::path& exe, const std::filesystem::path& prefix,
+                                 std::function<void()> whenEnded = {});
 
 // The nearest ancestor of path (itself included) that contains drive_c; empty when none does.
 std::filesystem::path winePrefixHolding(const std::filesystem::path& path);

@@ -24,11 +24,12 @@ std::vector<char*> argumentPointers(const std::vector<std::string>& argv) {
 }
 
 // The started program runs on; a thread collects its exit so that it leaves no zombie.
-void reapInBackground(pid_t pid) {
-    std::thread([pid] {
+void reapInBackground(pid_t pid, std::function<void()> whenEnded) {
+    std::thread([pid, whenEnded = std::move(whenEnded)] {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        if (whenEnded) whenEnded();
     }).detach();
 }
 
@@ -87,7 +88,8 @@ std::string answerLine(const ProcessOutput& output) {
 
 bool startDetached(const std::vector<std::string>& argv) { return startDetached(argv, {}); }
 
-bool startDetached(const std::vector<std::string>& argv, const std::vector<std::string>& environmentChanges) {
+bool startDetached(const std::vector<std::string>& argv, const std::vector<std::string>& environmentChanges,
+                   std::function<void()> whenEnded) {
     if (argv.empty()) return false;
     auto args = argumentPointers(argv);
     // The program's environment with each "NAME=value" of the changes replacing its namesake.
@@ -103,7 +105,7 @@ bool startDetached(const std::vector<std::string>& argv, const std::vector<std::
     auto envp = argumentPointers(variables);
     pid_t pid = 0;
     if (::posix_spawnp(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), envp.data()) != 0) return false;
-    reapInBackground(pid);
+    reapInBackground(pid, std::move(whenEnded));
     return true;
 }
 

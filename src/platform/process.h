@@ -1,5 +1,6 @@
 #pragma once
 // Starting other programs, without a shell in between: arguments are passed as they are.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@ std::string answerLine(const ProcessOutput& output);
 // Starts argv[0] (looked up in PATH) and does not wait. Returns whether it started.
 bool startDetached(const std::vector<std::string>& argv);
 // The same, with "NAME=value" entries added to (or replacing those of) the environment.
-bool startDetached(const std::vector<std::string>& argv, const std::vector<std::string>& environmentChanges);
+// whenEnded, when given, runs on a thread of ours once the program has ended (if we still run).
+bool startDetached(const std::vector<std::string>& argv, const std::vector<std::string>& environmentChanges,
+                   std::function<void()> whenEnded = {});
 // Whether a program of that name is found in PATH.
 bool programInPath(const std::string& name);
 

@@ -101,9 +101,9 @@ std::optional<WinePrefix> winePrefixOfGame(const fs::path& gameFolder) {
     return std::nullopt;
 }
 
-ProgramStart startInGamePrefix(const fs::path& exe, const fs::path& gameFolder) {
+ProgramStart startInGamePrefix(const fs::path& exe, const fs::path& gameFolder, std::function<void()> whenEnded) {
     const auto prefix = winePrefixOfGame(gameFolder);
-    return startWindowsProgram(exe, prefix ? prefix->path : fs::path());
+    return startWindowsProgram(exe, prefix ? prefix->path : fs::path(), std::move(whenEnded));
 }
 
 }  // namespace korvana

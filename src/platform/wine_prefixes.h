@@ -29,7 +29,8 @@ std::vector<WinePrefix> knownWinePrefixes();
 std::optional<WinePrefix> winePrefixOfGame(const std::filesystem::path& gameFolder);
 
 // Starts a program of the game (its launcher, a downloaded installer) through wine in the prefix
-// of the game folder, without waiting.
-ProgramStart startInGamePrefix(const std::filesystem::path& exe, const std::filesystem::path& gameFolder);
+// of the game folder, without waiting. whenEnded runs once wine has ended.
+ProgramStart startInGamePrefix(const std::filesystem::path& exe, const std::filesystem::path& gameFolder,
+                               std::function<void()> whenEnded = {});
 
 }  // namespace korvana

@@ -37,7 +37,7 @@ void MainWindowTest::open(bool withGameFolder) {
     options.files = std::move(fileDialog);
     options.folders = std::move(folderDialog);
     options.desktop = std::move(desktopShell);
-    options.startProgram = [this](const std::filesystem::path& exe, const std::filesystem::path&) {
+    options.startProgram = [this](const std::filesystem::path& exe, const std::filesystem::path&, std::function<void()>) {
         started.push_back(exe);
         return startAnswer;
     };

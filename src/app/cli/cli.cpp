@@ -11,6 +11,7 @@
 #include "app/cli/net_commands.h"
 #include "app/window/window_program.h"
 #include "demo/demo_folder.h"
+#include "platform/installer_copy.h"
 #include "state/version.h"
 
 namespace korvana {
@@ -96,6 +97,7 @@ int runCommandLine(int argc, char** argv) {
         return 0;
     }
     if (line->help) return printHelp(commands, line->words);
+    removeAbandonedInstallerCopies();
     if (line->demo) {
         const DemoFolder demo = prepareDemoFolder(*line->demo);
         if (demo.path.empty()) {
