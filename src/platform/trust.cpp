@@ -296,6 +296,9 @@ Judgement judgeSignature(std::string_view der, std::string_view file, const Sign
             if (nested.stage == Stage::Passed) return nested;
         }
     const auto outcome = [&]() -> Judgement {
+        // Read before the content is compared, so that the stamp's parser meets every input (the
+        // fuzz target's too); told only after the content and the signature.
+        const Stamp stamp = stampOf(p7.get(), signer, chains);
         if (!indirect->md) return failed(Stage::Format, "不支持的签名摘要算法");
         const std::string digest = authenticodeDigest(file, pe, indirect->md);
         if (digest.empty() || digest != indirect->fileDigest)
@@ -303,7 +306,6 @@ Judgement judgeSignature(std::string_view der, std::string_view file, const Sign
         if (!signatureHolds(p7.get(), indirect->signedBytes)) return failed(Stage::Signature, "签名无效");
         CertificatesPtr signers(PKCS7_get0_signers(p7.get(), nullptr, 0));
         if (!signers || sk_X509_num(signers.get()) != 1) return failed(Stage::Signature, "签名无效");
-        const Stamp stamp = stampOf(p7.get(), signer, chains);
         if (stamp.present && !stamp.time) return failed(Stage::Stamp, kBadStamp);
         return chains.check(sk_X509_value(signers.get(), 0), p7->d.sign->cert, stamp.time, XKU_CODE_SIGN);
     }();

@@ -1,8 +1,12 @@
 #include "net/signing_fixture.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 
+#include <openssl/evp.h>
+
+#include "net/test_http_server.h"
 #include "platform/process.h"
 #include "support/temp_dir.h"
 
@@ -66,6 +70,57 @@ keyUsage = digitalSignature
 extendedKeyUsage = critical,timeStamping
 )";
 
+// The content of the last OCTET STRING in der, walking into every constructed element.
+std::string lastOctetString(std::string_view der) {
+    std::string found;
+    while (der.size() >= 2) {
+        const auto tag = static_cast<unsigned char>(der[0]);
+        size_t length = static_cast<unsigned char>(der[1]);
+        size_t header = 2;
+        if (length & 0x80) {
+            const size_t count = length & 0x7F;
+            if (der.size() < 2 + count) break;
+            length = 0;
+            for (size_t i = 0; i < count; ++i) length = length << 8 | static_cast<unsigned char>(der[2 + i]);
+            header += count;
+        }
+        if (der.size() - header < length) break;
+        const std::string_view body = der.substr(header, length);
+        if (tag == 0x04) found = body;
+        else if (tag & 0x20) {
+            if (std::string inner = lastOctetString(body); !inner.empty()) found = inner;
+        }
+        der.remove_prefix(header + length);
+    }
+    return found;
+}
+
+std::string fromBase64(std::string text) {
+    std::erase_if(text, [](char c) { return c == '\n' || c == '\r'; });
+    if (text.size() < 4) return {};
+    std::string bytes(text.size() / 4 * 3 + 3, '\0');
+    const int size = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                                     reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    bytes.resize(size < 0 ? 0 : static_cast<size_t>(size) - static_cast<size_t>(std::count(text.end() - 2, text.end(), '=')));
+    return bytes;
+}
+
+// A time-stamping server of the older Authenticode kind: the request carries the signature value
+// (base64 DER); the answer is a PKCS#7 signature over it made by openssl, whose signer info
+// becomes the countersignature. "/NAME" signs with NAME.pem and NAME.key.
+Reply answerAuthenticodeStamp(const std::filesystem::path& folder, const ReceivedRequest& request) {
+    const std::string name = request.target.substr(1);
+    const TempDir work;
+    writeBytes(work / "value.bin", lastOctetString(fromBase64(request.body)));
+    runAndCapture({"openssl", "cms", "-sign", "-binary", "-nodetach", "-nosmimecap", "-md", "sha256", "-in",
+                   (work / "value.bin").string(), "-signer", (folder / (name + ".pem")).string(), "-inkey",
+                   (folder / (name + ".key")).string(), "-outform", "DER", "-out", (work / "stamp.der").string()});
+    Reply reply;
+    reply.headers = {"Content-Type: application/octet-stream"};
+    reply.body = readBytes(work / "stamp.der");
+    return reply;
+}
+
 SigningFixture makeFixture(const std::filesystem::path& folder) {
     SigningFixture f;
     f.folder = folder;
@@ -79,6 +134,9 @@ SigningFixture makeFixture(const std::filesystem::path& folder) {
     f.stampedExe = folder / "stamped.exe";
     f.lateStampedExe = folder / "late.exe";
     f.narrowTsaStampedExe = folder / "narrow-tsa.exe";
+    f.legacyStampedExe = folder / "legacy.exe";
+    f.legacyPublisherStampExe = folder / "legacy-publisher-stamp.exe";
+    f.legacyExpiredExe = folder / "legacy-expired.exe";
     f.caPem = folder / "ca.pem";
     f.publisherPem = folder / "publisher.pem";
     writeBytes(f.unsignedExe, minimalPeProgram());
@@ -136,6 +194,10 @@ SigningFixture makeFixture(const std::filesystem::path& folder) {
     sign("old", "plain.exe", "late.exe", stampedOn(unixTime(2022, 6, 1)));
     sign("old", "plain.exe", "narrow-tsa.exe",
          {"-time", signedOn, "-TSA-certs", p("narrowtsa-chain.pem"), "-TSA-key", p("narrowtsa.key"), "-TSA-time", signedOn});
+    const TestHttpServer stamps([&folder](const ReceivedRequest& request) { return answerAuthenticodeStamp(folder, request); });
+    sign("publisher", "plain.exe", "legacy.exe", {"-t", stamps.url("/tsa")});
+    sign("publisher", "plain.exe", "legacy-publisher-stamp.exe", {"-t", stamps.url("/publisher")});
+    sign("old", "plain.exe", "legacy-expired.exe", {"-t", stamps.url("/tsa")});
     for (const auto& step : steps)
         if (!run(step, &f.error)) break;
     return f;

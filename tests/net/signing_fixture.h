@@ -21,6 +21,10 @@ struct SigningFixture {
     std::filesystem::path stampedExe;           // stamped on 2020-06-01 by the test TSA
     std::filesystem::path lateStampedExe;       // stamped on 2022-06-01, after the certificate expired
     std::filesystem::path narrowTsaStampedExe;  // stamped by a TSA whose issuer is for code signing only
+    // Countersigned now in the older Authenticode way by a local time-stamping server:
+    std::filesystem::path legacyStampedExe;        // signed by the publisher, countersigned by the TSA
+    std::filesystem::path legacyPublisherStampExe;  // countersigned by the publisher's certificate
+    std::filesystem::path legacyExpiredExe;        // signed by the expired publisher
     std::filesystem::path caPem;
     std::filesystem::path publisherPem;
     std::string error;  // why the fixture could not be made; empty when it was
