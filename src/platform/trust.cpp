@@ -110,6 +110,27 @@ PKCS7_SIGNER_INFO* onlySigner(PKCS7* p7) {
     return sk_PKCS7_SIGNER_INFO_num(signers) == 1 ? sk_PKCS7_SIGNER_INFO_value(signers, 0) : nullptr;
 }
 
+bool holdsRevocationLists(X509_STORE* store) {
+    STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(store);
+    for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i)
+        if (X509_OBJECT_get_type(sk_X509_OBJECT_value(objects, i)) == X509_LU_CRL) return true;
+    return false;
+}
+
+// Revocation lists given with the trusted certificates revoke what they list. A certificate
+// whose issuer gave no list is not revoked, and a list counts whenever it was issued: a
+// certificate revoked after it signed (or before a stamp's time) is revoked all the same.
+int revokedOnlyWhenListed(int ok, X509_STORE_CTX* ctx) {
+    switch (X509_STORE_CTX_get_error(ctx)) {
+        case X509_V_ERR_UNABLE_TO_GET_CRL:
+        case X509_V_ERR_CRL_NOT_YET_VALID:
+        case X509_V_ERR_CRL_HAS_EXPIRED:
+            return 1;
+        default:
+            return ok;
+    }
+}
+
 // The certificate stores and what each use of a certificate asks of its chain.
 class ChainCheck {
 public:
@@ -122,6 +143,10 @@ public:
         }
         // A trusted publisher certificate is an anchor of its own, without its issuer.
         X509_STORE_set_flags(store_.get(), X509_V_FLAG_PARTIAL_CHAIN);
+        if (holdsRevocationLists(store_.get())) {
+            X509_STORE_set_flags(store_.get(), X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL);
+            X509_STORE_set_verify_cb(store_.get(), revokedOnlyWhenListed);
+        }
     }
 
     // Whether certificate chains to an anchor at time (now when none), every certificate of the

@@ -137,7 +137,9 @@ SigningFixture makeFixture(const std::filesystem::path& folder) {
     f.legacyStampedExe = folder / "legacy.exe";
     f.legacyPublisherStampExe = folder / "legacy-publisher-stamp.exe";
     f.legacyExpiredExe = folder / "legacy-expired.exe";
+    f.revokedExe = folder / "revoked.exe";
     f.caPem = folder / "ca.pem";
+    f.caWithRevocationsPem = folder / "ca-crl.pem";
     f.publisherPem = folder / "publisher.pem";
     writeBytes(f.unsignedExe, minimalPeProgram());
     // openssl ca finds its files relative to the working folder unless told where.
@@ -168,6 +170,16 @@ SigningFixture makeFixture(const std::filesystem::path& folder) {
     issue("tsa", "ca", "time_stamping", since, until);
     issue("codeca", "ca", "code_signing_ca", since, until);
     issue("narrowtsa", "codeca", "time_stamping", since, until);
+    issue("revoked", "ca", "code_signing", since, until);
+    const std::vector<std::string> caTool = {"openssl", "ca", "-batch", "-config", p("ca.cnf"), "-cert", p("ca.pem"),
+                                             "-keyfile", p("ca.key")};
+    const auto caStep = [&](std::vector<std::string> words) {
+        words.insert(words.begin(), caTool.begin(), caTool.end());
+        steps.push_back(words);
+    };
+    caStep({"-revoke", p("revoked.pem")});
+    caStep({"-gencrl", "-crldays", "3650", "-out", p("crl.pem")});
+    steps.push_back({"sh", "-c", "cat \"$1\" \"$2\" > \"$3\"", "sh", p("ca.pem"), p("crl.pem"), p("ca-crl.pem")});
     steps.push_back({"sh", "-c", "cat \"$1\" \"$2\" > \"$3\"", "sh", p("narrowtsa.pem"), p("codeca.pem"),
                      p("narrowtsa-chain.pem")});
     steps.push_back({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", p("stranger.key"), "-out",
@@ -188,6 +200,7 @@ SigningFixture makeFixture(const std::filesystem::path& folder) {
     sign("publisher", "plain.exe", "signed.exe", {});
     sign("stranger", "plain.exe", "stranger.exe", {});
     sign("email", "plain.exe", "email.exe", {});
+    sign("revoked", "plain.exe", "revoked.exe", {});
     sign("publisher", "stranger.exe", "nested.exe", {"-nest"});
     sign("old", "plain.exe", "expired.exe", {"-time", unixTime(2020, 6, 2)});
     sign("old", "plain.exe", "stamped.exe", stampedOn(signedOn));

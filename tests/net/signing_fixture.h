@@ -25,7 +25,9 @@ struct SigningFixture {
     std::filesystem::path legacyStampedExe;        // signed by the publisher, countersigned by the TSA
     std::filesystem::path legacyPublisherStampExe;  // countersigned by the publisher's certificate
     std::filesystem::path legacyExpiredExe;        // signed by the expired publisher
+    std::filesystem::path revokedExe;  // by a publisher whose certificate the CA has revoked
     std::filesystem::path caPem;
+    std::filesystem::path caWithRevocationsPem;  // caPem and the CA's revocation list
     std::filesystem::path publisherPem;
     std::string error;  // why the fixture could not be made; empty when it was
 };

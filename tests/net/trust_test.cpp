@@ -118,6 +118,17 @@ TEST_F(TrustTest, JudgesSignaturesAndTimeStampsAsWindowsDoes) {
     }
 }
 
+TEST_F(TrustTest, ACertificateOnTheCasRevocationListIsNotTrusted) {
+    const TrustAnchors withRevocations{true, fixture.caWithRevocationsPem};
+    const TrustVerdict revoked = verifyAuthenticode(fixture.revokedExe, withRevocations);
+    EXPECT_FALSE(revoked.valid);
+    EXPECT_EQ(revoked.reason, "签名者不受信任");
+    EXPECT_TRUE(verify(fixture.revokedExe).valid) << "without the list it is not known to be revoked";
+    // The list revokes only what it lists, also at a stamped time before it was issued.
+    for (const auto& exe : {fixture.signedExe, fixture.stampedExe})
+        EXPECT_TRUE(verifyAuthenticode(exe, withRevocations).valid) << exe;
+}
+
 TEST_F(TrustTest, AnyChangedByteOfTheSignedContentIsRefused) {
     // DOS header, PE header, optional header, section table, code and its last byte.
     for (const long at : {0x02L, 0x3CL, 0x46L, 0x60L, 0xB4L, 0x138L, 0x200L, 0x3FFL}) {
