@@ -1,5 +1,7 @@
 // The network commands of the command-line front end, run as a program against the loopback server.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -177,6 +179,19 @@ TEST_F(CliNetTest, ARefusedInstallerLeavesNothingBehind) {
     EXPECT_FALSE(std::filesystem::exists(game.temp() / "bin" / "wine.started"));
     std::error_code error;
     EXPECT_TRUE(std::filesystem::is_empty(game.temp() / ".cache" / "korvana" / "installers", error)) << error.message();
+}
+
+TEST_F(CliNetTest, TheNextStartRemovesTheCopyOfARunThatEndedBeforeItsInstaller) {
+    const auto copies = game.temp() / ".cache" / "korvana" / "installers";
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const auto abandoned = copies / ("installer-" + std::to_string(ended) + "-Ab12Cd");
+    test::writeBytes(abandoned / "资源下载.exe", installer);
+    std::filesystem::permissions(copies, std::filesystem::perms::owner_all);
+    const auto result = run({"switch"});
+    EXPECT_FALSE(std::filesystem::exists(abandoned)) << result.err;
+    EXPECT_TRUE(std::filesystem::exists(copies));
 }
 
 TEST_F(CliNetTest, MountingAMissingPackageDownloadsItAfterYes) {
