@@ -25,6 +25,7 @@ constexpr const char* kIndirectDataOid = "1.3.6.1.4.1.311.2.1.4";
 constexpr const char* kNestedSignatureOid = "1.3.6.1.4.1.311.2.4.1";
 constexpr const char* kRfc3161StampOid = "1.3.6.1.4.1.311.3.3.1";
 constexpr const char* kCountersignatureOid = "1.2.840.113549.1.9.6";
+constexpr const char* kLifetimeSigningOid = "1.3.6.1.4.1.311.10.3.13";
 constexpr const char* kCorrupt = "签名数据损坏";
 constexpr const char* kUntrusted = "签名者不受信任";
 constexpr const char* kWrongPurpose = "证书用途不符";
@@ -103,6 +104,16 @@ std::string dayOf(const ASN1_TIME* time) {
     if (!time || ASN1_TIME_to_tm(time, &parts) != 1) return "?";
     std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
     return text;
+}
+
+// A certificate marked for lifetime signing signs only while it is valid: a stamp does not
+// lengthen its life.
+bool signsForItsLifetimeOnly(X509* certificate) {
+    using UsagesPtr = std::unique_ptr<EXTENDED_KEY_USAGE, Deleter<EXTENDED_KEY_USAGE, EXTENDED_KEY_USAGE_free>>;
+    UsagesPtr usages(static_cast<EXTENDED_KEY_USAGE*>(X509_get_ext_d2i(certificate, NID_ext_key_usage, nullptr, nullptr)));
+    for (int i = 0; usages && i < sk_ASN1_OBJECT_num(usages.get()); ++i)
+        if (hasOid(sk_ASN1_OBJECT_value(usages.get(), i), kLifetimeSigningOid)) return true;
+    return false;
 }
 
 PKCS7_SIGNER_INFO* onlySigner(PKCS7* p7) {
@@ -332,7 +343,10 @@ Judgement judgeSignature(std::string_view der, std::string_view file, const Sign
         CertificatesPtr signers(PKCS7_get0_signers(p7.get(), nullptr, 0));
         if (!signers || sk_X509_num(signers.get()) != 1) return failed(Stage::Signature, "签名无效");
         if (stamp.present && !stamp.time) return failed(Stage::Stamp, kBadStamp);
-        return chains.check(sk_X509_value(signers.get(), 0), p7->d.sign->cert, stamp.time, XKU_CODE_SIGN);
+        X509* signerCertificate = sk_X509_value(signers.get(), 0);
+        if (signsForItsLifetimeOnly(signerCertificate))
+            return chains.check(signerCertificate, p7->d.sign->cert, std::nullopt, XKU_CODE_SIGN);
+        return chains.check(signerCertificate, p7->d.sign->cert, stamp.time, XKU_CODE_SIGN);
     }();
     return better(nested, outcome);
 }

@@ -60,6 +60,10 @@ extendedKeyUsage = codeSigning
 basicConstraints = CA:FALSE
 keyUsage = digitalSignature
 extendedKeyUsage = codeSigning
+[lifetime_signing]
+basicConstraints = CA:FALSE
+keyUsage = digitalSignature
+extendedKeyUsage = codeSigning,1.3.6.1.4.1.311.10.3.13
 [email]
 basicConstraints = CA:FALSE
 keyUsage = digitalSignature
@@ -133,6 +137,7 @@ SigningFixture makeFixture(const std::filesystem::path& folder) {
     f.expiredExe = folder / "expired.exe";
     f.stampedExe = folder / "stamped.exe";
     f.lateStampedExe = folder / "late.exe";
+    f.lifetimeStampedExe = folder / "lifetime.exe";
     f.narrowTsaStampedExe = folder / "narrow-tsa.exe";
     f.legacyStampedExe = folder / "legacy.exe";
     f.legacyPublisherStampExe = folder / "legacy-publisher-stamp.exe";
@@ -167,6 +172,7 @@ SigningFixture makeFixture(const std::filesystem::path& folder) {
     issue("publisher", "ca", "code_signing", since, until);
     issue("email", "ca", "email", since, until);
     issue("old", "ca", "code_signing", "20200101000000Z", "20210101000000Z");
+    issue("lifetime", "ca", "lifetime_signing", "20200101000000Z", "20210101000000Z");
     issue("tsa", "ca", "time_stamping", since, until);
     issue("codeca", "ca", "code_signing_ca", since, until);
     issue("narrowtsa", "codeca", "time_stamping", since, until);
@@ -205,6 +211,7 @@ SigningFixture makeFixture(const std::filesystem::path& folder) {
     sign("old", "plain.exe", "expired.exe", {"-time", unixTime(2020, 6, 2)});
     sign("old", "plain.exe", "stamped.exe", stampedOn(signedOn));
     sign("old", "plain.exe", "late.exe", stampedOn(unixTime(2022, 6, 1)));
+    sign("lifetime", "plain.exe", "lifetime.exe", stampedOn(signedOn));
     sign("old", "plain.exe", "narrow-tsa.exe",
          {"-time", signedOn, "-TSA-certs", p("narrowtsa-chain.pem"), "-TSA-key", p("narrowtsa.key"), "-TSA-time", signedOn});
     const TestHttpServer stamps([&folder](const ReceivedRequest& request) { return answerAuthenticodeStamp(folder, request); });

@@ -20,6 +20,7 @@ struct SigningFixture {
     std::filesystem::path expiredExe;           // without a time stamp
     std::filesystem::path stampedExe;           // stamped on 2020-06-01 by the test TSA
     std::filesystem::path lateStampedExe;       // stamped on 2022-06-01, after the certificate expired
+    std::filesystem::path lifetimeStampedExe;   // stamped on 2020-06-01, the certificate for lifetime signing
     std::filesystem::path narrowTsaStampedExe;  // stamped by a TSA whose issuer is for code signing only
     // Countersigned now in the older Authenticode way by a local time-stamping server:
     std::filesystem::path legacyStampedExe;        // signed by the publisher, countersigned by the TSA

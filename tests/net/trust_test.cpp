@@ -85,6 +85,8 @@ TEST_F(TrustTest, JudgesSignaturesAndTimeStampsAsWindowsDoes) {
         {"expired signer without a stamp", fixture.expiredExe, "证书已过期（有效期至 2021-01-01）"},
         {"expired signer stamped inside its validity", fixture.stampedExe, nullptr},
         {"stamped after the signer expired", fixture.lateStampedExe, "证书已过期（有效期至 2021-01-01）"},
+        {"stamped inside its validity, but for lifetime signing", fixture.lifetimeStampedExe,
+         "证书已过期（有效期至 2021-01-01）"},
         {"stamp by a TSA whose issuer is for code signing only", fixture.narrowTsaStampedExe, "时间戳无效"},
         {"stamp of another signature", file(test::withCertificateTable(program, {withStampOf(expiredSignature, stampedSignature)})),
          "时间戳无效"},
