@@ -27,10 +27,10 @@ struct NetServices {
     // Lets the window handle its pending messages while a request runs on its thread.
     std::function<void()> processPendingMessages = [] {};
     std::function<bool(const std::string&)> openInBrowser = openAddressInBrowser;
-    // (installer, game folder): it runs in the game folder with its Wine prefix's wine, watched
-    // for its first seconds.
-    std::function<StartOutcome(const std::filesystem::path&, const std::filesystem::path&)> startInstaller =
-        startInstallerInGamePrefix;
+    // (installer, game folder, what to do once it has ended): it runs in the game folder with its
+    // Wine prefix's wine, watched for its first seconds.
+    std::function<StartOutcome(const std::filesystem::path&, const std::filesystem::path&, std::function<void()>)>
+        startInstaller = startInstallerInGamePrefix;
     // Returns once the remote switch has been read (it is read on a thread of its own at start).
     std::function<void()> awaitDownloadSwitch = [] {};
     // Shows the change log once after an update.

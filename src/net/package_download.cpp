@@ -1,8 +1,11 @@
 #include "net/package_download.h"
 
+#include <memory>
+
 #include "net/text_extract.h"
 #include "platform/files.h"
 #include "platform/game_path.h"
+#include "platform/installer_copy.h"
 #include "platform/text.h"
 #include "platform/trust.h"
 
@@ -16,28 +19,37 @@ void reportFailure(WindowState& state, const NetServices& services, const std::s
     tell(services.notice, "下载失败：" + reason, NoticeIcon::Error);
 }
 
-// Copies the finished file to its .exe name and starts it when its signature holds; false
-// after telling why not.
+// A refused download leaves nothing of itself in the game folder: neither the download nor an
+// installer copy an older version put beside it.
+void removeRefusedDownload(const FilePath& downloaded, const std::string& root) {
+    deleteFile(downloaded);
+    if (const auto installer = resolveGamePath(root, kInstallerPath)) deleteFile(*installer);
+}
+
+// Copies the finished file into a private folder, judges the signature of that copy and starts
+// it when the signature holds; false after telling why not. The copy goes once the installer
+// has ended (or at the next start of the program when we end first).
 bool runInstaller(WindowState& state, const NetServices& services) {
     const std::string root = state.gameFolderEdit.get();
     const auto downloaded = resolveGamePath(root, kDownloadTargetPath);
-    const auto installer = resolveGamePath(root, kInstallerPath);
-    if (!downloaded || !installer) {
+    if (!downloaded) {
         tell(services.notice, kNoGameFolderText, NoticeIcon::Error);
         return false;
     }
-    if (const IoResult copied = copyFileAtomic(*downloaded, *installer); !copied) {
-        tell(services.notice, "无法保存安装程序：" + ioErrorText(copied), NoticeIcon::Error);
+    auto copy = std::make_shared<InstallerCopy>(*downloaded);
+    if (!copy->result()) {
+        tell(services.notice, "无法保存安装程序：" + ioErrorText(copy->result()), NoticeIcon::Error);
         return false;
     }
-    const std::filesystem::path program = installer->full();
     const TrustVerdict verdict = verifyAuthenticode(
-        program, TrustAnchors{services.trustSystemCertificates, services.settings.trustedCertificates});
+        copy->fd(), TrustAnchors{services.trustSystemCertificates, services.settings.trustedCertificates});
     if (!verdict.valid) {
-        tell(services.notice, "安装程序未通过签名验证，已阻止运行。\r\n" + verdict.reason, NoticeIcon::Error);
+        removeRefusedDownload(*downloaded, root);
+        tell(services.notice, "安装程序未通过签名验证，已阻止运行并删除。\r\n" + verdict.reason, NoticeIcon::Error);
         return false;
     }
-    const StartOutcome start = services.startInstaller(program, root);
+    // The copy goes once the installer has ended, or here when it never started.
+    const StartOutcome start = services.startInstaller(copy->path(), root, [copy]() mutable { copy.reset(); });
     if (!start.started) tell(services.notice, "启动安装程序失败：" + start.failure, NoticeIcon::Error);
     return start.started;
 }

@@ -13,6 +13,7 @@
 
 namespace korvana {
 
+// Where older versions put the installer they ran; removed with a refused download.
 inline constexpr const char* kInstallerPath = "\\资源下载.exe";
 
 // The callback of every starter: moves the progress bar and, at the end, runs the verified

@@ -41,6 +41,8 @@ std::filesystem::path userConfigFolder() { return userFolder("XDG_CONFIG_HOME", 
 
 std::filesystem::path userDataFolder() { return userFolder("XDG_DATA_HOME", ".local/share"); }
 
+std::filesystem::path userCacheFolder() { return userFolder("XDG_CACHE_HOME", ".cache"); }
+
 bool folderWritable(const std::filesystem::path& folder) {
     return !folder.empty() && ::access(folder.c_str(), W_OK) == 0;
 }

@@ -79,9 +79,8 @@ IoResult writeAll(int fd, std::string_view bytes) {
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
+}  // namespace
 
-// Removes name in folder and, when it is a folder, everything in it; links are removed, never
-// followed.
 IoResult removeTreeAt(int folder, const std::string& name) {
     struct stat st {};
     if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -107,8 +106,6 @@ IoResult removeTreeAt(int folder, const std::string& name) {
     if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) return IoResult::fail(errno);
     return {};
 }
-
-}  // namespace
 
 std::string ioErrorText(IoResult result) {
     switch (result.error) {

@@ -46,6 +46,9 @@ IoResult copyFileStart(int from, int to, std::int64_t size);
 // Kernel copy into a temporary file beside the target, then rename over the target.
 IoResult copyFileAtomic(const FilePath& from, const FilePath& to);
 IoResult renamePath(const FilePath& from, const FilePath& to);
+// Removes name in folder (an open handle) and, when it is a folder, everything in it; links are
+// removed, never followed.
+IoResult removeTreeAt(int folder, const std::string& name);
 IoResult deleteFile(const FilePath& path);  // a missing file is success
 // Removes a folder tree below the game folder without following any link inside it (a link
 // is removed, not what it names). Refuses a plain path and the game folder itself. A missing

@@ -188,12 +188,13 @@ WineCommand wineCommandFor(const WineProgram& program) {
     return command;
 }
 
-StartOutcome startWindowsProgram(const WineProgram& program, std::chrono::milliseconds watch) {
+StartOutcome startWindowsProgram(const WineProgram& program, std::chrono::milliseconds watch,
+                                 std::function<void()> whenEnded) {
     const WineCommand command = wineCommandFor(program);
     if (!command.failure.empty()) return {false, command.failure};
-    const ProcessWatch watched =
-        startAndWatch(command.argv, command.environment, command.workingFolder, watch,
-                      [](std::string_view output) { return cannotRunWords(output) != std::string_view::npos; });
+    const ProcessWatch watched = startAndWatch(
+        command.argv, command.environment, command.workingFolder, watch,
+        [](std::string_view output) { return cannotRunWords(output) != std::string_view::npos; }, std::move(whenEnded));
     std::string failure = failureOfWatch(watched, command.argv.front(), program.exe.filename().string());
     return {failure.empty(), std::move(failure)};
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,8 +73,10 @@ inline constexpr std::chrono::milliseconds kWineWatchPeriod{3000};
 
 // Starts the program through its wine without waiting for it to end, and watches the first
 // moments: an exit with an error, or wine's own words that it cannot run the program, is a
-// failure with its reason. A program that ends at once without an error has started.
-StartOutcome startWindowsProgram(const WineProgram& program, std::chrono::milliseconds watch = kWineWatchPeriod);
+// failure with its reason. A program that ends at once without an error has started. whenEnded
+// runs once wine has ended (when it started at all).
+StartOutcome startWindowsProgram(const WineProgram& program, std::chrono::milliseconds watch = kWineWatchPeriod,
+                                 std::function<void()> whenEnded = {});
 
 // The nearest ancestor of path (itself included) that holds drive_c and system.reg, the marks of
 // a Wine prefix; empty when none does.

@@ -25,11 +25,12 @@ std::vector<char*> argumentPointers(const std::vector<std::string>& argv) {
 }
 
 // The started program runs on; a thread collects its exit so that it leaves no zombie.
-void reapInBackground(pid_t pid) {
-    std::thread([pid] {
+void reapInBackground(pid_t pid, std::function<void()> whenEnded) {
+    std::thread([pid, whenEnded = std::move(whenEnded)] {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        if (whenEnded) whenEnded();
     }).detach();
 }
 
@@ -117,20 +118,21 @@ std::string answerLine(const ProcessOutput& output) {
 
 bool startDetached(const std::vector<std::string>& argv) { return startDetached(argv, {}); }
 
-bool startDetached(const std::vector<std::string>& argv, const std::vector<std::string>& environmentChanges) {
+bool startDetached(const std::vector<std::string>& argv, const std::vector<std::string>& environmentChanges,
+                   std::function<void()> whenEnded) {
     if (argv.empty()) return false;
     auto args = argumentPointers(argv);
     const std::vector<std::string> variables = environmentWith(environmentChanges);
     auto envp = argumentPointers(variables);
     pid_t pid = 0;
     if (::posix_spawnp(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), envp.data()) != 0) return false;
-    reapInBackground(pid);
+    reapInBackground(pid, std::move(whenEnded));
     return true;
 }
 
 ProcessWatch startAndWatch(const std::vector<std::string>& argv, const std::vector<std::string>& environmentChanges,
                            const std::filesystem::path& workingFolder, std::chrono::milliseconds period,
-                           const std::function<bool(std::string_view)>& stopEarly) {
+                           const std::function<bool(std::string_view)>& stopEarly, std::function<void()> whenEnded) {
     ProcessWatch watch;
     if (argv.empty()) return watch;
     // The output goes to a file without a name rather than a pipe: the program outlives the
@@ -168,10 +170,11 @@ ProcessWatch startAndWatch(const std::vector<std::string>& argv, const std::vect
         if (ended == pid) {
             watch.exited = true;
             watch.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            if (whenEnded) whenEnded();
             break;
         }
         if ((stopEarly && stopEarly(watch.output)) || std::chrono::steady_clock::now() >= deadline) {
-            reapInBackground(pid);
+            reapInBackground(pid, std::move(whenEnded));
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

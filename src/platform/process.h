@@ -21,7 +21,9 @@ std::string answerLine(const ProcessOutput& output);
 // Starts argv[0] (looked up in PATH) and does not wait. Returns whether it started.
 bool startDetached(const std::vector<std::string>& argv);
 // The same, with "NAME=value" entries added to (or replacing those of) the environment.
-bool startDetached(const std::vector<std::string>& argv, const std::vector<std::string>& environmentChanges);
+// whenEnded, when given, runs on a thread of ours once the program has ended (if we still run).
+bool startDetached(const std::vector<std::string>& argv, const std::vector<std::string>& environmentChanges,
+                   std::function<void()> whenEnded = {});
 // Whether a program of that name is found in PATH.
 bool programInPath(const std::string& name);
 // Its path, from the first folder of PATH that holds it.
@@ -36,9 +38,12 @@ struct ProcessWatch {
 };
 // Starts argv[0] (looked up in PATH) in workingFolder with the environment changes, its output
 // into a file of its own, and watches it until it ends, until `period` has passed, or until
-// stopEarly says so of its output. A program still running then runs on unwatched.
+// stopEarly says so of its output. A program still running then runs on unwatched. whenEnded,
+// when given, runs once the program has ended: at once when that was during the watch, else on a
+// thread of ours (if we still run).
 ProcessWatch startAndWatch(const std::vector<std::string>& argv, const std::vector<std::string>& environmentChanges,
                            const std::filesystem::path& workingFolder, std::chrono::milliseconds period,
-                           const std::function<bool(std::string_view)>& stopEarly);
+                           const std::function<bool(std::string_view)>& stopEarly,
+                           std::function<void()> whenEnded = {});
 
 }  // namespace korvana

@@ -1,212 +1,391 @@
 #include "platform/trust.h"
 
-#include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/pkcs7.h>
+#include <openssl/ts.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdint>
+#include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <optional>
-#include <string_view>
+#include <vector>
 
+#include "platform/authenticode_pe.h"
 #include "platform/files.h"
 
 namespace korvana {
 namespace {
 
 constexpr const char* kIndirectDataOid = "1.3.6.1.4.1.311.2.1.4";
-constexpr std::uint16_t kPe32Magic = 0x10b;
-constexpr std::uint16_t kPe32PlusMagic = 0x20b;
-constexpr std::uint16_t kSignedDataCertificate = 0x0002;
-constexpr int kCertificateTableIndex = 4;
+constexpr const char* kNestedSignatureOid = "1.3.6.1.4.1.311.2.4.1";
+constexpr const char* kRfc3161StampOid = "1.3.6.1.4.1.311.3.3.1";
+constexpr const char* kCountersignatureOid = "1.2.840.113549.1.9.6";
+constexpr const char* kLifetimeSigningOid = "1.3.6.1.4.1.311.10.3.13";
+constexpr const char* kCorrupt = "签名数据损坏";
+constexpr const char* kUntrusted = "签名者不受信任";
+constexpr const char* kWrongPurpose = "证书用途不符";
+constexpr const char* kBadStamp = "时间戳无效";
 
 template <typename T, void (*Free)(T*)>
 struct Deleter {
     void operator()(T* p) const { Free(p); }
 };
 using Pkcs7Ptr = std::unique_ptr<PKCS7, Deleter<PKCS7, PKCS7_free>>;
+using SignerInfoPtr = std::unique_ptr<PKCS7_SIGNER_INFO, Deleter<PKCS7_SIGNER_INFO, PKCS7_SIGNER_INFO_free>>;
 using SigPtr = std::unique_ptr<X509_SIG, Deleter<X509_SIG, X509_SIG_free>>;
 using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
 using StorePtr = std::unique_ptr<X509_STORE, Deleter<X509_STORE, X509_STORE_free>>;
 using StoreCtxPtr = std::unique_ptr<X509_STORE_CTX, Deleter<X509_STORE_CTX, X509_STORE_CTX_free>>;
 using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, Deleter<EVP_MD_CTX, EVP_MD_CTX_free>>;
+using TstInfoPtr = std::unique_ptr<TS_TST_INFO, Deleter<TS_TST_INFO, TS_TST_INFO_free>>;
 void freeCertificateStack(STACK_OF(X509) * stack) { sk_X509_free(stack); }
-using SignersPtr = std::unique_ptr<STACK_OF(X509), Deleter<STACK_OF(X509), freeCertificateStack>>;
+using CertificatesPtr = std::unique_ptr<STACK_OF(X509), Deleter<STACK_OF(X509), freeCertificateStack>>;
+void freeBytes(unsigned char* bytes) { OPENSSL_free(bytes); }
+using BytesPtr = std::unique_ptr<unsigned char, Deleter<unsigned char, freeBytes>>;
 
-TrustVerdict invalid(std::string reason) { return {false, std::move(reason)}; }
+// How far a signature got before it failed: of several signatures the reason of the one that
+// came closest is the one worth telling. A chain that holds but has expired, or holds but
+// serves another use, came closer than one that leads to nobody trusted.
+enum class Stage { Format, Content, Signature, Stamp, Untrusted, Expired, Usage, Passed };
 
-std::optional<std::uint32_t> readU32(std::string_view bytes, size_t at) {
-    if (at > bytes.size() || bytes.size() - at < 4) return std::nullopt;
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
-    return value;
-}
-
-std::optional<std::uint16_t> readU16(std::string_view bytes, size_t at) {
-    if (at > bytes.size() || bytes.size() - at < 2) return std::nullopt;
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                      static_cast<unsigned char>(bytes[at + 1]) << 8);
-}
-
-// Where the parts of a signed PE lie.
-struct PeLayout {
-    size_t checksumAt = 0;        // 4 bytes left out of the digest
-    size_t certificateEntryAt = 0;  // the table's directory entry, 8 bytes left out
-    size_t tableAt = 0;           // the certificate table, left out
-    size_t tableSize = 0;
+struct Judgement {
+    Stage stage = Stage::Format;
+    std::string reason;
 };
 
-std::optional<PeLayout> findLayout(std::string_view file, std::string* reason) {
-    *reason = "不是有效的 Windows 程序";
-    if (file.size() < 0x40 || file.substr(0, 2) != "MZ") return std::nullopt;
-    const auto peAt = readU32(file, 0x3C);
-    if (!peAt || *peAt > file.size() || file.substr(*peAt, 4) != std::string_view("PE\0\0", 4)) return std::nullopt;
-    const size_t coffAt = *peAt + 4;
-    const auto optionalSize = readU16(file, coffAt + 16);
-    const size_t optionalAt = coffAt + 20;
-    const auto magic = readU16(file, optionalAt);
-    if (!optionalSize || !magic || (*magic != kPe32Magic && *magic != kPe32PlusMagic)) return std::nullopt;
-    const size_t directoriesAt = optionalAt + (*magic == kPe32Magic ? 96 : 112);
-    const auto directoryCount = readU32(file, directoriesAt - 4);
-    PeLayout layout;
-    layout.checksumAt = optionalAt + 64;
-    layout.certificateEntryAt = directoriesAt + kCertificateTableIndex * 8;
-    if (!directoryCount || layout.certificateEntryAt + 8 > optionalAt + *optionalSize ||
-        layout.certificateEntryAt + 8 > file.size())
-        return std::nullopt;
-    *reason = "程序没有数字签名";
-    if (*directoryCount <= kCertificateTableIndex) return std::nullopt;
-    const auto tableAt = readU32(file, layout.certificateEntryAt);
-    const auto tableSize = readU32(file, layout.certificateEntryAt + 4);
-    if (*tableAt == 0 || *tableSize == 0) return std::nullopt;
-    *reason = "签名数据损坏";
-    if (*tableAt < layout.certificateEntryAt + 8 || *tableAt > file.size() || *tableSize > file.size() - *tableAt)
-        return std::nullopt;
-    layout.tableAt = *tableAt;
-    layout.tableSize = *tableSize;
-    return layout;
+Judgement failed(Stage stage, std::string reason) { return {stage, std::move(reason)}; }
+
+std::string_view bytesOf(const ASN1_STRING* string) {
+    return {reinterpret_cast<const char*>(ASN1_STRING_get0_data(string)), static_cast<size_t>(ASN1_STRING_length(string))};
 }
 
-// The DER of the first signature entry of the certificate table.
-std::optional<std::string_view> signatureDer(std::string_view file, const PeLayout& layout) {
-    const auto length = readU32(file, layout.tableAt);
-    const auto revision = readU16(file, layout.tableAt + 4);
-    const auto type = readU16(file, layout.tableAt + 6);
-    if (!length || !revision || !type || *type != kSignedDataCertificate || *length <= 8 || *length > layout.tableSize)
-        return std::nullopt;
-    return file.substr(layout.tableAt + 8, *length - 8);
+bool hasOid(const ASN1_OBJECT* object, const char* oid) {
+    char text[80] = {};
+    OBJ_obj2txt(text, sizeof text, object, 1);
+    return std::strcmp(text, oid) == 0;
 }
 
-// Length of the DER element header (tag and length) at the start of der, and the body length.
-std::optional<std::pair<size_t, size_t>> derHeader(std::string_view der) {
-    if (der.size() < 2) return std::nullopt;
-    const auto first = static_cast<unsigned char>(der[1]);
-    if (first < 0x80) return std::make_pair(size_t{2}, size_t{first});
-    const size_t count = first & 0x7F;
-    if (count == 0 || count > 4 || der.size() < 2 + count) return std::nullopt;
-    size_t length = 0;
-    for (size_t i = 0; i < count; ++i) length = length << 8 | static_cast<unsigned char>(der[2 + i]);
-    return std::make_pair(2 + count, length);
+// The DER of every value of the signer's unsigned attributes of that type.
+std::vector<std::string_view> unsignedValues(PKCS7_SIGNER_INFO* signer, const char* oid) {
+    std::vector<std::string_view> values;
+    const STACK_OF(X509_ATTRIBUTE)* attributes = PKCS7_get_attributes(signer);
+    for (int i = 0; i < sk_X509_ATTRIBUTE_num(attributes); ++i) {
+        X509_ATTRIBUTE* attribute = sk_X509_ATTRIBUTE_value(attributes, i);
+        if (!hasOid(X509_ATTRIBUTE_get0_object(attribute), oid)) continue;
+        for (int v = 0; v < X509_ATTRIBUTE_count(attribute); ++v) {
+            const ASN1_TYPE* value = X509_ATTRIBUTE_get0_type(attribute, v);
+            if (value && value->type == V_ASN1_SEQUENCE) values.push_back(bytesOf(value->value.sequence));
+        }
+    }
+    return values;
 }
 
-std::optional<std::string_view> elementBody(std::string_view der, std::string_view* rest) {
-    const auto header = derHeader(der);
-    if (!header || der.size() - header->first < header->second) return std::nullopt;
-    if (rest) *rest = der.substr(header->first + header->second);
-    return der.substr(header->first, header->second);
-}
-
-std::string authenticodeDigest(std::string_view file, const PeLayout& layout, const EVP_MD* md) {
-    MdCtxPtr ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1) return {};
-    const auto add = [&](size_t from, size_t to) { EVP_DigestUpdate(ctx.get(), file.data() + from, to - from); };
-    add(0, layout.checksumAt);
-    add(layout.checksumAt + 4, layout.certificateEntryAt);
-    add(layout.certificateEntryAt + 8, layout.tableAt);
-    add(layout.tableAt + layout.tableSize, file.size());
+std::string digestOf(const EVP_MD* md, std::string_view bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), digest, &size) != 1) return {};
+    if (!md || EVP_Digest(bytes.data(), bytes.size(), digest, &size, md, nullptr) != 1) return {};
     return std::string(reinterpret_cast<char*>(digest), size);
 }
 
-bool chainIsTrusted(PKCS7* p7, X509* signer, const TrustAnchors& anchors) {
-    StorePtr store(X509_STORE_new());
-    if (!store) return false;
-    if (anchors.systemStore) X509_STORE_set_default_paths(store.get());
-    if (!anchors.extraPemFile.empty() && X509_STORE_load_file(store.get(), anchors.extraPemFile.c_str()) != 1)
-        return false;
-    // A trusted publisher certificate is an anchor of its own, without its issuer.
-    X509_STORE_set_flags(store.get(), X509_V_FLAG_PARTIAL_CHAIN);
-    StoreCtxPtr ctx(X509_STORE_CTX_new());
-    if (!ctx || X509_STORE_CTX_init(ctx.get(), store.get(), signer, p7->d.sign->cert) != 1) return false;
-    X509_STORE_CTX_set_purpose(ctx.get(), X509_PURPOSE_ANY);
-    if (X509_verify_cert(ctx.get()) != 1) return false;
-    // A certificate limited to other uses does not sign programs.
-    if (X509_get_extension_flags(signer) & EXFLAG_XKUSAGE) return (X509_get_extended_key_usage(signer) & XKU_CODE_SIGN) != 0;
-    return true;
+std::optional<std::time_t> secondsOf(const ASN1_TIME* time) {
+    std::tm parts{};
+    if (!time || ASN1_TIME_to_tm(time, &parts) != 1) return std::nullopt;
+    return ::timegm(&parts);
+}
+
+std::string dayOf(const ASN1_TIME* time) {
+    std::tm parts{};
+    char text[16] = {};
+    if (!time || ASN1_TIME_to_tm(time, &parts) != 1) return "?";
+    std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
+    return text;
+}
+
+// A certificate marked for lifetime signing signs only while it is valid: a stamp does not
+// lengthen its life.
+bool signsForItsLifetimeOnly(X509* certificate) {
+    using UsagesPtr = std::unique_ptr<EXTENDED_KEY_USAGE, Deleter<EXTENDED_KEY_USAGE, EXTENDED_KEY_USAGE_free>>;
+    UsagesPtr usages(static_cast<EXTENDED_KEY_USAGE*>(X509_get_ext_d2i(certificate, NID_ext_key_usage, nullptr, nullptr)));
+    for (int i = 0; usages && i < sk_ASN1_OBJECT_num(usages.get()); ++i)
+        if (hasOid(sk_ASN1_OBJECT_value(usages.get(), i), kLifetimeSigningOid)) return true;
+    return false;
+}
+
+PKCS7_SIGNER_INFO* onlySigner(PKCS7* p7) {
+    STACK_OF(PKCS7_SIGNER_INFO)* signers = PKCS7_get_signer_info(p7);
+    return sk_PKCS7_SIGNER_INFO_num(signers) == 1 ? sk_PKCS7_SIGNER_INFO_value(signers, 0) : nullptr;
+}
+
+bool holdsRevocationLists(X509_STORE* store) {
+    STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(store);
+    for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i)
+        if (X509_OBJECT_get_type(sk_X509_OBJECT_value(objects, i)) == X509_LU_CRL) return true;
+    return false;
+}
+
+// Revocation lists given with the trusted certificates revoke what they list. A certificate
+// whose issuer gave no list is not revoked, and a list counts whenever it was issued: a
+// certificate revoked after it signed (or before a stamp's time) is revoked all the same.
+int revokedOnlyWhenListed(int ok, X509_STORE_CTX* ctx) {
+    switch (X509_STORE_CTX_get_error(ctx)) {
+        case X509_V_ERR_UNABLE_TO_GET_CRL:
+        case X509_V_ERR_CRL_NOT_YET_VALID:
+        case X509_V_ERR_CRL_HAS_EXPIRED:
+            return 1;
+        default:
+            return ok;
+    }
+}
+
+// The certificate stores and what each use of a certificate asks of its chain.
+class ChainCheck {
+public:
+    explicit ChainCheck(const TrustAnchors& anchors) : store_(X509_STORE_new()) {
+        if (!store_) return;
+        if (anchors.systemStore) X509_STORE_set_default_paths(store_.get());
+        if (!anchors.extraPemFile.empty() && X509_STORE_load_file(store_.get(), anchors.extraPemFile.c_str()) != 1) {
+            store_.reset();
+            return;
+        }
+        // A trusted publisher certificate is an anchor of its own, without its issuer.
+        X509_STORE_set_flags(store_.get(), X509_V_FLAG_PARTIAL_CHAIN);
+        if (holdsRevocationLists(store_.get())) {
+            X509_STORE_set_flags(store_.get(), X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL);
+            X509_STORE_set_verify_cb(store_.get(), revokedOnlyWhenListed);
+        }
+    }
+
+    // Whether certificate chains to an anchor at time (now when none), every certificate of the
+    // chain allowing the usage (an XKU_ bit). Says why not.
+    Judgement check(X509* certificate, STACK_OF(X509) * untrusted, std::optional<std::time_t> time,
+                    std::uint32_t usage) const {
+        StoreCtxPtr ctx(X509_STORE_CTX_new());
+        if (!store_ || !ctx || X509_STORE_CTX_init(ctx.get(), store_.get(), certificate, untrusted) != 1)
+            return failed(Stage::Untrusted, kUntrusted);
+        X509_STORE_CTX_set_purpose(ctx.get(), X509_PURPOSE_ANY);
+        if (time) X509_STORE_CTX_set_time(ctx.get(), 0, *time);
+        if (X509_verify_cert(ctx.get()) != 1) {
+            if (X509_STORE_CTX_get_error(ctx.get()) == X509_V_ERR_CERT_HAS_EXPIRED)
+                return failed(Stage::Expired,
+                              "证书已过期（有效期至 " + dayOf(X509_get0_notAfter(X509_STORE_CTX_get_current_cert(ctx.get()))) + "）");
+            return failed(Stage::Untrusted, kUntrusted);
+        }
+        // A certificate limited to other uses, itself or through an issuer, does not serve.
+        STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(ctx.get());
+        for (int i = 0; i < sk_X509_num(chain); ++i) {
+            X509* link = sk_X509_value(chain, i);
+            if ((X509_get_extension_flags(link) & EXFLAG_XKUSAGE) &&
+                !(X509_get_extended_key_usage(link) & (usage | XKU_ANYEKU)))
+                return failed(Stage::Usage, kWrongPurpose);
+        }
+        if ((X509_get_extension_flags(certificate) & EXFLAG_KUSAGE) &&
+            !(X509_get_key_usage(certificate) & (KU_DIGITAL_SIGNATURE | KU_NON_REPUDIATION)))
+            return failed(Stage::Usage, kWrongPurpose);
+        return {Stage::Passed, {}};
+    }
+
+private:
+    StorePtr store_;
+};
+
+// An RFC 3161 token over the signature value: its own signature, the imprint it stamps, and its
+// signer's chain with the time-stamping usage at the stamped time. Returns the time.
+std::optional<std::time_t> rfc3161StampTime(std::string_view der, std::string_view signatureValue, PKCS7* signature,
+                                            const ChainCheck& chains) {
+    auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
+    Pkcs7Ptr token(d2i_PKCS7(nullptr, &cursor, static_cast<long>(der.size())));
+    if (!token || !PKCS7_type_is_signed(token.get()) || !onlySigner(token.get())) return std::nullopt;
+    TstInfoPtr info(PKCS7_to_TS_TST_INFO(token.get()));
+    if (!info || PKCS7_verify(token.get(), nullptr, nullptr, nullptr, nullptr, PKCS7_NOVERIFY) != 1) return std::nullopt;
+    TS_MSG_IMPRINT* imprint = TS_TST_INFO_get_msg_imprint(info.get());
+    const X509_ALGOR* algorithm = TS_MSG_IMPRINT_get_algo(imprint);
+    const std::string expected = digestOf(EVP_get_digestbyobj(algorithm->algorithm), signatureValue);
+    if (expected.empty() || expected != bytesOf(TS_MSG_IMPRINT_get_msg(imprint)))
+        return std::nullopt;
+    const auto time = secondsOf(TS_TST_INFO_get_time(info.get()));
+    CertificatesPtr signers(PKCS7_get0_signers(token.get(), nullptr, 0));
+    if (!time || !signers || sk_X509_num(signers.get()) != 1) return std::nullopt;
+    // The token's certificates, and the signature's, may carry the TSA's issuers.
+    CertificatesPtr untrusted(sk_X509_new_null());
+    for (const auto* carried : {token->d.sign->cert, signature->d.sign->cert})
+        for (int i = 0; untrusted && i < sk_X509_num(carried); ++i) sk_X509_push(untrusted.get(), sk_X509_value(carried, i));
+    if (chains.check(sk_X509_value(signers.get(), 0), untrusted.get(), time, XKU_TIMESTAMP).stage != Stage::Passed)
+        return std::nullopt;
+    return time;
+}
+
+// The older Authenticode countersignature: a signer info over the signature value, by a
+// certificate carried in the signature, with the signing time as its stamp.
+std::optional<std::time_t> countersignatureTime(std::string_view der, std::string_view signatureValue, PKCS7* signature,
+                                                const ChainCheck& chains) {
+    auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
+    SignerInfoPtr counter(d2i_PKCS7_SIGNER_INFO(nullptr, &cursor, static_cast<long>(der.size())));
+    if (!counter || !counter->auth_attr) return std::nullopt;
+    X509* certificate = X509_find_by_issuer_and_serial(signature->d.sign->cert, counter->issuer_and_serial->issuer,
+                                                       counter->issuer_and_serial->serial);
+    const EVP_MD* md = EVP_get_digestbyobj(counter->digest_alg->algorithm);
+    ASN1_OCTET_STRING* stamped = PKCS7_digest_from_attributes(counter->auth_attr);
+    const ASN1_TYPE* signingTime = PKCS7_get_signed_attribute(counter.get(), NID_pkcs9_signingTime);
+    if (!certificate || !md || !stamped || !signingTime || digestOf(md, signatureValue) != bytesOf(stamped))
+        return std::nullopt;
+    unsigned char* attributes = nullptr;
+    const int attributesSize = ASN1_item_i2d(reinterpret_cast<ASN1_VALUE*>(counter->auth_attr), &attributes,
+                                             ASN1_ITEM_rptr(PKCS7_ATTR_VERIFY));
+    BytesPtr ownedAttributes(attributes);
+    MdCtxPtr ctx(EVP_MD_CTX_new());
+    if (attributesSize <= 0 || !ctx ||
+        EVP_DigestVerifyInit(ctx.get(), nullptr, md, nullptr, X509_get0_pubkey(certificate)) != 1 ||
+        EVP_DigestVerify(ctx.get(), ASN1_STRING_get0_data(counter->enc_digest),
+                         static_cast<size_t>(ASN1_STRING_length(counter->enc_digest)), attributes,
+                         static_cast<size_t>(attributesSize)) != 1)
+        return std::nullopt;
+    const auto time = signingTime->type == V_ASN1_UTCTIME || signingTime->type == V_ASN1_GENERALIZEDTIME
+                          ? secondsOf(reinterpret_cast<const ASN1_TIME*>(signingTime->value.asn1_string))
+                          : std::nullopt;
+    if (!time || chains.check(certificate, signature->d.sign->cert, time, XKU_TIMESTAMP).stage != Stage::Passed)
+        return std::nullopt;
+    return time;
+}
+
+struct Stamp {
+    bool present = false;
+    std::optional<std::time_t> time;  // empty when present but invalid
+};
+
+Stamp stampOf(PKCS7* signature, PKCS7_SIGNER_INFO* signer, const ChainCheck& chains) {
+    const std::string_view value = bytesOf(signer->enc_digest);
+    if (const auto tokens = unsignedValues(signer, kRfc3161StampOid); !tokens.empty())
+        return {true, rfc3161StampTime(tokens.front(), value, signature, chains)};
+    if (const auto counters = unsignedValues(signer, kCountersignatureOid); !counters.empty())
+        return {true, countersignatureTime(counters.front(), value, signature, chains)};
+    return {};
+}
+
+// The file digest a signature signs, and the bytes it signs: the body of its
+// SpcIndirectDataContent, whose second element is the file's DigestInfo.
+struct IndirectData {
+    std::string_view signedBytes;
+    std::string fileDigest;
+    const EVP_MD* md = nullptr;
+};
+
+std::optional<IndirectData> indirectDataOf(PKCS7* p7) {
+    PKCS7* contents = p7->d.sign->contents;
+    if (!contents || !hasOid(contents->type, kIndirectDataOid) || !contents->d.other ||
+        contents->d.other->type != V_ASN1_SEQUENCE)
+        return std::nullopt;
+    const std::string_view indirect = bytesOf(contents->d.other->value.sequence);
+    // The sequence's header, then its first element (the data's type and value), then the DigestInfo.
+    auto* start = reinterpret_cast<const unsigned char*>(indirect.data());
+    const unsigned char* cursor = start;
+    long length = 0;
+    int tag = 0, objectClass = 0;
+    if (ASN1_get_object(&cursor, &length, &tag, &objectClass, static_cast<long>(indirect.size())) & 0x80) return std::nullopt;
+    IndirectData data;
+    data.signedBytes = indirect.substr(static_cast<size_t>(cursor - start), static_cast<size_t>(length));
+    const unsigned char* element = cursor;
+    if (ASN1_get_object(&cursor, &length, &tag, &objectClass, static_cast<long>(data.signedBytes.size())) & 0x80)
+        return std::nullopt;
+    cursor += length;
+    const long rest = static_cast<long>(data.signedBytes.size()) - (cursor - element);
+    SigPtr digestInfo(d2i_X509_SIG(nullptr, &cursor, rest));
+    if (!digestInfo) return std::nullopt;
+    const X509_ALGOR* algorithm = nullptr;
+    const ASN1_OCTET_STRING* digest = nullptr;
+    X509_SIG_get0(digestInfo.get(), &algorithm, &digest);
+    const ASN1_OBJECT* algorithmObject = nullptr;
+    X509_ALGOR_get0(&algorithmObject, nullptr, nullptr, algorithm);
+    data.md = EVP_get_digestbyobj(algorithmObject);
+    data.fileDigest = bytesOf(digest);
+    return data;
+}
+
+bool signatureHolds(PKCS7* p7, std::string_view signedBytes) {
+    // Read through a buffer: PKCS7_verify copies a bare memory BIO and, in OpenSSL 3.0, leaks the
+    // copy when the signer's digest algorithm is unknown.
+    BioPtr content(BIO_new(BIO_f_buffer()));
+    BIO* bytes = BIO_new_mem_buf(signedBytes.data(), static_cast<int>(signedBytes.size()));
+    if (content && bytes) BIO_push(content.get(), bytes);
+    else BIO_free(bytes);
+    return content && bytes && PKCS7_verify(p7, nullptr, nullptr, content.get(), nullptr, PKCS7_NOVERIFY) == 1;
+}
+
+Judgement better(Judgement a, Judgement b) { return b.stage > a.stage ? b : a; }
+
+// One signature and the signatures nested in it; the best judgement of them.
+Judgement judgeSignature(std::string_view der, std::string_view file, const SignedPe& pe, const ChainCheck& chains,
+                         bool mayNest) {
+    auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
+    Pkcs7Ptr p7(d2i_PKCS7(nullptr, &cursor, static_cast<long>(der.size())));
+    PKCS7_SIGNER_INFO* signer = p7 && PKCS7_type_is_signed(p7.get()) ? onlySigner(p7.get()) : nullptr;
+    const auto indirect = signer ? indirectDataOf(p7.get()) : std::nullopt;
+    if (!indirect) return failed(Stage::Format, kCorrupt);
+    Judgement nested = failed(Stage::Format, kCorrupt);
+    if (mayNest)
+        for (const auto inner : unsignedValues(signer, kNestedSignatureOid)) {
+            nested = better(nested, judgeSignature(inner, file, pe, chains, false));
+            if (nested.stage == Stage::Passed) return nested;
+        }
+    const auto outcome = [&]() -> Judgement {
+        // Read before the content is compared, so that the stamp's parser meets every input (the
+        // fuzz target's too); told only after the content and the signature.
+        const Stamp stamp = stampOf(p7.get(), signer, chains);
+        if (!indirect->md) return failed(Stage::Format, "不支持的签名摘要算法");
+        const std::string digest = authenticodeDigest(file, pe, indirect->md);
+        if (digest.empty() || digest != indirect->fileDigest)
+            return failed(Stage::Content, "文件内容与签名不符（文件已被改动）");
+        if (!signatureHolds(p7.get(), indirect->signedBytes)) return failed(Stage::Signature, "签名无效");
+        CertificatesPtr signers(PKCS7_get0_signers(p7.get(), nullptr, 0));
+        if (!signers || sk_X509_num(signers.get()) != 1) return failed(Stage::Signature, "签名无效");
+        if (stamp.present && !stamp.time) return failed(Stage::Stamp, kBadStamp);
+        X509* signerCertificate = sk_X509_value(signers.get(), 0);
+        if (signsForItsLifetimeOnly(signerCertificate))
+            return chains.check(signerCertificate, p7->d.sign->cert, std::nullopt, XKU_CODE_SIGN);
+        return chains.check(signerCertificate, p7->d.sign->cert, stamp.time, XKU_CODE_SIGN);
+    }();
+    return better(nested, outcome);
+}
+
+std::optional<std::string> readWhole(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + filled, bytes.size() - filled, static_cast<off_t>(filled));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
+        filled += static_cast<size_t>(n);
+    }
+    return bytes;
 }
 
 }  // namespace
 
-TrustVerdict verifyAuthenticode(const std::filesystem::path& exe, const TrustAnchors& anchors) {
-    const auto bytes = readFile(exe);
-    if (!bytes) return invalid("无法读取文件");
-    const std::string_view file(*bytes);
+TrustVerdict verifyAuthenticode(int fd, const TrustAnchors& anchors) {
+    const auto bytes = readWhole(fd);
+    if (!bytes) return {false, "无法读取文件"};
     std::string reason;
-    const auto layout = findLayout(file, &reason);
-    if (!layout) return invalid(reason);
-    const auto der = signatureDer(file, *layout);
-    if (!der) return invalid("签名数据损坏");
+    const auto pe = readSignedPe(*bytes, &reason);
+    if (!pe) return {false, reason};
+    const ChainCheck chains(anchors);
+    Judgement best = failed(Stage::Format, kCorrupt);
+    for (const auto der : pe->signatures) {
+        best = better(best, judgeSignature(der, *bytes, *pe, chains, true));
+        if (best.stage == Stage::Passed) return {true, {}};
+    }
+    return {false, best.reason};
+}
 
-    auto* cursor = reinterpret_cast<const unsigned char*>(der->data());
-    Pkcs7Ptr p7(d2i_PKCS7(nullptr, &cursor, static_cast<long>(der->size())));
-    if (!p7 || !PKCS7_type_is_signed(p7.get()) || !p7->d.sign->contents) return invalid("签名数据损坏");
-    PKCS7* contents = p7->d.sign->contents;
-    char oid[64] = {};
-    OBJ_obj2txt(oid, sizeof oid, contents->type, 1);
-    if (std::strcmp(oid, kIndirectDataOid) != 0 || !contents->d.other || contents->d.other->type != V_ASN1_SEQUENCE)
-        return invalid("签名数据损坏");
-    const ASN1_STRING* sequence = contents->d.other->value.sequence;
-    const std::string_view indirect(reinterpret_cast<const char*>(ASN1_STRING_get0_data(sequence)),
-                                    static_cast<size_t>(ASN1_STRING_length(sequence)));
-    // SpcIndirectDataContent: the signed bytes are the sequence's body; its second element is
-    // the file's DigestInfo.
-    const auto signedBody = elementBody(indirect, nullptr);
-    std::string_view afterData;
-    if (!signedBody || !elementBody(*signedBody, &afterData)) return invalid("签名数据损坏");
-    auto* digestCursor = reinterpret_cast<const unsigned char*>(afterData.data());
-    SigPtr digestInfo(d2i_X509_SIG(nullptr, &digestCursor, static_cast<long>(afterData.size())));
-    if (!digestInfo) return invalid("签名数据损坏");
-    const X509_ALGOR* algorithm = nullptr;
-    const ASN1_OCTET_STRING* signedDigest = nullptr;
-    X509_SIG_get0(digestInfo.get(), &algorithm, &signedDigest);
-    const ASN1_OBJECT* algorithmObject = nullptr;
-    X509_ALGOR_get0(&algorithmObject, nullptr, nullptr, algorithm);
-    const EVP_MD* md = EVP_get_digestbyobj(algorithmObject);
-    if (!md) return invalid("不支持的签名摘要算法");
-    const std::string digest = authenticodeDigest(file, *layout, md);
-    if (digest.empty() ||
-        digest != std::string_view(reinterpret_cast<const char*>(ASN1_STRING_get0_data(signedDigest)),
-                                   static_cast<size_t>(ASN1_STRING_length(signedDigest))))
-        return invalid("文件内容与签名不符（文件已被改动）");
-
-    // Read through a buffer: PKCS7_verify copies a bare memory BIO and, in OpenSSL 3.0, leaks the
-    // copy when the signer's digest algorithm is unknown.
-    BioPtr content(BIO_new(BIO_f_buffer()));
-    BIO* signedBytes = BIO_new_mem_buf(signedBody->data(), static_cast<int>(signedBody->size()));
-    if (content && signedBytes) BIO_push(content.get(), signedBytes);
-    else BIO_free(signedBytes);
-    if (!content || !signedBytes || PKCS7_verify(p7.get(), nullptr, nullptr, content.get(), nullptr, PKCS7_NOVERIFY) != 1)
-        return invalid("签名无效");
-    SignersPtr signers(PKCS7_get0_signers(p7.get(), nullptr, 0));
-    if (!signers || sk_X509_num(signers.get()) == 0) return invalid("签名无效");
-    for (int i = 0; i < sk_X509_num(signers.get()); ++i)
-        if (!chainIsTrusted(p7.get(), sk_X509_value(signers.get(), i), anchors)) return invalid("签名者不受信任");
-    return {true, {}};
+TrustVerdict verifyAuthenticode(const std::filesystem::path& exe, const TrustAnchors& anchors) {
+    const UniqueFd fd = openRegularFile(exe, nullptr);
+    if (!fd.valid()) return {false, "无法读取文件"};
+    return verifyAuthenticode(fd.get(), anchors);
 }
 
 }  // namespace korvana

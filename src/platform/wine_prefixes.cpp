@@ -248,9 +248,11 @@ fs::path variableOr(const char* name, const fs::path& fallback) {
     return value && *value == '/' ? fs::path(value) : fallback;
 }
 
-StartOutcome startInPrefixOfGame(const fs::path& exe, const fs::path& gameFolder, const fs::path& workingFolder) {
+StartOutcome startInPrefixOfGame(const fs::path& exe, const fs::path& gameFolder, const fs::path& workingFolder,
+                                 std::function<void()> whenEnded = {}) {
     WinePrefix prefix = launchPrefixOfGame(gameFolder);
-    return startWindowsProgram(WineProgram{exe, std::move(prefix.path), workingFolder, std::move(prefix.runner)});
+    return startWindowsProgram(WineProgram{exe, std::move(prefix.path), workingFolder, std::move(prefix.runner)},
+                               kWineWatchPeriod, std::move(whenEnded));
 }
 
 }  // namespace
@@ -317,8 +319,9 @@ StartOutcome startGameLauncher(const fs::path& launcher, const fs::path& gameFol
     return startInPrefixOfGame(launcher, gameFolder, launcher.parent_path());
 }
 
-StartOutcome startInstallerInGamePrefix(const fs::path& installer, const fs::path& gameFolder) {
-    return startInPrefixOfGame(installer, gameFolder, gameFolder);
+StartOutcome startInstallerInGamePrefix(const fs::path& installer, const fs::path& gameFolder,
+                                        std::function<void()> whenEnded) {
+    return startInPrefixOfGame(installer, gameFolder, gameFolder, std::move(whenEnded));
 }
 
 }  // namespace korvana

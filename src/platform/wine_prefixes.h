@@ -2,6 +2,7 @@
 // The Wine prefixes where players keep the game, with the wine each one's launcher runs it with:
 // plain wine, Lutris, Bottles, Steam Proton, winetricks and PlayOnLinux, native and Flatpak.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,7 +52,9 @@ WinePrefix launchPrefixOfGame(const std::filesystem::path& gameFolder);
 
 // Starts the game's launcher through its prefix's wine, in the launcher's own folder ("TCLS").
 StartOutcome startGameLauncher(const std::filesystem::path& launcher, const std::filesystem::path& gameFolder);
-// Starts a downloaded installer through the game prefix's wine, in the game folder.
-StartOutcome startInstallerInGamePrefix(const std::filesystem::path& installer, const std::filesystem::path& gameFolder);
+// Starts a downloaded installer through the game prefix's wine, in the game folder. whenEnded
+// runs once it has ended.
+StartOutcome startInstallerInGamePrefix(const std::filesystem::path& installer, const std::filesystem::path& gameFolder,
+                                        std::function<void()> whenEnded = {});
 
 }  // namespace korvana

@@ -41,6 +41,11 @@ void MainWindowTest::open(bool withGameFolder) {
         started.push_back(exe);
         return startAnswer;
     };
+    options.startInstaller = [this](const std::filesystem::path& exe, const std::filesystem::path&,
+                                    std::function<void()>) {
+        started.push_back(exe);
+        return startAnswer;
+    };
     options.openInBrowser = [](const std::string&) { return true; };
     options.notice = &notice;
     options.showEffect = 0;

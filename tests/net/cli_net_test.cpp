@@ -1,5 +1,7 @@
 // The network commands of the command-line front end, run as a program against the loopback server.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -31,8 +33,9 @@ protected:
         iniWrite(config, "网络", "战绩帮助链接", "http://help.example/a");
         iniWrite(config, "安全", "信任证书", fixture.caPem.string());
         installer = test::readBytes(fixture.signedExe);
-        // A stand-in for wine that records how it was started.
-        test::writeBytes(game.temp() / "bin" / "wine", "#!/bin/sh\necho \"$WINEPREFIX|$1\" > \"$0.started\"\n");
+        // A stand-in for wine that records how it was started and what it was given to run.
+        test::writeBytes(game.temp() / "bin" / "wine",
+                         "#!/bin/sh\ncp \"$1\" \"$0.program\"\necho \"$WINEPREFIX|$1\" > \"$0.started\"\n");
         std::filesystem::permissions(game.temp() / "bin" / "wine", std::filesystem::perms::owner_all);
     }
 
@@ -146,14 +149,49 @@ TEST_F(CliNetTest, DownloadRunsTheVerifiedInstallerInTheGamesPrefix) {
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(result.out.find("[提示：] 下载完成！"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("100%"), std::string::npos) << result.out;
-    EXPECT_TRUE(test::readBytes(game / "资源下载.exe") == installer);
+    EXPECT_FALSE(std::filesystem::exists(game / "资源下载.exe"));
     // The game folder is in no prefix here, so wine runs in WINEPREFIX. Wine runs on by itself:
     // give it a moment to leave its mark.
     const auto marker = game.temp() / "bin" / "wine.started";
     for (int i = 0; i < 100 && test::readBytes(marker).find('\n') == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(test::readBytes(marker),
-              (game.temp() / "no-prefix").string() + "|" + (game / "资源下载.exe").string() + "\n");
+    // It ran our private copy of the checked installer.
+    const std::string copies = (game.temp() / ".cache" / "korvana" / "installers").string();
+    const std::string started = test::readBytes(marker);
+    EXPECT_TRUE(started.starts_with((game.temp() / "no-prefix").string() + "|" + copies + "/installer-")) << started;
+    EXPECT_TRUE(started.ends_with("/资源下载.exe\n")) << started;
+    EXPECT_TRUE(test::readBytes(game.temp() / "bin" / "wine.program") == installer);
+}
+
+TEST_F(CliNetTest, ARefusedInstallerLeavesNothingBehind) {
+    ASSERT_EQ(fixture.error, "");
+    {
+        std::lock_guard lock(mutex);
+        notice = "载入边框" + server.url("/pkg.exe") + "载入边框";
+        installer = test::readBytes(fixture.expiredExe);
+    }
+    const auto result = run({"download", "载入边框"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.err.find("已阻止运行并删除。"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("证书已过期（有效期至 2021-01-01）"), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(game / "资源下载.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(game / "资源下载.exe"));
+    EXPECT_FALSE(std::filesystem::exists(game.temp() / "bin" / "wine.started"));
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::is_empty(game.temp() / ".cache" / "korvana" / "installers", error)) << error.message();
+}
+
+TEST_F(CliNetTest, TheNextStartRemovesTheCopyOfARunThatEndedBeforeItsInstaller) {
+    const auto copies = game.temp() / ".cache" / "korvana" / "installers";
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const auto abandoned = copies / ("installer-" + std::to_string(ended) + "-Ab12Cd");
+    test::writeBytes(abandoned / "资源下载.exe", installer);
+    std::filesystem::permissions(copies, std::filesystem::perms::owner_all);
+    const auto result = run({"switch"});
+    EXPECT_FALSE(std::filesystem::exists(abandoned)) << result.err;
+    EXPECT_TRUE(std::filesystem::exists(copies));
 }
 
 TEST_F(CliNetTest, MountingAMissingPackageDownloadsItAfterYes) {
@@ -170,7 +208,7 @@ TEST_F(CliNetTest, MountingAMissingPackageDownloadsItAfterYes) {
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(result.out.find("文件不存在，程序将要下载该资源确定继续吗？"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("[提示：] 下载完成！"), std::string::npos) << result.out;
-    EXPECT_TRUE(test::readBytes(game / "资源下载.exe") == installer);
+    EXPECT_TRUE(test::readBytes(game / "资源下载.tmp") == installer);
 }
 
 TEST_F(CliNetTest, ADownloadSwitchedOffFailsWithItsReason) {

@@ -4,7 +4,9 @@
 
 #include "net/signing_fixture.h"
 #include "net/test_http_server.h"
+#include "platform/installer_copy.h"
 #include "support/game_fixture.h"
+#include "support/scoped_variable.h"
 #include "support/scripted_notice.h"
 #include "support/windows_program.h"
 
@@ -18,12 +20,17 @@ using test::TestHttpServer;
 class PackageDownloadTest : public ::testing::Test {
 protected:
     PackageDownloadTest()
-        : server([this](const ReceivedRequest& request) { return answer(request); }), services{notice, {}} {
+        : cache("XDG_CACHE_HOME", (game.temp() / "cache").string()),
+          server([this](const ReceivedRequest& request) { return answer(request); }), services{notice, {}} {
         services.settings.noticePage = server.url("/notice.txt");
         services.settings.trustedCertificates = fixture.caPem;
-        services.startInstaller = [this](const std::filesystem::path& exe, const std::filesystem::path&) {
+        services.startInstaller = [this](const std::filesystem::path& exe, const std::filesystem::path&,
+                                         std::function<void()> whenEnded) {
+            if (beforeStart) beforeStart();
             std::lock_guard lock(mutex);
             started.push_back(exe);
+            startedBytes.push_back(test::readBytes(exe));
+            if (installerStart.started) endInstaller = std::move(whenEnded);
             return installerStart;
         };
         services.openInBrowser = [this](const std::string& url) {
@@ -60,8 +67,18 @@ protected:
     }
     std::vector<std::string> noticeTexts() { return notice.texts(); }
 
+    // The installer copies in the installers folder of our cache.
+    std::vector<std::string> copyFolders() const {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(installerCopiesFolder(), error))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
     const test::SigningFixture& fixture = test::signingFixture();
     test::GameFolderFixture game;
+    test::ScopedVariable cache;
     std::mutex mutex;
     std::string page;
     std::string installer;
@@ -71,6 +88,9 @@ protected:
     NetServices services;
     WindowState state;
     std::vector<std::filesystem::path> started;
+    std::vector<std::string> startedBytes;
+    std::function<void()> beforeStart;
+    std::function<void()> endInstaller;
     std::vector<std::string> opened;
     StartOutcome installerStart{true, {}};
     std::vector<long long> barValues;
@@ -88,28 +108,72 @@ TEST_F(PackageDownloadTest, DownloadsVerifiesAndStartsTheInstaller) {
     downloads.waitUntilIdle();
     EXPECT_EQ(noticeTexts(), (std::vector<std::string>{"下载完成！"}));
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0], game / "资源下载.exe");
+    EXPECT_EQ(startedBytes[0], installer);
     EXPECT_EQ(test::readBytes(game / "资源下载.tmp"), installer);
-    EXPECT_EQ(test::readBytes(game / "资源下载.exe"), installer);
     EXPECT_TRUE(barWasShown);
     EXPECT_FALSE(state.downloadProgressBar.visible());
     ASSERT_FALSE(barValues.empty());
     EXPECT_EQ(barValues.back(), 1000000);
     EXPECT_EQ(std::count(barValues.begin(), barValues.end(), 1000000), 1);
+
+    // Wine runs a copy of ours, in a folder only we may enter, that nobody may write; the game
+    // folder holds no installer.
+    namespace fs = std::filesystem;
+    EXPECT_FALSE(fs::exists(game / "资源下载.exe"));
+    EXPECT_EQ(started[0].parent_path().parent_path(), installerCopiesFolder());
+    EXPECT_EQ(fs::status(started[0].parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(started[0]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_exec);
+    // The copy stays while the installer runs and goes when it has ended.
+    EXPECT_EQ(copyFolders().size(), 1u);
+    ASSERT_TRUE(endInstaller);
+    endInstaller();
+    EXPECT_TRUE(copyFolders().empty());
 }
 
-TEST_F(PackageDownloadTest, AnInstallerThatFailsVerificationIsNotStarted) {
+TEST_F(PackageDownloadTest, TheInstallerThatRunsIsTheOneWhoseSignatureWasChecked) {
+    ASSERT_EQ(fixture.error, "");
+    page = "界面美化：" + server.url("/pkg.exe") + "：界面美化";
+    // Any program of the Wine prefix may write the game folder: between the check and the start
+    // it puts its own program in place of the download and of the installer's old name.
+    const std::string unsignedProgram = test::readBytes(fixture.unsignedExe);
+    beforeStart = [&] {
+        test::writeBytes(game / "资源下载.tmp", unsignedProgram);
+        test::writeBytes(game / "资源下载.exe", unsignedProgram);
+    };
+    PackageDownloads downloads(state, services);
+    downloads.downloadUiPreviews();
+    downloads.waitUntilIdle();
+    ASSERT_EQ(startedBytes.size(), 1u);
+    EXPECT_EQ(startedBytes[0], installer);
+}
+
+TEST_F(PackageDownloadTest, ACopyThatDidNotStartIsRemoved) {
+    installerStart = {false, "wine 无法运行这个程序"};
+    page = "界面美化：" + server.url("/pkg.exe") + "：界面美化";
+    PackageDownloads downloads(state, services);
+    downloads.downloadUiPreviews();
+    downloads.waitUntilIdle();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(noticeTexts(), (std::vector<std::string>{"启动安装程序失败：wine 无法运行这个程序"}));
+    EXPECT_TRUE(copyFolders().empty());
+}
+
+TEST_F(PackageDownloadTest, AnInstallerThatFailsVerificationIsNotStartedAndNotKept) {
     installer = test::readBytes(fixture.strangerSignedExe);
     page = "界面美化：" + server.url("/pkg.exe") + "：界面美化";
+    test::writeBytes(game / "资源下载.exe", "what an older version left");
     PackageDownloads downloads(state, services);
     downloads.downloadUiPreviews();
     downloads.waitUntilIdle();
     const auto shown = notice.shown();
     // Only the failure: the download did not complete its purpose.
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].text.starts_with("安装程序未通过签名验证，已阻止运行。")) << shown[0].text;
+    EXPECT_EQ(shown[0].text, "安装程序未通过签名验证，已阻止运行并删除。\r\n签名者不受信任");
     EXPECT_EQ(shown[0].icon, NoticeIcon::Error);
     EXPECT_TRUE(started.empty());
+    EXPECT_FALSE(std::filesystem::exists(game / "资源下载.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(game / "资源下载.exe"));
+    EXPECT_TRUE(copyFolders().empty());
 }
 
 TEST_F(PackageDownloadTest, AnInstallerThatDidNotStartIsNoSuccess) {

@@ -1,8 +1,12 @@
 #include "net/signing_fixture.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <memory>
+#include <ctime>
 
+#include <openssl/evp.h>
+
+#include "net/test_http_server.h"
 #include "platform/process.h"
 #include "support/temp_dir.h"
 
@@ -20,42 +24,200 @@ void put32(std::string& bytes, size_t at, std::uint32_t value) {
 
 bool run(const std::vector<std::string>& argv, std::string* error) {
     if (runAndCapture(argv).exitStatus == 0) return true;
-    *error = "failed: " + argv[0] + " " + (argv.size() > 1 ? argv[1] : "");
+    *error = "failed:";
+    for (const auto& word : argv) *error += " " + word;
     return false;
+}
+
+std::string unixTime(int year, int month, int day) {
+    std::tm parts{};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    return std::to_string(::timegm(&parts));
+}
+
+// A small CA database for `openssl ca`, which can date certificates in the past.
+constexpr const char* kCaConfig = R"([ca]
+default_ca = test_ca
+[test_ca]
+database = $dir/index.txt
+new_certs_dir = $dir
+serial = $dir/serial
+default_md = sha256
+policy = any_name
+unique_subject = no
+[any_name]
+commonName = supplied
+[root]
+basicConstraints = critical,CA:TRUE
+keyUsage = critical,keyCertSign,cRLSign
+[code_signing_ca]
+basicConstraints = critical,CA:TRUE
+keyUsage = critical,keyCertSign,cRLSign
+extendedKeyUsage = codeSigning
+[code_signing]
+basicConstraints = CA:FALSE
+keyUsage = digitalSignature
+extendedKeyUsage = codeSigning
+[lifetime_signing]
+basicConstraints = CA:FALSE
+keyUsage = digitalSignature
+extendedKeyUsage = codeSigning,1.3.6.1.4.1.311.10.3.13
+[email]
+basicConstraints = CA:FALSE
+keyUsage = digitalSignature
+extendedKeyUsage = emailProtection
+[time_stamping]
+basicConstraints = CA:FALSE
+keyUsage = digitalSignature
+extendedKeyUsage = critical,timeStamping
+)";
+
+// The content of the last OCTET STRING in der, walking into every constructed element.
+std::string lastOctetString(std::string_view der) {
+    std::string found;
+    while (der.size() >= 2) {
+        const auto tag = static_cast<unsigned char>(der[0]);
+        size_t length = static_cast<unsigned char>(der[1]);
+        size_t header = 2;
+        if (length & 0x80) {
+            const size_t count = length & 0x7F;
+            if (der.size() < 2 + count) break;
+            length = 0;
+            for (size_t i = 0; i < count; ++i) length = length << 8 | static_cast<unsigned char>(der[2 + i]);
+            header += count;
+        }
+        if (der.size() - header < length) break;
+        const std::string_view body = der.substr(header, length);
+        if (tag == 0x04) found = body;
+        else if (tag & 0x20) {
+            if (std::string inner = lastOctetString(body); !inner.empty()) found = inner;
+        }
+        der.remove_prefix(header + length);
+    }
+    return found;
+}
+
+std::string fromBase64(std::string text) {
+    std::erase_if(text, [](char c) { return c == '\n' || c == '\r'; });
+    if (text.size() < 4) return {};
+    std::string bytes(text.size() / 4 * 3 + 3, '\0');
+    const int size = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                                     reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    bytes.resize(size < 0 ? 0 : static_cast<size_t>(size) - static_cast<size_t>(std::count(text.end() - 2, text.end(), '=')));
+    return bytes;
+}
+
+// A time-stamping server of the older Authenticode kind: the request carries the signature value
+// (base64 DER); the answer is a PKCS#7 signature over it made by openssl, whose signer info
+// becomes the countersignature. "/NAME" signs with NAME.pem and NAME.key.
+Reply answerAuthenticodeStamp(const std::filesystem::path& folder, const ReceivedRequest& request) {
+    const std::string name = request.target.substr(1);
+    const TempDir work;
+    writeBytes(work / "value.bin", lastOctetString(fromBase64(request.body)));
+    runAndCapture({"openssl", "cms", "-sign", "-binary", "-nodetach", "-nosmimecap", "-md", "sha256", "-in",
+                   (work / "value.bin").string(), "-signer", (folder / (name + ".pem")).string(), "-inkey",
+                   (folder / (name + ".key")).string(), "-outform", "DER", "-out", (work / "stamp.der").string()});
+    Reply reply;
+    reply.headers = {"Content-Type: application/octet-stream"};
+    reply.body = readBytes(work / "stamp.der");
+    return reply;
 }
 
 SigningFixture makeFixture(const std::filesystem::path& folder) {
     SigningFixture f;
     f.folder = folder;
-    const auto p = [&](const char* name) { return (folder / name).string(); };
+    const auto p = [&](const std::string& name) { return (folder / name).string(); };
     f.unsignedExe = folder / "plain.exe";
     f.signedExe = folder / "signed.exe";
     f.strangerSignedExe = folder / "stranger.exe";
     f.emailSignedExe = folder / "email.exe";
+    f.nestedExe = folder / "nested.exe";
+    f.expiredExe = folder / "expired.exe";
+    f.stampedExe = folder / "stamped.exe";
+    f.lateStampedExe = folder / "late.exe";
+    f.lifetimeStampedExe = folder / "lifetime.exe";
+    f.narrowTsaStampedExe = folder / "narrow-tsa.exe";
+    f.legacyStampedExe = folder / "legacy.exe";
+    f.legacyPublisherStampExe = folder / "legacy-publisher-stamp.exe";
+    f.legacyExpiredExe = folder / "legacy-expired.exe";
+    f.revokedExe = folder / "revoked.exe";
     f.caPem = folder / "ca.pem";
+    f.caWithRevocationsPem = folder / "ca-crl.pem";
     f.publisherPem = folder / "publisher.pem";
     writeBytes(f.unsignedExe, minimalPeProgram());
-    writeBytes(folder / "codesign.ext", "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature\nextendedKeyUsage=codeSigning\n");
-    writeBytes(folder / "email.ext", "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature\nextendedKeyUsage=emailProtection\n");
-    const std::vector<std::vector<std::string>> steps = {
-        {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", p("ca.key"), "-out", p("ca.pem"),
-         "-days", "30", "-subj", "/CN=Korvana Test CA", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
-         "keyUsage=critical,keyCertSign,cRLSign"},
-        {"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", p("publisher.key"), "-out", p("publisher.csr"),
-         "-subj", "/CN=Korvana Test Publisher"},
-        {"openssl", "x509", "-req", "-in", p("publisher.csr"), "-CA", p("ca.pem"), "-CAkey", p("ca.key"),
-         "-CAcreateserial", "-days", "30", "-extfile", p("codesign.ext"), "-out", p("publisher.pem")},
-        {"openssl", "x509", "-req", "-in", p("publisher.csr"), "-CA", p("ca.pem"), "-CAkey", p("ca.key"),
-         "-CAcreateserial", "-days", "30", "-extfile", p("email.ext"), "-out", p("email.pem")},
-        {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", p("stranger.key"), "-out",
-         p("stranger.pem"), "-days", "30", "-subj", "/CN=Stranger", "-addext", "extendedKeyUsage=codeSigning"},
-        {"osslsigncode", "sign", "-certs", p("publisher.pem"), "-key", p("publisher.key"), "-h", "sha256", "-n",
-         "Korvana", "-in", p("plain.exe"), "-out", p("signed.exe")},
-        {"osslsigncode", "sign", "-certs", p("stranger.pem"), "-key", p("stranger.key"), "-h", "sha256", "-in",
-         p("plain.exe"), "-out", p("stranger.exe")},
-        {"osslsigncode", "sign", "-certs", p("email.pem"), "-key", p("publisher.key"), "-h", "sha256", "-in",
-         p("plain.exe"), "-out", p("email.exe")},
+    // openssl ca finds its files relative to the working folder unless told where.
+    writeBytes(folder / "ca.cnf", "dir = " + folder.string() + "\n" + kCaConfig);
+    writeBytes(folder / "index.txt", "");
+    writeBytes(folder / "serial", "01\n");
+    std::vector<std::vector<std::string>> steps;
+    const auto request = [&](const std::string& name) {
+        steps.push_back({"openssl", "req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", p(name + ".key"), "-out",
+                         p(name + ".csr"), "-subj", "/CN=Korvana Test " + name});
     };
+    // issuer "self" signs with its own key.
+    const auto issue = [&](const std::string& name, const std::string& issuer, const std::string& profile,
+                           const std::string& from, const std::string& to) {
+        request(name);
+        std::vector<std::string> step = {"openssl", "ca", "-batch", "-notext", "-config", p("ca.cnf"), "-in",
+                                         p(name + ".csr"), "-out", p(name + ".pem"), "-extensions", profile,
+                                         "-startdate", from, "-enddate", to};
+        if (issuer == "self") step.insert(step.end(), {"-selfsign", "-keyfile", p(name + ".key")});
+        else step.insert(step.end(), {"-cert", p(issuer + ".pem"), "-keyfile", p(issuer + ".key")});
+        steps.push_back(step);
+    };
+    const std::string since = "20150101000000Z", until = "20450101000000Z";
+    issue("ca", "self", "root", since, until);
+    issue("publisher", "ca", "code_signing", since, until);
+    issue("email", "ca", "email", since, until);
+    issue("old", "ca", "code_signing", "20200101000000Z", "20210101000000Z");
+    issue("lifetime", "ca", "lifetime_signing", "20200101000000Z", "20210101000000Z");
+    issue("tsa", "ca", "time_stamping", since, until);
+    issue("codeca", "ca", "code_signing_ca", since, until);
+    issue("narrowtsa", "codeca", "time_stamping", since, until);
+    issue("revoked", "ca", "code_signing", since, until);
+    const std::vector<std::string> caTool = {"openssl", "ca", "-batch", "-config", p("ca.cnf"), "-cert", p("ca.pem"),
+                                             "-keyfile", p("ca.key")};
+    const auto caStep = [&](std::vector<std::string> words) {
+        words.insert(words.begin(), caTool.begin(), caTool.end());
+        steps.push_back(words);
+    };
+    caStep({"-revoke", p("revoked.pem")});
+    caStep({"-gencrl", "-crldays", "3650", "-out", p("crl.pem")});
+    steps.push_back({"sh", "-c", "cat \"$1\" \"$2\" > \"$3\"", "sh", p("ca.pem"), p("crl.pem"), p("ca-crl.pem")});
+    steps.push_back({"sh", "-c", "cat \"$1\" \"$2\" > \"$3\"", "sh", p("narrowtsa.pem"), p("codeca.pem"),
+                     p("narrowtsa-chain.pem")});
+    steps.push_back({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", p("stranger.key"), "-out",
+                     p("stranger.pem"), "-days", "30", "-subj", "/CN=Stranger", "-addext",
+                     "extendedKeyUsage=codeSigning"});
+    const auto sign = [&](const std::string& signer, const std::string& in, const std::string& out,
+                          std::vector<std::string> extra) {
+        std::vector<std::string> step = {"osslsigncode", "sign", "-certs", p(signer + ".pem"), "-key", p(signer + ".key"),
+                                         "-h", "sha256", "-n", "Korvana"};
+        step.insert(step.end(), extra.begin(), extra.end());
+        step.insert(step.end(), {"-in", p(in), "-out", p(out)});
+        steps.push_back(step);
+    };
+    const std::string signedOn = unixTime(2020, 6, 1);
+    const auto stampedOn = [&](const std::string& when) {
+        return std::vector<std::string>{"-time", signedOn, "-TSA-certs", p("tsa.pem"), "-TSA-key", p("tsa.key"), "-TSA-time", when};
+    };
+    sign("publisher", "plain.exe", "signed.exe", {});
+    sign("stranger", "plain.exe", "stranger.exe", {});
+    sign("email", "plain.exe", "email.exe", {});
+    sign("revoked", "plain.exe", "revoked.exe", {});
+    sign("publisher", "stranger.exe", "nested.exe", {"-nest"});
+    sign("old", "plain.exe", "expired.exe", {"-time", unixTime(2020, 6, 2)});
+    sign("old", "plain.exe", "stamped.exe", stampedOn(signedOn));
+    sign("old", "plain.exe", "late.exe", stampedOn(unixTime(2022, 6, 1)));
+    sign("lifetime", "plain.exe", "lifetime.exe", stampedOn(signedOn));
+    sign("old", "plain.exe", "narrow-tsa.exe",
+         {"-time", signedOn, "-TSA-certs", p("narrowtsa-chain.pem"), "-TSA-key", p("narrowtsa.key"), "-TSA-time", signedOn});
+    const TestHttpServer stamps([&folder](const ReceivedRequest& request) { return answerAuthenticodeStamp(folder, request); });
+    sign("publisher", "plain.exe", "legacy.exe", {"-t", stamps.url("/tsa")});
+    sign("publisher", "plain.exe", "legacy-publisher-stamp.exe", {"-t", stamps.url("/publisher")});
+    sign("old", "plain.exe", "legacy-expired.exe", {"-t", stamps.url("/tsa")});
     for (const auto& step : steps)
         if (!run(step, &f.error)) break;
     return f;
@@ -102,6 +264,29 @@ std::string minimalPeProgram() {
     pe[0x200] = static_cast<char>(0xC3);  // ret
     for (size_t i = 0x201; i < 0x400; ++i) pe[i] = static_cast<char>(i * 7);
     return pe;
+}
+
+std::string extractedSignature(const std::filesystem::path& exe) {
+    const TempDir dir;
+    runAndCapture({"osslsigncode", "extract-signature", "-in", exe.string(), "-out", (dir / "signature.der").string()});
+    return readBytes(dir / "signature.der");
+}
+
+std::string withCertificateTable(std::string program, const std::vector<std::string>& signatures) {
+    const size_t tableAt = program.size();
+    for (const auto& der : signatures) {
+        std::string entry(8, '\0');
+        put32(entry, 0, static_cast<std::uint32_t>(8 + der.size()));
+        put16(entry, 4, 0x0200);  // WIN_CERT_REVISION_2_0
+        put16(entry, 6, 0x0002);  // WIN_CERT_TYPE_PKCS_SIGNED_DATA
+        entry += der;
+        entry.resize((entry.size() + 7) & ~size_t{7}, '\0');
+        program += entry;
+    }
+    const size_t certificateEntry = 0x58 + 96 + 4 * 8;  // PE32 data directory 4 of minimalPeProgram
+    put32(program, certificateEntry, static_cast<std::uint32_t>(tableAt));
+    put32(program, certificateEntry + 4, static_cast<std::uint32_t>(program.size() - tableAt));
+    return program;
 }
 
 const SigningFixture& signingFixture() {

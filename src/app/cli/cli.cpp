@@ -12,6 +12,7 @@
 #include "platform/environment.h"
 #include "app/window/window_program.h"
 #include "demo/demo_folder.h"
+#include "platform/installer_copy.h"
 #include "state/version.h"
 
 namespace korvana {
@@ -99,6 +100,7 @@ int runCommandLine(int argc, char** argv) {
         return 0;
     }
     if (line->help) return printHelp(commands, line->words);
+    removeAbandonedInstallerCopies();
     if (line->demo) {
         const DemoFolder demo = prepareDemoFolder(*line->demo);
         if (demo.path.empty()) {

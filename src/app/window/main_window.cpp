@@ -92,7 +92,7 @@ MainWindow::~MainWindow() {
 NetServices MainWindow::netServices() {
     NetServices services{*notice_, readNetSettings(options_.settings)};
     services.openInBrowser = options_.openInBrowser;
-    services.startInstaller = options_.startProgram;
+    services.startInstaller = options_.startInstaller;
     services.showUpdateSummary = [this] { runMenuCommand(kUpdateSummary); };
     services.awaitDownloadSwitch = [known = switchKnown_] { known.wait(); };
     return services;

@@ -39,6 +39,9 @@ struct WindowSetupOptions {
     std::unique_ptr<FileDialog> files{};       // may be null
     std::unique_ptr<DesktopShell> desktop{};   // the desktop's own when null
     GameProgramStart startProgram = startGameLauncher;
+    // (installer, game folder, what to do once it has ended)
+    std::function<StartOutcome(const std::filesystem::path&, const std::filesystem::path&, std::function<void()>)>
+        startInstaller = startInstallerInGamePrefix;
     std::function<bool(const std::string&)> openInBrowser = openAddressInBrowser;
     Notice* notice = nullptr;  // the drawn message box when null
     int showEffect = 1;        // 0 shows the window at once

@@ -1,0 +1,42 @@
+#pragma once
+// A downloaded installer copied where only we write: a folder of its own (0700) in the user's
+// cache folder. The copy is written and then read for its signature through one descriptor, and
+// wine is started on it, so the program that runs holds the bytes that were judged, whatever
+// happens meanwhile to the download in the game folder (which any program of the Wine prefix
+// may write).
+#include <filesystem>
+#include <string>
+
+#include "platform/files.h"
+
+namespace korvana {
+
+class InstallerCopy {
+public:
+    // Copies source; result() says whether that worked.
+    explicit InstallerCopy(const FilePath& source);
+    // Removes the copy and its folder.
+    ~InstallerCopy();
+    InstallerCopy(const InstallerCopy&) = delete;
+    InstallerCopy& operator=(const InstallerCopy&) = delete;
+
+    IoResult result() const { return result_; }
+    int fd() const { return file_.get(); }  // the descriptor the copy was written with
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    IoResult result_;
+    UniqueFd copies_;
+    std::string folderName_;
+    UniqueFd file_;
+    std::filesystem::path path_;
+};
+
+// Where the copies are kept: $XDG_CACHE_HOME/korvana/installers (else ~/.cache/korvana/installers).
+std::filesystem::path installerCopiesFolder();
+
+// Removes the copies of Korvana processes that have ended: a run that ended before its
+// installer did leaves its copy for the next start.
+void removeAbandonedInstallerCopies();
+
+}  // namespace korvana
