@@ -1,6 +1,7 @@
 #include "platform/trust.h"
 
 #include <openssl/objects.h>
+#include <openssl/pem.h>
 #include <openssl/pkcs7.h>
 #include <openssl/ts.h>
 #include <openssl/x509.h>
@@ -142,13 +143,34 @@ int revokedOnlyWhenListed(int ok, X509_STORE_CTX* ctx) {
     }
 }
 
+// Adds the certificates and revocation lists of a PEM file to the store. The file is read as
+// every file is (only a regular file: a FIFO there would hold the check for ever), then parsed
+// from memory.
+bool loadPemFile(X509_STORE* store, const std::filesystem::path& file) {
+    const auto text = readFile(file);
+    if (!text) return false;
+    const std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(text->data(), static_cast<int>(text->size())),
+                                                        BIO_free);
+    if (!bio) return false;
+    STACK_OF(X509_INFO)* infos = PEM_X509_INFO_read_bio(bio.get(), nullptr, nullptr, nullptr);
+    if (!infos) return false;
+    int added = 0;
+    for (int i = 0; i < sk_X509_INFO_num(infos); ++i) {
+        const X509_INFO* info = sk_X509_INFO_value(infos, i);
+        if (info->x509 && X509_STORE_add_cert(store, info->x509) == 1) ++added;
+        if (info->crl && X509_STORE_add_crl(store, info->crl) == 1) ++added;
+    }
+    sk_X509_INFO_pop_free(infos, X509_INFO_free);
+    return added > 0;
+}
+
 // The certificate stores and what each use of a certificate asks of its chain.
 class ChainCheck {
 public:
     explicit ChainCheck(const TrustAnchors& anchors) : store_(X509_STORE_new()) {
         if (!store_) return;
         if (anchors.systemStore) X509_STORE_set_default_paths(store_.get());
-        if (!anchors.extraPemFile.empty() && X509_STORE_load_file(store_.get(), anchors.extraPemFile.c_str()) != 1) {
+        if (!anchors.extraPemFile.empty() && !loadPemFile(store_.get(), anchors.extraPemFile)) {
             store_.reset();
             return;
         }

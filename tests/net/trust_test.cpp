@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "net/signing_fixture.h"
@@ -176,6 +177,16 @@ TEST_F(TrustTest, RefusesWhatIsNotAWindowsProgram) {
         EXPECT_FALSE(verdict.reason.empty()) << name;
     }
     EXPECT_FALSE(verifyAuthenticode(dir / "missing.exe", TrustAnchors{}).valid);
+}
+
+TEST_F(TrustTest, ATrustedCertificateFileThatIsAFifoIsRefusedWithoutWaiting) {
+    const std::filesystem::path fifo = dir / "trusted.pem";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Read as a file, the FIFO would wait for a writer for ever: the test would not end.
+    const TrustVerdict verdict = verifyAuthenticode(fixture.signedExe, TrustAnchors{false, fifo});
+    EXPECT_FALSE(verdict.valid);
+    // The same certificates as a regular file are taken.
+    EXPECT_TRUE(verifyAuthenticode(fixture.signedExe, TrustAnchors{false, fixture.caPem}).valid);
 }
 
 }  // namespace
