@@ -9,6 +9,7 @@
 #include "game/game_root.h"
 #include "game/mount_state.h"
 #include "game/resource_list.h"
+#include "platform/positioned_file.h"
 #include "platform/text.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
@@ -168,11 +169,12 @@ void askForDownload(WindowState& state, Notice& notice, DownloadRequester& downl
 
 }  // namespace
 
-void putBackLeftLobbyFile(const WindowState& state) {
+void mendWhatKilledRunsLeft(const WindowState& state) {
     if (gameRoot(state).empty() || !folderExists(FilePath(gameRoot(state)))) return;
     // A running extraction holds the lock and puts the file back itself when it fails.
-    const FolderLock lock(gameRoot(state), FolderLock::IfFree);
-    if (lock.held()) LobbyFileAside(state).putBack();
+    if (const FolderLock lock(gameRoot(state), FolderLock::IfFree); lock.held()) LobbyFileAside(state).putBack();
+    // A running download holds its file.
+    if (const auto download = gameFile(state, kDownloadTargetPath)) removeUnheldFile(*download);
 }
 
 void restoreCategoryDefault(WindowState& state, Notice& notice, const Category& category) {

@@ -22,8 +22,9 @@ void mountCategoryItem(WindowState& state, Notice& notice, DownloadRequester& do
 // rebuilds the resource list. The mounted file stays on disk. Other kinds have nothing to restore.
 void restoreCategoryDefault(WindowState& state, Notice& notice, const Category& category);
 
-// The game's lobby file that a killed lobby extraction left set aside comes back, once no
-// extraction runs on the folder. Every command and the window's start call it.
-void putBackLeftLobbyFile(const WindowState& state);
+// What a killed run left behind is mended: the game's lobby file that a lobby extraction set
+// aside comes back (when no extraction runs on the folder), and a download's file that no
+// download holds any more is removed. Every command and the window's start call it.
+void mendWhatKilledRunsLeft(const WindowState& state);
 
 }  // namespace korvana

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/positioned_file.h"
+#include "platform/interrupt_cleanup.h"
 #include "platform/text.h"
 
 namespace korvana {
@@ -210,9 +211,8 @@ void worker(Job& job) {
         if (!fetchPart(job, client, *part)) return;
 }
 
-// The space check runs after the old target is gone: its blocks are free for the new one.
+// The space check runs after the old target was emptied: its blocks are free for the new one.
 std::optional<std::string> refusedForSpace(const FilePath& target, std::int64_t length) {
-    deleteFile(target);
     const auto space = freeSpace(target.parent());
     if (!space) return std::nullopt;
     const std::int64_t usable = std::max<std::int64_t>(*space - kFreeSpaceReserve, 0);
@@ -227,9 +227,18 @@ void manage(Job& job) {
     std::string failure;
     const auto length = announcedLength(job.order.url, &failure);
     if (!length) return failed(failure);
-    if (auto refusal = refusedForSpace(job.order.target, *length)) return failed(*refusal);
-    job.file = PositionedFile::create(job.order.target, *length, &failure);
-    if (!job.file) return failed(failure);
+    // The file is held from here on: a second download of the same folder meets it busy.
+    bool busy = false;
+    job.file = PositionedFile::openEmpty(job.order.target, &failure, &busy);
+    if (!job.file) return failed(busy ? "已有另一个下载正在进行，请等它结束" : failure);
+    const RemovedIfInterrupted removedIfInterrupted(job.order.target);
+    const auto removeAndFail = [&](const std::string& reason) {
+        deleteFile(job.order.target);
+        job.file.reset();
+        failed(reason);
+    };
+    if (auto refusal = refusedForSpace(job.order.target, *length)) return removeAndFail(*refusal);
+    if (auto r = job.file->reserve(*length); !r) return removeAndFail("无法创建文件：" + ioErrorText(r));
     job.totalSize = *length;
     job.partCount = (*length + job.order.partSize - 1) / job.order.partSize;
     const auto workers = std::clamp<std::int64_t>(job.order.threads, 1, job.partCount);
@@ -244,16 +253,13 @@ void manage(Job& job) {
         }
     }
     for (auto& thread : threads) thread.join();
-    job.file.reset();
 
-    // A failed download leaves no file of the announced size behind.
-    const auto failedAndRemoved = [&](const std::string& reason) {
-        deleteFile(job.order.target);
-        failed(reason);
-    };
-    if (job.failed) return failedAndRemoved(job.failure);
-    if (job.bytesDone != job.totalSize) return failedAndRemoved("收到的数据少于服务器告知的大小");
+    // A failed download leaves no file of the announced size behind. The file stays held until
+    // what became of it is told.
+    if (job.failed) return removeAndFail(job.failure);
+    if (job.bytesDone != job.totalSize) return removeAndFail("收到的数据少于服务器告知的大小");
     job.callback({DownloadStatus::Finished, job.totalSize, job.bytesDone, {}});
+    job.file.reset();
 }
 
 }  // namespace

@@ -11,13 +11,19 @@
 
 namespace korvana {
 
+// While it is open, the file is locked (flock): a second writer of the same file is told it is
+// busy instead of truncating it, and a file that no one holds was left by a writer that ended.
 class PositionedFile {
 public:
-    // Creates (or replaces) the file at path with exactly length bytes, its blocks reserved where
-    // the file system can. An existing file or link there is removed first, never written
-    // through. nullptr and a reason when it cannot be created.
+    // Opens the file at path empty, taking it over whole: a link there (symbolic or hard) is
+    // replaced, never written through. nullptr and a reason when it cannot be opened; busy is
+    // set when another writer holds it.
+    static std::unique_ptr<PositionedFile> openEmpty(const FilePath& path, std::string* error, bool* busy = nullptr);
+    // openEmpty, then reserve(length).
     static std::unique_ptr<PositionedFile> create(const FilePath& path, std::int64_t length, std::string* error);
 
+    // Makes the file exactly length bytes, its blocks reserved where the file system can.
+    IoResult reserve(std::int64_t length);
     std::int64_t length() const { return length_; }
 
     // Writes all of bytes at offset, going on after a short write. EINVAL for a range outside
@@ -28,11 +34,15 @@ public:
     struct Key {
         explicit Key() = default;
     };
-    PositionedFile(Key, UniqueFd fd, std::int64_t length) : fd_(std::move(fd)), length_(length) {}
+    PositionedFile(Key, UniqueFd fd) : fd_(std::move(fd)) {}
 
 private:
     UniqueFd fd_;
-    std::int64_t length_;
+    std::int64_t length_ = 0;
 };
+
+// Removes the file at path when no writer holds it (what a killed download left). Whether it
+// removed one.
+bool removeUnheldFile(const FilePath& path);
 
 }  // namespace korvana

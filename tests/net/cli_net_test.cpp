@@ -1,5 +1,6 @@
 // The network commands of the command-line front end, run as a program against the loopback server.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,17 +52,35 @@ protected:
             reply.body = "<a href=\"http://help.example/a\">?</a>1500 = 1 + 300(x) combat-assess-content ";
         } else {
             reply = test::serveContent(installer, request);
+            // The length probe is answered at once; the parts as slowly as the test wants.
+            if (request.header("Range") && request.header("Range") != "bytes=0-0") reply.delayMs = partDelayMs;
         }
         return reply;
     }
 
+    std::vector<std::string> environment() const {
+        return {"WINEPREFIX=" + (game.temp() / "no-prefix").string(), "HOME=" + game.temp().path().string(),
+                "PATH=" + (game.temp() / "bin").string() + ":" + std::getenv("PATH")};
+    }
+    // A download started as its own process, returned once its file stands in the game folder.
+    pid_t startSlowDownload() {
+        {
+            std::lock_guard lock(mutex);
+            notice = "载入边框" + server.url("/pkg.exe") + "载入边框";
+            partDelayMs = 3000;
+        }
+        const pid_t pid = test::startKorvana(
+            {"--game", game.root().string(), "--config", config.string(), "download", "载入边框"}, environment());
+        for (int i = 0; i < 200 && !std::filesystem::exists(game / "资源下载.tmp"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return pid;
+    }
+
     test::ProgramRun run(std::vector<std::string> args, const std::vector<std::string>& extraEnvironment = {}) {
         args.insert(args.begin(), {"--game", game.root().string(), "--config", config.string()});
-        std::vector<std::string> environment{"WINEPREFIX=" + (game.temp() / "no-prefix").string(),
-                                             "HOME=" + game.temp().path().string(),
-                                             "PATH=" + (game.temp() / "bin").string() + ":" + std::getenv("PATH")};
-        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-        return test::runKorvana(args, environment);
+        std::vector<std::string> variables = environment();
+        variables.insert(variables.end(), extraEnvironment.begin(), extraEnvironment.end());
+        return test::runKorvana(args, variables);
     }
 
     const test::SigningFixture& fixture = test::signingFixture();
@@ -72,6 +91,7 @@ protected:
     std::string switchPage = "限制：0-";
     std::vector<std::string> switchHeaders{"Content-Type: text/html; charset=utf-8"};
     std::string installer;
+    int partDelayMs = 0;
     TestHttpServer server;
 };
 
@@ -192,6 +212,36 @@ TEST_F(CliNetTest, TheNextStartRemovesTheCopyOfARunThatEndedBeforeItsInstaller) 
     const auto result = run({"switch"});
     EXPECT_FALSE(std::filesystem::exists(abandoned)) << result.err;
     EXPECT_TRUE(std::filesystem::exists(copies));
+}
+
+TEST_F(CliNetTest, AnInterruptedDownloadRemovesItsFile) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const pid_t pid = startSlowDownload();
+        ASSERT_TRUE(std::filesystem::exists(game / "资源下载.tmp"));
+        ::kill(pid, signal);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_FALSE(std::filesystem::exists(game / "资源下载.tmp"));
+    }
+}
+
+TEST_F(CliNetTest, ASecondDownloadOfOneFolderWaitsItsTurnAndAKilledOnesFileGoesAtTheNextStart) {
+    const pid_t first = startSlowDownload();
+    ASSERT_TRUE(std::filesystem::exists(game / "资源下载.tmp"));
+    const auto second = run({"download", "载入边框"});
+    EXPECT_EQ(second.exitStatus, 1);
+    EXPECT_NE(second.err.find("已有另一个下载正在进行"), std::string::npos) << second.err;
+    // The running download's file is held: a command started meanwhile leaves it.
+    EXPECT_EQ(run({"status"}).exitStatus, 0);
+    EXPECT_TRUE(std::filesystem::exists(game / "资源下载.tmp"));
+    // Killed outright, the download leaves its file; the next command removes it.
+    ::kill(first, SIGKILL);
+    ::waitpid(first, nullptr, 0);
+    ASSERT_TRUE(std::filesystem::exists(game / "资源下载.tmp"));
+    EXPECT_EQ(run({"status"}).exitStatus, 0);
+    EXPECT_FALSE(std::filesystem::exists(game / "资源下载.tmp"));
 }
 
 TEST_F(CliNetTest, MountingAMissingPackageDownloadsItAfterYes) {

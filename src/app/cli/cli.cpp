@@ -10,6 +10,7 @@
 #include "app/cli/mount_commands.h"
 #include "app/cli/net_commands.h"
 #include "platform/environment.h"
+#include "platform/interrupt_cleanup.h"
 #include "app/window/window_program.h"
 #include "demo/demo_folder.h"
 #include "platform/installer_copy.h"
@@ -114,7 +115,9 @@ int runCommandLine(int argc, char** argv) {
     const std::string& name = line->words.front();
     if (name == "help") return printHelp(commands, {line->words.begin() + 1, line->words.end()});
     const CliCommand* command = commandNamed(commands, name);
-    return command ? runCommand(*command, *line) : unknownCommand(name);
+    if (!command) return unknownCommand(name);
+    removeFilesWhenInterrupted();
+    return runCommand(*command, *line);
 }
 
 }  // namespace korvana

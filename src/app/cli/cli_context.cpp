@@ -48,7 +48,7 @@ bool CliContext::prepareGameFolder() {
     // Each command is a run of its own: it takes the folder's mount state as it stands, so that
     // one mount does not drop what earlier commands mounted.
     if (!pinnedGameFolder) pinnedGameFolder.emplace(gameRoot(state));
-    putBackLeftLobbyFile(state);
+    mendWhatKilledRunsLeft(state);
     loadMountState(state, true);
     applyUpdateCheckSetting(state);
     loadLibraryAssignments(state);

@@ -172,7 +172,7 @@ void MainWindow::applyGameFolder() {
     // Whatever the folder's into.ini records is what is mounted now, also when the folder was
     // found rather than saved: a later mount rebuilds the list from these entries.
     if (!folder.empty()) {
-        putBackLeftLobbyFile(state_);
+        mendWhatKilledRunsLeft(state_);
         loadMountState(state_, true);
     }
     showPackageVersion();

@@ -1,0 +1,25 @@
+#pragma once
+// Files that must not outlive an interrupted command: a download's file is removed when the
+// command is ended by Ctrl+C, SIGTERM or a closed terminal (SIGHUP), not left reserving its
+// full length until the next start.
+#include "platform/file_path.h"
+
+namespace korvana {
+
+// While it lives, the file at path is removed if the program is interrupted.
+class RemovedIfInterrupted {
+public:
+    explicit RemovedIfInterrupted(const FilePath& path);
+    ~RemovedIfInterrupted();
+    RemovedIfInterrupted(const RemovedIfInterrupted&) = delete;
+    RemovedIfInterrupted& operator=(const RemovedIfInterrupted&) = delete;
+
+private:
+    int slot_ = -1;
+};
+
+// Installs the handlers of SIGINT, SIGTERM and SIGHUP that remove those files, then end the
+// program as the signal would have.
+void removeFilesWhenInterrupted();
+
+}  // namespace korvana
