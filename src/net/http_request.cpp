@@ -86,7 +86,14 @@ HttpResponse pageRequest(HttpRequestSpec& spec) {
     call.headers = {"Accept: */*"};
     HttpResponse response;
     const HttpResult result = httpPerform(call);
-    if (!result.ok || result.head.status >= 400) return response;
+    if (!result.ok) {
+        response.failure = result.error;
+        return response;
+    }
+    if (result.head.status >= 400) {
+        response.failure = "服务器回答 " + std::to_string(result.head.status);
+        return response;
+    }
     response.body = result.body;
     response.rawHeaders = result.head.rawBlock();
     return response;

@@ -39,6 +39,7 @@ struct HttpRequestSpec {
 
 struct HttpResponse {
     std::string body;              // empty on any failure
+    std::string failure;           // the page profile: why it failed, in Chinese; empty otherwise
     std::string rawHeaders;        // the answer's header block, "\r\n" between lines
     std::string receivedCookies;   // full profile: the Set-Cookie values joined by "; "
 };

@@ -125,13 +125,15 @@ void PackageDownloads::start(std::string left, std::string right) {
 void PackageDownloads::run(const std::string& left, const std::string& right) {
     state_.downloadProgressBar.setValue(0);
     state_.downloadProgressBar.show();
-    const std::string page = fetchNoticePage(services_.settings);
+    const NoticePageReading notice = readNoticePage(services_.settings);
+    const auto report = [this](const DownloadEvent& event) { onDownloadEvent(state_, services_, event); };
+    // A page that could not be read names no address: say why it could not, not that none is there.
+    if (!notice.failure.empty()) return report({DownloadStatus::Failed, 0, 0, "无法读取更新公告：" + notice.failure});
     DownloadOrder order;
-    order.url = textBetween(page, left, right, true, 0);
+    order.url = textBetween(notice.page, left, right, true, 0);
     services_.awaitDownloadSwitch();
     order.allowed = state_.downloadsAllowed.ticked();
     const auto target = resolveGamePath(state_.gameFolderEdit.get(), kDownloadTargetPath);
-    const auto report = [this](const DownloadEvent& event) { onDownloadEvent(state_, services_, event); };
     if (!target) return report({DownloadStatus::Failed, 0, 0, kNoGameFolderText});
     order.target = *target;
     try {

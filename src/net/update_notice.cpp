@@ -47,12 +47,15 @@ std::string switchValue(std::string_view page) { return textBetween(page, "限�
 
 }  // namespace
 
-std::string fetchNoticePage(const NetSettings& settings) {
-    if (settings.noticePage.empty()) return {};
+NoticePageReading readNoticePage(const NetSettings& settings) {
+    if (settings.noticePage.empty()) return {{}, "没有设置更新公告的地址（config.ini [网络] 更新公告）"};
     HttpRequestSpec spec;
     spec.url = settings.noticePage;
-    return utf8ToGbk(httpRequest(HttpProfile::Page, spec).body);
+    const HttpResponse response = httpRequest(HttpProfile::Page, spec);
+    return {utf8ToGbk(response.body), response.failure};
 }
+
+std::string fetchNoticePage(const NetSettings& settings) { return readNoticePage(settings).page; }
 
 std::string noticeField(std::string_view page, NoticeMarkers markers) {
     return textBetween(page, markers.left, markers.right, true, 0);

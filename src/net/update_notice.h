@@ -28,6 +28,12 @@ inline constexpr NoticeMarkers kOtherPreviewsField{"界面美化1：", "：界�
 inline constexpr const char* kNoServerChosen = "暂未选择大区";
 
 // The notice page as text; empty when it cannot be read or is not valid UTF-8 with GBK forms.
+// The notice page, or why it could not be read (no address set, or the request's failure).
+struct NoticePageReading {
+    std::string page;
+    std::string failure;
+};
+NoticePageReading readNoticePage(const NetSettings& settings);
 std::string fetchNoticePage(const NetSettings& settings);
 std::string noticeField(std::string_view page, NoticeMarkers markers);
 

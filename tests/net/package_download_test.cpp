@@ -147,6 +147,21 @@ TEST_F(PackageDownloadTest, TheInstallerThatRunsIsTheOneWhoseSignatureWasChecked
     EXPECT_EQ(startedBytes[0], installer);
 }
 
+TEST_F(PackageDownloadTest, ANoticePageThatCannotBeReadIsSaidSoNotThatItNamesNoAddress) {
+    services.settings.noticePage = "http://127.0.0.1:1/notice.txt";  // nothing listens there
+    state.下载1.set("技能边框");
+    state.下载2.set("技能边框");
+    PackageDownloads downloads(state, services);
+    DownloadRequester& requester = downloads;
+    requester.requestPackageDownload(state);
+    downloads.waitUntilIdle();
+    const auto texts = noticeTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].starts_with("下载失败：无法读取更新公告：")) << texts[0];
+    EXPECT_TRUE(started.empty());
+    EXPECT_FALSE(std::filesystem::exists(game / "资源下载.tmp"));
+}
+
 TEST_F(PackageDownloadTest, ACopyThatDidNotStartIsRemoved) {
     installerStart = {false, "wine 无法运行这个程序"};
     page = "界面美化：" + server.url("/pkg.exe") + "：界面美化";
