@@ -145,6 +145,14 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 0;
 }
 
+bool secureConnectionNeverMade(CURL* curl) {
+    const char* scheme = nullptr;
+    curl_off_t connected = 0;
+    return curl_easy_getinfo(curl, CURLINFO_SCHEME, &scheme) == CURLE_OK && scheme &&
+           equalsIgnoringCase(scheme, "https") &&
+           curl_easy_getinfo(curl, CURLINFO_APPCONNECT_TIME_T, &connected) == CURLE_OK && connected == 0;
+}
+
 bool pastDeadline(CURL* curl, long deadlineMs) {
     curl_off_t elapsedUs = 0;
     return deadlineMs > 0 && curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &elapsedUs) == CURLE_OK &&
@@ -275,6 +283,9 @@ HttpResult HttpClient::stream(const HttpCall& call, const HttpBodySink& sink, bo
         result.error = "传输被中止";
     } else if (transfer.tooLarge) {
         result.error = errorText(CURLE_FILESIZE_EXCEEDED);
+    } else if (code == CURLE_OPERATION_TIMEDOUT && secureConnectionNeverMade(curl)) {
+        // An https address (or a redirect to one) at a port that answers no TLS handshake.
+        result.error = "无法建立安全连接（服务器没有完成 TLS 握手）";
     } else if (code == CURLE_OPERATION_TIMEDOUT && call.minimumSpeed > 1 && !pastDeadline(curl, deadlineMs)) {
         result.error = "速度过低（" + std::to_string((call.stallTimeoutMs + 999) / 1000) + " 秒内平均低于 " +
                        std::to_string(call.minimumSpeed) + " 字节/秒）";

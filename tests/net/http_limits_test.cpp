@@ -51,5 +51,24 @@ TEST(HttpLimits, AStreamUnderTheMinimumAverageSpeedFails) {
     EXPECT_LT(received, 200u);
 }
 
+TEST(HttpLimits, AnHttpsAddressAtAPortThatAnswersNoHandshakeSaysSo) {
+    // A plain HTTP server that never answers: the TLS handshake waits until the stall limit.
+    test::TestHttpServer server([](const ReceivedRequest&) {
+        Reply reply;
+        reply.delayMs = 10000;
+        return reply;
+    });
+    HttpCall call;
+    call.url = "https://" + server.url("/package").substr(std::string("http://").size());
+    call.minimumSpeed = 1024;
+    call.stallTimeoutMs = 1500;
+    HttpClient client;
+    const HttpResult result =
+        client.stream(call, {.onHead = [](const HttpHead&) { return true; }, .onData = [](std::string_view) { return true; }});
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.error.starts_with("速度过低")) << result.error;
+    EXPECT_FALSE(result.error.empty());
+}
+
 }  // namespace
 }  // namespace korvana
