@@ -101,7 +101,9 @@ void Ex_Window::clickControl(Ex_Control* control, WParam w, LParam l) {
 void Ex_Window::OnMouse(unsigned message, WParam w, LParam l) {
     Host& host = currentHost();
     if (busy_ || HitResizeBorder(message, l)) return;
-    const float x = static_cast<float>(pointX(l)), y = static_cast<float>(pointY(l));
+    mouseX_ = pointX(l);
+    mouseY_ = pointY(l);
+    const float x = static_cast<float>(mouseX_), y = static_cast<float>(mouseY_);
     if (pressed_) {
         Ex_Control* pressed = pressedControl_;
         if (pressed) pressed->SendEvent(message, pressed->Handle(), l);
