@@ -5,7 +5,7 @@ korvana_packages_build="cmake ninja-build g++ pkg-config libsdl2-dev libcairo2-d
   libcurl4-openssl-dev libminizip-dev zlib1g-dev libstb-dev libssl-dev libpcre2-dev
   libgtest-dev libgmock-dev fonts-wqy-microhei ca-certificates libx11-dev libxext-dev libyaml-cpp-dev"
 korvana_packages_run="zenity"
-korvana_packages_test="xvfb xdotool osslsigncode openssl desktop-file-utils appstream man-db groff-base
+korvana_packages_test="xvfb xdotool openbox x11-utils imagemagick osslsigncode openssl desktop-file-utils appstream man-db groff-base
   dpkg-dev file clang libclang-rt-14-dev"
 
 korvana_install_missing() {

@@ -14,6 +14,18 @@ namespace korvana {
 
 namespace {
 
+// The boxes open now, the last one on top (all on the window thread).
+std::vector<WindowId>& openBoxes() {
+    static std::vector<WindowId> boxes;
+    return boxes;
+}
+
+}  // namespace
+
+bool isUnderMessageBox(WindowId window) { return !openBoxes().empty() && openBoxes().back() != window; }
+
+namespace {
+
 constexpr int kScreenMargin = 40;  // room kept between a wide box and the screen's edges
 
 struct ButtonSet {
@@ -60,11 +72,6 @@ void paintBox(Ex_Window& window, Graphics& g, int width, int height) {
 bool isKeyboardInput(unsigned code) { return code >= 255 && code <= 263; }
 bool isMouseInput(unsigned code) { return code >= 512 && code <= 525; }
 
-// The boxes open now, the last one on top (all on the window thread).
-std::vector<WindowId>& openBoxes() {
-    static std::vector<WindowId> boxes;
-    return boxes;
-}
 
 // A closed box leaves no trace of its close animation: what lay under it paints again, and the
 // box below, if any, takes the keyboard back.

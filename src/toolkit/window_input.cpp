@@ -4,6 +4,7 @@
 
 #include "toolkit/caption_button.h"
 #include "toolkit/label.h"
+#include "toolkit/message_box.h"
 #include "toolkit/window.h"
 
 namespace korvana {
@@ -48,7 +49,7 @@ CursorKind zoneCursor(int zone) {
 Ex_Control* Ex_Window::hitTest(float x, float y) const { return hitIn(lastControl_, x, y); }
 
 HitArea Ex_Window::hostHitTest(int x, int y) {
-    if (busy_ || pressed_) return HitArea::Client;
+    if (busy_ || pressed_ || isUnderMessageBox(window_)) return HitArea::Client;
     if (resizable_ && !currentHost().isMaximized(window_)) {
         static constexpr HitArea areas[] = {HitArea::Client, HitArea::Left,     HitArea::Right,
                                             HitArea::Top,    HitArea::TopLeft,  HitArea::TopRight,

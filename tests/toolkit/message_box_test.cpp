@@ -96,9 +96,11 @@ TEST_F(MessageBoxTest, OwnerClicksAreIgnoredAndItsKeysGoToTheBox) {
     });
     host->setTimer(ownerId, 7, 100);
     WindowId activeAfterClick = 0;
+    HitArea ownerSpot = HitArea::Caption;
     script({[this, ownerId](WindowId) { host->click(ownerId, 20, 50); },
-            [this, ownerId, &activeAfterClick](WindowId) {
+            [this, ownerId, &activeAfterClick, &ownerSpot](WindowId) {
                 activeAfterClick = host->activeWindow();
+                ownerSpot = host->hitTest(ownerId, 200, 150);
                 host->advance(300);  // the owner's timers keep running
                 host->key(ownerId, VK_ESCAPE);  // the keyboard stays with the box
             }});
@@ -112,6 +114,10 @@ TEST_F(MessageBoxTest, OwnerClicksAreIgnoredAndItsKeysGoToTheBox) {
     EXPECT_TRUE(log.events.empty());
     EXPECT_GE(ticks, 3);
     EXPECT_EQ(activeAfterClick, box);  // a press on the owner brings the box back to the front
+    // An empty spot of the owner starts no window move meanwhile (the window manager would take
+    // the next press, the one meant for the box, to end it).
+    EXPECT_EQ(ownerSpot, HitArea::Client);
+    EXPECT_EQ(host->hitTest(ownerId, 200, 150), HitArea::Caption);
     host->killTimer(ownerId, 7);
 }
 
