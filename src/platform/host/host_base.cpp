@@ -269,8 +269,7 @@ void HostBase::setWindowRect(WindowId window, const Rect& rect) {
 void HostBase::minimize(WindowId window) {
     WindowRecord* record = find(window);
     if (!record || record->minimized) return;
-    nativeMinimize(window);
-    noteMinimized(window, true);
+    if (nativeMinimize(window)) noteMinimized(window, true);
 }
 
 void HostBase::noteMinimized(WindowId window, bool minimized) {

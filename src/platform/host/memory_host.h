@@ -65,7 +65,7 @@ protected:
     void nativeShow(WindowId, bool) override {}
     void nativeTitle(WindowId, const std::string&) override {}
     void nativeRaise(WindowId) override {}
-    void nativeMinimize(WindowId) override {}
+    bool nativeMinimize(WindowId) override { return true; }
     void nativeRestore(WindowId) override {}
     bool waitForInput(std::optional<std::uint64_t> until) override;
     void wake() override {}

@@ -240,8 +240,9 @@ protected:
             setUtf8WindowName(native, title);
         }
     }
-    void nativeMinimize(WindowId window) override {
+    bool nativeMinimize(WindowId window) override {
         if (SDL_Window* native = nativeOf(window)) SDL_MinimizeWindow(native);
+        return false;  // SDL_WINDOWEVENT_MINIMIZED tells when the window manager has done it
     }
     void nativeRestore(WindowId window) override {
         if (SDL_Window* native = nativeOf(window)) SDL_RestoreWindow(native);
