@@ -14,6 +14,16 @@ int messageBoxIcon(NoticeIcon icon) {
     }
 }
 
+void WindowNotice::windowShown() {
+    shown_ = true;
+    shown_.notify_all();
+}
+
+void WindowNotice::close() {
+    *closed_ = true;
+    windowShown();  // nobody waits for a window that will not come
+}
+
 int WindowNotice::showNotice(const std::string& text, NoticeIcon icon, NoticeButtons buttons,
                              const std::optional<std::string>& title) {
     MessageBoxOptions options;
@@ -25,6 +35,7 @@ int WindowNotice::showNotice(const std::string& text, NoticeIcon icon, NoticeBut
     options.closeEffect = 2;
     WindowId owner = owner_;
     auto closed = closed_;
+    if (!host_.onWindowThread()) shown_.wait(false);
     if (*closed) return kResultCancel;
     // A box opened for another thread runs its modal loop on the window thread.
     return host_.call([owner, text, options, closed] {

@@ -14,6 +14,20 @@ namespace korvana {
 
 namespace {
 
+// The boxes open now, the last one on top (all on the window thread).
+std::vector<WindowId>& openBoxes() {
+    static std::vector<WindowId> boxes;
+    return boxes;
+}
+
+}  // namespace
+
+bool isUnderMessageBox(WindowId window) { return !openBoxes().empty() && openBoxes().back() != window; }
+
+namespace {
+
+constexpr int kScreenMargin = 40;  // room kept between a wide box and the screen's edges
+
 struct ButtonSet {
     std::vector<std::string> captions;  // the first is the right-most
     std::vector<int> results;
@@ -55,7 +69,27 @@ void paintBox(Ex_Window& window, Graphics& g, int width, int height) {
         DrawImagePart(g, messageBoxIcons(), {30, 40, 40, 40}, {iconCell(icon), 0, 40, 40});
 }
 
-Rect centred(const Rect& on, int w, int h) { return {on.x + (on.w - w) / 2, on.y + (on.h - h) / 2, w, h}; }
+bool isKeyboardInput(unsigned code) { return code >= 255 && code <= 263; }
+bool isMouseInput(unsigned code) { return code >= 512 && code <= 525; }
+
+
+// A closed box leaves no trace of its close animation: what lay under it paints again, and the
+// box below, if any, takes the keyboard back.
+void uncover(WindowId owner) {
+    Host& host = currentHost();
+    if (host.isWindow(owner)) host.postMessage(owner, WM_PAINT, 0, 0);
+    for (WindowId below : openBoxes()) host.postMessage(below, WM_PAINT, 0, 0);
+    if (!openBoxes().empty() && host.isWindow(openBoxes().back())) host.raise(openBoxes().back());
+}
+
+// Centred on a rectangle, moved back onto the screen where it would stick out.
+Rect centred(const Rect& on, int w, int h) {
+    const Rect screen = currentHost().workArea();
+    Rect r{on.x + (on.w - w) / 2, on.y + (on.h - h) / 2, w, h};
+    r.x = std::max(screen.x, std::min(r.x, screen.x + screen.w - w));
+    r.y = std::max(screen.y, std::min(r.y, screen.y + screen.h - h));
+    return r;
+}
 
 }  // namespace
 
@@ -138,12 +172,14 @@ int Ex_MessageBox(WindowId owner, const std::string& text, const MessageBoxOptio
         currentHost().postMessage(w.window(), WM_CLOSE, 0, 0);
     });
 
-    // A text wider or taller than the room widens or heightens the box.
+    // A text wider or taller than the room widens or heightens the box: lines stay whole as long
+    // as the box fits the screen, and wrap beyond that.
+    const float widest = static_cast<float>(std::max(W, host.workArea().w - 2 * kScreenMargin) - margin);
     Bitmap scratch(1, 1);
     RectF measured;
     {
         Graphics g(scratch);
-        measured = MeasureText(g, text, DefaultFont(), nullptr, {0, 0, 0, 0});
+        measured = MeasureText(g, text, DefaultFont(), nullptr, {0, 0, widest, 0});
     }
     bool resized = false;
     if (measured.w > textRect.w) {
@@ -181,18 +217,27 @@ int Ex_MessageBox(WindowId owner, const std::string& text, const MessageBoxOptio
     host.raise(box);
     if (host.isWindow(owner)) host.postMessage(owner, WM_MOUSELEAVE, 0, 0);
 
-    // The owner keeps painting and running its timers; its keyboard and mouse input is dropped.
+    // The owner keeps painting and running its timers; its mouse input is dropped, and the
+    // keyboard stays with the box.
+    openBoxes().push_back(box);
     Message message;
     while (host.isWindow(box)) {
         if (!host.getMessage(message)) {
             host.postQuit();
             break;
         }
-        bool input = (message.code >= 255 && message.code <= 263) || (message.code >= 512 && message.code <= 525);
-        if (input && message.window != box) continue;
+        if (message.window != box && isKeyboardInput(message.code)) {
+            message.window = box;
+        } else if (message.window != box && isMouseInput(message.code)) {
+            // A press elsewhere brings the box back to the front, where the next press lands.
+            if (message.code == WM_LBUTTONDOWN || message.code == WM_RBUTTONDOWN) host.raise(box);
+            continue;
+        }
         host.dispatch(message);
     }
     if (host.isWindow(box)) host.destroyWindow(box);
+    std::erase(openBoxes(), box);
+    uncover(owner);
     return result;
 }
 

@@ -33,6 +33,10 @@ struct MessageBoxOptions {
     std::optional<int> closeEffect{};
 };
 
+// True while a message box is open above the window: its presses must reach the box's loop
+// rather than start a move of the window.
+bool isUnderMessageBox(WindowId window);
+
 // Result codes: OK 0, Cancel 1, Abort 2, Retry 3, Ignore 4, Yes 5, No 6; closed without a button: 1.
 int Ex_MessageBox(WindowId owner, const std::string& text, const MessageBoxOptions& options = {});
 

@@ -10,6 +10,8 @@ namespace korvana {
 
 namespace {
 constexpr float kRowHeight = 24, kSeparatorHeight = 7, kPadding = 3;
+// A row: an icon column, the text, the shortcut after a gap, and room for the submenu arrow.
+constexpr float kTextLeft = 28, kShortcutGap = 24, kArrowRoom = 24;
 constexpr Argb kMenuBackground = argb(246, 250, 250, 252), kMenuBorder = argb(160, 0, 0, 0);
 constexpr Argb kHotFill = argb(190, 0, 96, 192), kText = argb(230, 0, 0, 0), kGrey = argb(140, 0, 0, 0);
 
@@ -42,7 +44,9 @@ public:
             textW = std::max(textW, g.measureString(item.text, DefaultFont(), {}, &format).w);
             shortcutW = std::max(shortcutW, g.measureString(item.shortcut, DefaultFont(), {}, nullptr).w);
         }
-        int width = static_cast<int>(std::ceil(textW + shortcutW + (shortcutW > 0 ? 24 : 0) + 56));
+        // The longest item decides the width, so that no item is cut.
+        int width = static_cast<int>(std::ceil(2 * kPadding + kTextLeft + textW + (shortcutW > 0 ? kShortcutGap + shortcutW : 0) +
+                                               kArrowRoom)) + 1;
         Rect area = host.workArea();
         int h = static_cast<int>(height);
         if (x + width > area.x + area.w) x = std::max(area.x, x - width);
@@ -245,10 +249,11 @@ void Ex_MenuItem::Paint() {
     format.flags = StringFormatFlagsNoWrap;
     format.lineAlign = StringAlign::Center;
     format.hotkeyPrefix = HotkeyPrefixMode::Show;
-    DrawText(*g, {28, 0, w - 56, h}, item_.text, DefaultFont(), colour, &format);
+    const RectF textRect{kTextLeft, 0, w - kTextLeft - kArrowRoom, h};
+    DrawText(*g, textRect, item_.text, DefaultFont(), colour, &format);
     if (!item_.shortcut.empty()) {
         format.align = StringAlign::Far;
-        DrawText(*g, {28, 0, w - 48, h}, item_.shortcut, DefaultFont(), colour, &format);
+        DrawText(*g, textRect, item_.shortcut, DefaultFont(), colour, &format);
     }
     if (item_.submenu) {
         const Image& arrow = menuArrow();

@@ -181,6 +181,7 @@ void Ex_Window::Detach() {
     }
     redrawQueue_.Clear();
     postedRects_.clear();
+    deferredRects_.clear();
     destroyTree(firstControl_);
     // Unlink whatever is left so that no control points back at this object.
     while (firstControl_) {
@@ -285,9 +286,17 @@ LResult Ex_Window::WindowProc(unsigned message, WParam w, LParam l) {
     case WM_CHAR:
     case WM_IME_COMPOSITION:
     case WM_COMMAND:
-    case WM_MOUSEWHEEL:
         if (focused_) focused_->SendEvent(message, w, l);
         break;
+    case WM_MOUSEWHEEL: {
+        // The wheel scrolls what lies under the pointer (a control, not its own scroll bar),
+        // without a click first.
+        Ex_Control* target = hitTest(static_cast<float>(pointX(l)), static_cast<float>(pointY(l)));
+        while (target && target->Parent()) target = target->Parent();
+        if (!target) target = focused_;
+        if (target) target->SendEvent(message, w, l);
+        break;
+    }
     case WM_MOUSEMOVE:
         if (!tracking_) tracking_ = true;
         OnMouse(message, w, l);

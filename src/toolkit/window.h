@@ -141,6 +141,8 @@ private:
     Ex_Control* hitTest(float x, float y) const;
     HitArea hostHitTest(int x, int y);
     void playCloseEffect();
+    // Ends a busy spell: what was drawn meanwhile reaches the composition.
+    void endBusy();
     void showTooltipWindow(const std::string& text);
     // The tooltip's delay timer: an identifier no control can have (handles are aligned addresses).
     std::uintptr_t tooltipTimer() const { return self() + 1; }
@@ -190,7 +192,9 @@ private:
     std::string tooltip_;
     WindowId tooltipWindow_ = 0;
     Ex_Control* tooltipControl_ = nullptr;
+    int mouseX_ = 0, mouseY_ = 0;  // the last mouse position, where a tooltip appears
     std::deque<RectF> postedRects_;
+    std::vector<RectF> deferredRects_;  // invalidated while busy
     std::vector<std::pair<std::string, std::intptr_t>> properties_;
 
     PaintHook paintBackgroundHook_;

@@ -8,6 +8,10 @@
 
 namespace korvana {
 
+namespace {
+constexpr int kTooltipOffsetX = 12, kTooltipOffsetY = 20;  // clear of the arrow cursor
+}  // namespace
+
 void Ex_Window::playFrames(int count, const std::function<void(Graphics&, int frame, int& pauseMs)>& frame) {
     Host& host = currentHost();
     Bitmap buffer(clientW_, clientH_);
@@ -56,7 +60,7 @@ void Ex_Window::ShowAnimated(int effect, std::optional<int> durationMs) {
     });
     if (!attached()) return;
     host.setOpacity(window_, 1.0f);
-    busy_ = false;
+    endBusy();
     presentAll();
 }
 
@@ -110,9 +114,13 @@ void Ex_Window::showTooltipWindow(const std::string& text) {
         size = g.measureString(text, font, {0, 0, 1024, 0}, nullptr);
     }
     int w = static_cast<int>(std::ceil(size.w)) + 10, h = static_cast<int>(std::ceil(size.h)) + 6;
-    Rect at = host.windowRect(window_);
-    RectF r = tooltipControl_->rect();
-    Rect place{at.x + static_cast<int>(r.x), at.y + static_cast<int>(r.y + r.h) + 4, w, h};
+    // Below and right of the pointer, as far as the screen allows.
+    const Rect at = host.windowRect(window_), area = host.workArea();
+    Rect place{at.x + mouseX_ + kTooltipOffsetX, at.y + mouseY_ + kTooltipOffsetY, w, h};
+    if (place.x + w > area.x + area.w) place.x = area.x + area.w - w;
+    if (place.y + h > area.y + area.h) place.y = at.y + mouseY_ - h - 4;  // above the pointer
+    place.x = std::max(place.x, area.x);
+    place.y = std::max(place.y, area.y);
     if (!tooltipWindow_ || !host.isWindow(tooltipWindow_)) {
         WindowSetup setup;
         setup.title = "tooltips_class32";

@@ -4,6 +4,7 @@
 
 #include "toolkit/caption_button.h"
 #include "toolkit/label.h"
+#include "toolkit/message_box.h"
 #include "toolkit/window.h"
 
 namespace korvana {
@@ -48,7 +49,7 @@ CursorKind zoneCursor(int zone) {
 Ex_Control* Ex_Window::hitTest(float x, float y) const { return hitIn(lastControl_, x, y); }
 
 HitArea Ex_Window::hostHitTest(int x, int y) {
-    if (busy_ || pressed_) return HitArea::Client;
+    if (busy_ || pressed_ || isUnderMessageBox(window_)) return HitArea::Client;
     if (resizable_ && !currentHost().isMaximized(window_)) {
         static constexpr HitArea areas[] = {HitArea::Client, HitArea::Left,     HitArea::Right,
                                             HitArea::Top,    HitArea::TopLeft,  HitArea::TopRight,
@@ -101,7 +102,9 @@ void Ex_Window::clickControl(Ex_Control* control, WParam w, LParam l) {
 void Ex_Window::OnMouse(unsigned message, WParam w, LParam l) {
     Host& host = currentHost();
     if (busy_ || HitResizeBorder(message, l)) return;
-    const float x = static_cast<float>(pointX(l)), y = static_cast<float>(pointY(l));
+    mouseX_ = pointX(l);
+    mouseY_ = pointY(l);
+    const float x = static_cast<float>(mouseX_), y = static_cast<float>(mouseY_);
     if (pressed_) {
         Ex_Control* pressed = pressedControl_;
         if (pressed) pressed->SendEvent(message, pressed->Handle(), l);

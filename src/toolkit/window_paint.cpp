@@ -1,6 +1,7 @@
 // Composition, the background and frame, the redraw queue and the window fade-in.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "toolkit/toolkit.h"
 #include "toolkit/window.h"
@@ -62,8 +63,19 @@ void Ex_RedrawQueue::Process() {
 }
 
 void Ex_Window::InvalidateRect(const RectF& rect, int placement) {
-    if (busy_) return;
+    // A control that paints during an animation (a picture arriving from a worker) is composed
+    // once the animation is over rather than lost.
+    if (busy_) {
+        deferredRects_.push_back(rect);
+        return;
+    }
     redrawQueue_.Add(rect, placement);
+}
+
+void Ex_Window::endBusy() {
+    busy_ = false;
+    std::vector<RectF> rects = std::exchange(deferredRects_, {});
+    for (const RectF& rect : rects) ComposeRect(rect, false);
 }
 
 void Ex_Window::createBuffers() {
@@ -249,6 +261,7 @@ void Ex_Window::SetBackground(std::optional<std::string> imageBytes, std::option
         if (windowRegion_) g.clipPath(*windowRegion_);
         composeControls(g, firstControl_, {0, 0, W, H}, true);
     }
+    deferredRects_.clear();
     busy_ = false;
     if (redrawMode == 0) {
         presentAll();
@@ -275,7 +288,7 @@ void Ex_Window::windowFadeTick() {
     if (fadeAlpha_ >= 255) {
         currentHost().killTimer(window_, self());
         fadeBuffer_.reset();
-        busy_ = false;
+        endBusy();
         presentAll();
     }
 }

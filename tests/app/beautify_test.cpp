@@ -33,6 +33,22 @@ protected:
     static bool isColour(Argb pixel, Argb colour) { return (pixel & 0xFFFFFF) == (colour & 0xFFFFFF); }
 };
 
+TEST_F(BeautifyTest, ALongTitleStopsAtThePackageVersionAndShowsWhole) {
+    open();
+    clickControl(window->controls().beautifyTab);
+    openTile(3);  // 守卫皮肤
+    const std::string longest = "眼皮肤殇之木乃伊守卫";
+    while (title() != longest && current(3) < 30) step(window->controls().nextButton);
+    ASSERT_EQ(title(), longest);
+    const RectF titleRect = window->controls().categoryTitleLabel.rect();
+    EXPECT_LE(titleRect.x + titleRect.w, window->controls().packageVersionLabel.rect().x);
+    // Resting the pointer on the title shows all of it.
+    host->mouseMove(window->id(), static_cast<int>(titleRect.x) + 20, static_cast<int>(titleRect.y + titleRect.h / 2));
+    host->advance(500);
+    EXPECT_EQ(window->controls().mainWindow.tooltip(), longest);
+    EXPECT_NE(window->controls().mainWindow.tooltipWindow(), 0u);
+}
+
 TEST_F(BeautifyTest, ACategoryOpensAfreshResumesAndIsForgottenWhenAnotherOpens) {
     open();
     clickControl(window->controls().beautifyTab);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "app/window_fixture.h"
 #include "library/library_index.h"
 #include "platform/ini.h"
@@ -85,6 +87,20 @@ TEST_F(CommandsTest, AFileDroppedOnTheWindowJoinsTheLibraryOnlyInItsView) {
     EXPECT_EQ(window->state().libraryList.cell(1, kNameColumn), "dropped.zip");
     drop(temp / "in" / "notes.txt");  // not a package: nothing happens
     EXPECT_EQ(window->state().libraryList.rowCount(), 1);
+}
+
+TEST_F(CommandsTest, SeveralFilesDroppedAtOnceAreEachAdded) {
+    open();
+    openLibraryView();
+    const std::vector<std::string> names = {"one.zip", "two.zip", "three.zip"};
+    for (const std::string& name : names) host->inject(window->id(), WM_DROPFILES, 0, 1, zipNamed(name).string());
+    host->processPending();
+    settle();
+    std::vector<std::string> listed;
+    for (int row = 1; row <= window->state().libraryList.rowCount(); ++row)
+        listed.push_back(window->state().libraryList.cell(row, kNameColumn));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"one.zip", "three.zip", "two.zip"}));
 }
 
 TEST_F(CommandsTest, LibraryShortcutsActOnlyWhileTheLibraryIsOpen) {

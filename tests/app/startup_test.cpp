@@ -70,5 +70,45 @@ TEST_F(MainWindowTest, WithoutAnyFolderTheWindowStillOpens) {
     EXPECT_EQ(noticeTexts(), (std::vector<std::string>{"未能找到英雄联盟目录，请运行一次游戏后再重试。"}));
 }
 
+TEST_F(MainWindowTest, TheDemoFolderIsNeverSavedAsTheGameFolder) {
+    struct Case {
+        bool demo;
+        const char* savedPath;  // what config.ini holds afterwards
+    };
+    for (const Case c : {Case{true, ""}, Case{false, nullptr}}) {
+        std::filesystem::remove(settingsPath());
+        demo = c.demo;
+        open();
+        const size_t noticesBefore = notice.shown().size();
+        clickControl(window->controls().settingsTab);
+        clickControl(window->controls().savePathCheck);
+        const SettingsFile settings(settingsPath());
+        const std::string expected = c.savedPath ? c.savedPath : game.root().string();
+        EXPECT_EQ(settings.read("配置", "游戏路径"), expected) << c.demo;
+        EXPECT_EQ(window->controls().savePathCheck.CheckState(), !c.demo);
+        EXPECT_EQ(notice.shown().size() - noticesBefore, c.demo ? 1u : 0u);
+        window.reset();
+    }
+}
+
+TEST_F(MainWindowTest, StartUpNoticesStandOverTheShownWindow) {
+    lookup = [] { return std::optional<std::filesystem::path>(); };
+    drawnNotices = true;
+    std::vector<bool> windowShownUnderBox;
+    host->onIdle = [&] {
+        for (WindowId id : host->windowIds()) {
+            Ex_Window* box = Ex_Window::fromWindow(id);
+            if (!box || box->property("Ex_Wnd_Flags") != 3) continue;
+            windowShownUnderBox.push_back(host->isVisible(window->id()));
+            host->postMessage(id, WM_CLOSE, 0, 0);
+            return true;
+        }
+        return false;
+    };
+    open(false);
+    window->waitForBackgroundWork();
+    EXPECT_EQ(windowShownUnderBox, (std::vector<bool>{true}));
+}
+
 }  // namespace
 }  // namespace korvana::test

@@ -47,7 +47,8 @@ void MainWindowTest::open(bool withGameFolder) {
         return startAnswer;
     };
     options.openInBrowser = [](const std::string&) { return true; };
-    options.notice = &notice;
+    options.notice = drawnNotices ? nullptr : &notice;
+    options.demo = demo;
     options.showEffect = 0;
     window = std::make_unique<MainWindow>(*host, std::move(options));
     ASSERT_TRUE(window->open());

@@ -77,6 +77,8 @@ protected:
     std::vector<std::filesystem::path> started;
     StartOutcome startAnswer{true, {}};
     InstallPathLookup lookup;
+    bool demo = false;              // the fixture folder stands for the demo folder
+    bool drawnNotices = false;      // the real message box instead of the scripted notice
     std::unique_ptr<MainWindow> window;
 };
 

@@ -1,105 +1,304 @@
-// The real program in a real X window (Xvfb): clicks at the window's coordinates mount a package.
+// The real program in a real X window (Xvfb), alone and under a window manager (openbox), as a
+// player meets it: clicks, keys, minimise and restore, notices, pictures from a server, a drop.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "e2e/desktop_session.h"
 #include "support/game_fixture.h"
 #include "support/zip_builder.h"
-
-extern char** environ;
 
 namespace korvana::test {
 namespace {
 
-// A child process that is ended when the object goes.
-class Child {
-public:
-    Child(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment) {
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<std::string> environment = extraEnvironment;
-        for (char** e = environ; *e; ++e) environment.emplace_back(*e);
-        std::vector<char*> envp;
-        for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        if (posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = 0;
-    }
-    ~Child() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    bool started() const { return pid_ > 0; }
+// The window opens at (50, 50); points below are the window's own coordinates.
+constexpr int kLeft = 50, kTop = 50;
+constexpr int kMinimiseX = 741, kContactX = 657, kCaptionY = 16;  // caption buttons 16 and 128
 
-private:
-    pid_t pid_ = 0;
+bool toolsPresent(bool windowManager) {
+    for (const char* tool : {"Xvfb", "xdotool", "xprop", "import", "convert", "compare"})
+        if (!onPath(tool)) return false;
+    return !windowManager || onPath("openbox");
+}
+
+struct ScreenRect {
+    int x = 0, y = 0, w = 0, h = 0;
 };
 
-bool onPath(const std::string& program) { return std::system(("command -v " + program + " >/dev/null").c_str()) == 0; }
+// The program's window on a desktop, with its own game folder, settings and data folders.
+class WindowOnDesktop {
+public:
+    explicit WindowOnDesktop(bool windowManager) : desktop_(windowManager) {}
 
-template <class Condition>
-bool waitFor(Condition condition, std::chrono::seconds limit = std::chrono::seconds(15)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Starts the program on the fixture game folder, or on the demo folder.
+    bool start(bool demo = false, std::vector<std::string> environment = {}) {
+        if (!desktop_.ready()) return false;
+        std::vector<std::string> args = {KORVANA_BINARY, "--config", settingsPath().string()};
+        if (demo) args.emplace_back("--demo");
+        else args.insert(args.end(), {"--game", game_.root().string()});
+        environment.push_back(desktop_.displayVariable());
+        environment.push_back("XDG_DATA_HOME=" + (game_.temp() / "data").string());
+        environment.push_back("XDG_CONFIG_HOME=" + (game_.temp() / "config").string());
+        program_ = std::make_unique<ChildProcess>(args, environment);
+        if (!waitFor([&] { return !desktop_.windows("^Korvana$", true).empty(); }, std::chrono::seconds(30)))
+            return false;
+        window_ = desktop_.windows("^Korvana$", true).front();
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the fade-in
+        return true;
     }
-    return false;
+
+    const DesktopSession& desktop() const { return desktop_; }
+    const std::string& window() const { return window_; }
+    const GameFolderFixture& game() const { return game_; }
+    std::filesystem::path settingsPath() const { return game_.temp() / "config.ini"; }
+    std::filesystem::path file(std::string_view name) const { return game_.temp() / name; }
+    void click(int x, int y, int waitMs = 400) const { desktop_.click(kLeft + x, kTop + y, waitMs); }
+    // The message boxes standing now ("提示：" is their default title).
+    size_t boxCount() const { return desktop_.windows("^提示：$", true).size(); }
+    ScreenRect boxRect(size_t index = 0) const {
+        const auto boxes = desktop_.windows("^提示：$", true);
+        ScreenRect rect;
+        if (index >= boxes.size()) return rect;
+        const auto shell = desktop_.run("xdotool getwindowgeometry --shell " + boxes[index]);
+        if (!shell) return rect;
+        std::istringstream lines(*shell);
+        for (std::string line; std::getline(lines, line);) {
+            const auto value = [&](const char* key) { return std::atoi(line.c_str() + std::string(key).size()); };
+            if (line.rfind("X=", 0) == 0) rect.x = value("X=");
+            if (line.rfind("Y=", 0) == 0) rect.y = value("Y=");
+            if (line.rfind("WIDTH=", 0) == 0) rect.w = value("WIDTH=");
+            if (line.rfind("HEIGHT=", 0) == 0) rect.h = value("HEIGHT=");
+        }
+        return rect;
+    }
+    // Clicks a box's right-most button.
+    void clickBoxButton(size_t index = 0) const {
+        const ScreenRect box = boxRect(index);
+        desktop_.click(box.x + box.w - 85 + 35, box.y + box.h - 36 + 12);
+    }
+
+private:
+    GameFolderFixture game_;
+    DesktopSession desktop_;
+    std::unique_ptr<ChildProcess> program_;
+    std::string window_;
+};
+
+// Settings written as the platform writes them: GBK text with CRLF line ends.
+void writeSettings(const std::filesystem::path& file, const std::string& section,
+                   const std::vector<std::pair<std::string, std::string>>& keys) {
+    std::string text = "[" + section + "]\r\n";
+    for (const auto& [key, value] : keys) text += key + "=" + value + "\r\n";
+    const std::filesystem::path utf8 = file.string() + ".utf8";
+    writeBytes(utf8, text);
+    ASSERT_EQ(std::system(("iconv -f UTF-8 -t GBK '" + utf8.string() + "' > '" + file.string() + "'").c_str()), 0);
 }
 
-// A display number that no X server uses.
-int freeDisplay() {
-    for (int n = 90; n < 200; ++n)
-        if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
-            !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-            return n;
-    return 0;
-}
+// A small web server on 127.0.0.1 serving a folder, each answer after the given delay.
+class SlowServer {
+public:
+    SlowServer(const std::filesystem::path& root, double delaySeconds) {
+        const std::filesystem::path script = root / "server.py", portFile = root / "port";
+        writeBytes(script, R"(import http.server, socketserver, sys, time, os
+root, delay, port_file = sys.argv[1], float(sys.argv[2]), sys.argv[3]
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        time.sleep(delay)
+        try:
+            body, code = open(os.path.join(root, self.path.lstrip('/')), 'rb').read(), 200
+        except OSError:
+            body, code = b'missing', 404
+        self.send_response(code)
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+server = Server(('127.0.0.1', 0), Handler)
+with open(port_file + '.part', 'w') as f:
+    f.write(str(server.server_address[1]))
+os.rename(port_file + '.part', port_file)
+server.serve_forever()
+)");
+        process_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"python3", script.string(), root.string(), std::to_string(delaySeconds),
+                                     portFile.string()},
+            std::vector<std::string>{});
+        if (waitFor([&] { return std::filesystem::exists(portFile); })) address_ = "http://127.0.0.1:" + readBytes(portFile);
+    }
+    const std::string& address() const { return address_; }
+
+private:
+    std::unique_ptr<ChildProcess> process_;
+    std::string address_;
+};
 
 TEST(WindowEndToEnd, ClicksOnTheRealWindowMountAPackage) {
-    if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed";
-    GameFolderFixture game;
+    if (!toolsPresent(false)) GTEST_SKIP() << "Xvfb, xdotool, xprop and ImageMagick are needed";
+    WindowOnDesktop session(false);
+    const GameFolderFixture& game = session.game();
     // The preview marker, so the tile asks nothing, and the first item's package.
     writeBytes(game / "Date" / "zrbk" / "所有人变王者.jpg", "jpg");
     writeZip(game / "Date" / "zrbk" / "所有人变钻石.zip", {{"a.txt", "a"}});
-
-    const int display = freeDisplay();
-    ASSERT_NE(display, 0);
-    const std::string name = ":" + std::to_string(display);
-    Child server({"Xvfb", name, "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, {});
-    ASSERT_TRUE(server.started());
-    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)); }));
-    const std::string displayVariable = "DISPLAY=" + name;
-    Child program({KORVANA_BINARY, "--game", game.root().string(), "--config", (game.temp() / "config.ini").string()},
-                  {displayVariable});
-    ASSERT_TRUE(program.started());
-    const std::string xdotool = "env " + displayVariable + " xdotool ";
-    ASSERT_TRUE(waitFor([&] { return std::system((xdotool + "search --name '^Korvana$' >/dev/null").c_str()) == 0; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the fade-in
-
-    // The window lies at (50, 50); each click is at the middle of its control.
-    const auto click = [&](int x, int y) {
-        const std::string command = xdotool + "mousemove " + std::to_string(50 + x) + " " + std::to_string(50 + y) +
-                                    " click 1";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    };
-    click(80, 204);   // 美化
-    click(518, 101);  // tile 2: 载入边框
-    click(80, 292);   // 下一个: the first item
-    click(80, 116);   // 挂载
+    ASSERT_TRUE(session.start());
+    session.click(80, 204);   // 美化
+    session.click(518, 101);  // tile 2: 载入边框
+    session.click(80, 292);   // 下一个: the first item
+    session.click(80, 116);   // 挂载
     EXPECT_TRUE(waitFor([&] { return game.resourceList().find("Korvana\\zrbk.zip") != std::string::npos; }))
         << game.resourceList();
     EXPECT_TRUE(std::filesystem::exists(game / "Game" / "Korvana" / "zrbk.zip"));
+}
+
+TEST(WindowUnderAWindowManager, MinimiseIconifiesAndActivationRestoresTheWholeWindow) {
+    if (!toolsPresent(true)) GTEST_SKIP() << "openbox, Xvfb, xdotool, xprop and ImageMagick are needed";
+    WindowOnDesktop session(true);
+    // 启动游戏 starts the launcher through wine: a stand-in that notes what it was asked to start.
+    const std::filesystem::path bin = session.file("bin"), started = session.file("started.txt");
+    writeBytes(bin / "wine", "#!/bin/sh\necho \"$@\" >> '" + started.string() + "'\n");
+    std::filesystem::permissions(bin / "wine", std::filesystem::perms::owner_all);
+    ASSERT_TRUE(session.start(false, {"PATH=" + bin.string() + ":" + std::getenv("PATH")}));
+    const DesktopSession& desktop = session.desktop();
+    desktop.parkPointer();
+    const std::filesystem::path before = session.file("before.png");
+    desktop.screenshot(before);
+
+    struct Way {
+        const char* name;
+        int x, y;
+    };
+    const Way ways[] = {{"caption button", kMinimiseX, kCaptionY}, {"启动游戏", 717, 458},
+                        {"caption button", kMinimiseX, kCaptionY}, {"启动游戏", 717, 458}};
+    int round = 0;
+    for (const Way& way : ways) {
+        session.click(way.x, way.y);
+        EXPECT_TRUE(waitFor([&] { return desktop.windowState(session.window()) == "Iconic"; })) << way.name << round;
+        desktop.run("xdotool windowactivate " + session.window());
+        EXPECT_TRUE(waitFor([&] { return desktop.windowState(session.window()) == "Normal"; })) << way.name << round;
+        desktop.parkPointer();
+        const std::filesystem::path after = session.file("after" + std::to_string(round++) + ".png");
+        desktop.screenshot(after);
+        EXPECT_EQ(differingPixels(before, after, kLeft, kTop, 800, 500), 0) << way.name << " " << after;
+    }
+    const std::string launches = readBytes(started);
+    EXPECT_EQ(std::count(launches.begin(), launches.end(), '\n'), 2) << launches;
+    EXPECT_NE(launches.find("Client.exe"), std::string::npos);
+}
+
+TEST(WindowUnderAWindowManager, EveryWeeklyHeroPictureLandsInItsBoxWhenItArrives) {
+    if (!toolsPresent(true) || !onPath("python3") || !onPath("iconv"))
+        GTEST_SKIP() << "openbox, Xvfb, xdotool, ImageMagick, python3 and iconv are needed";
+    // Ten pictures of ten colours; the k-th of the page goes to the box the strip's table names.
+    const std::array<const char*, 10> colours = {"#ff0000", "#00ff00", "#0000ff", "#ffff00", "#00ffff",
+                                                 "#ff00ff", "#ff8000", "#8000ff", "#ffffff", "#804000"};
+    const std::array<int, 10> boxLeft = {417, 87, 473, 31, 361, 255, 143, 585, 199, 529};
+    for (const double delay : {0.0, 0.25}) {
+        WindowOnDesktop session(true);
+        const std::filesystem::path site = session.file("site");
+        std::filesystem::create_directories(site);
+        SlowServer server(site, delay);
+        ASSERT_FALSE(server.address().empty());
+        std::string page = "<html><body><h2>本周免费英雄</h2><ul>";
+        for (size_t k = 0; k < colours.size(); ++k) {
+            const std::string picture = (site / (std::to_string(k) + ".png")).string();
+            ASSERT_EQ(std::system(("convert -size 64x64 'xc:" + std::string(colours[k]) + "' '" + picture + "'").c_str()), 0);
+            page += "<li><img src=\"" + server.address() + "/" + std::to_string(k) + ".png\" alt=\"英雄\"></li>";
+        }
+        writeBytes(site / "heroes.html", page + "</ul><p>本周英雄</p></body></html>");
+        writeSettings(session.settingsPath(), "网络", {{"周免英雄", server.address() + "/heroes.html"}});
+        ASSERT_TRUE(session.start());
+        const std::filesystem::path shot = session.file("strip.png");
+        std::vector<bool> shown(colours.size(), false);
+        waitFor([&] {
+            session.desktop().screenshot(shot);
+            for (size_t k = 0; k < colours.size(); ++k) {
+                const std::string hex = colours[k];
+                const Colour expected{std::stoi(hex.substr(1, 2), nullptr, 16), std::stoi(hex.substr(3, 2), nullptr, 16),
+                                      std::stoi(hex.substr(5, 2), nullptr, 16)};
+                shown[k] = pixelOf(shot, kLeft + boxLeft[k] + 25, kTop + 432 + 25).near(expected, 24);
+            }
+            return std::all_of(shown.begin(), shown.end(), [](bool s) { return s; });
+        }, std::chrono::seconds(15));
+        for (size_t k = 0; k < colours.size(); ++k) EXPECT_TRUE(shown[k]) << "picture " << k + 1 << ", delay " << delay;
+    }
+}
+
+TEST(WindowUnderAWindowManager, TheDemoWindowSaysWhyItKeepsTheDemoFolderUnsaved) {
+    if (!toolsPresent(true)) GTEST_SKIP() << "openbox, Xvfb, xdotool, xprop and ImageMagick are needed";
+    WindowOnDesktop session(true);
+    ASSERT_TRUE(session.start(true));
+    session.click(80, 380);   // 设置
+    session.click(250, 180);  // 是否游戏保存路径
+    ASSERT_TRUE(waitFor([&] { return session.boxCount() == 1; }));
+    // A press on the window behind the box, then one press on the box's button: the box answers it.
+    session.click(420, 420);
+    session.clickBoxButton();
+    EXPECT_TRUE(waitFor([&] { return session.boxCount() == 0; }, std::chrono::seconds(3)));
+    const std::string settings = readBytes(session.settingsPath());
+    EXPECT_EQ(settings.find((session.file("data") / "korvana" / "demo").string()), std::string::npos) << settings;
+}
+
+TEST(WindowUnderAWindowManager, StackedNoticesCloseInOrderAndLeaveTheLowerOneWhole) {
+    if (!toolsPresent(true) || !onPath("python3") || !onPath("iconv"))
+        GTEST_SKIP() << "openbox, Xvfb, xdotool, ImageMagick, python3 and iconv are needed";
+    WindowOnDesktop session(true);
+    const std::filesystem::path site = session.file("site");
+    std::filesystem::create_directories(site);
+    SlowServer server(site, 3.0);  // the update check answers while the contact text stands
+    ASSERT_FALSE(server.address().empty());
+    writeSettings(session.settingsPath(), "网络", {{"更新公告", server.address() + "/notice.txt"}});
+    ASSERT_TRUE(session.start());
+    const DesktopSession& desktop = session.desktop();
+    session.click(80, 292);  // 工具
+    session.click(736, 112);  // 检测更新
+    session.click(kContactX, kCaptionY);
+    ASSERT_TRUE(waitFor([&] { return session.boxCount() == 1; }));
+    desktop.parkPointer();
+    const ScreenRect lower = session.boxRect();
+    const std::filesystem::path alone = session.file("lower.png"), uncovered = session.file("uncovered.png");
+    desktop.screenshot(alone);
+    ASSERT_TRUE(waitFor([&] { return session.boxCount() == 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    desktop.key("Return", 1200);  // the upper box has the keyboard
+    ASSERT_TRUE(waitFor([&] { return session.boxCount() == 1; }));
+    desktop.parkPointer();
+    desktop.screenshot(uncovered);
+    EXPECT_EQ(differingPixels(alone, uncovered, lower.x, lower.y, lower.w, lower.h), 0) << uncovered;
+    desktop.key("Return", 1200);  // and now the lower one
+    EXPECT_TRUE(waitFor([&] { return session.boxCount() == 0; }, std::chrono::seconds(3)));
+}
+
+TEST(WindowUnderAWindowManager, SeveralDroppedFilesAreEachAdded) {
+    if (!toolsPresent(true)) GTEST_SKIP() << "openbox, Xvfb, xdotool, xprop and ImageMagick are needed";
+    WindowOnDesktop session(true);
+    ASSERT_TRUE(session.start());
+    session.click(80, 204);   // 美化
+    session.click(722, 357);  // tile 9: the library
+    std::vector<std::filesystem::path> files;
+    for (const char* name : {"一号.zip", "二号.zip", "三号.zip"}) {
+        files.push_back(session.file("drop") / name);
+        writeZip(files.back(), {{"ui/a.png", "png"}});
+    }
+    ASSERT_TRUE(dropFiles(session.desktop(), session.window(), kLeft + 400, kTop + 250, files));
+    // Each package is copied into the library folder, beside its index.
+    const auto packages = [&] {
+        size_t count = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(session.game() / "Date" / "add", error))
+            count += entry.path().extension() == ".zip";
+        return count;
+    };
+    EXPECT_TRUE(waitFor([&] { return packages() == files.size(); })) << packages();
 }
 
 }  // namespace

@@ -96,14 +96,22 @@ TEST_F(ListViewTest, HoverMarksTheRowAndLeaveClearsIt) {
     EXPECT_EQ(list.hotRow(), 0);
 }
 
-TEST_F(ListViewTest, WheelScrollsWhenRowsOverflow) {
+TEST_F(ListViewTest, WheelScrollsTheListUnderThePointerWithoutAClick) {
     for (int i = 0; i < 40; ++i) list.InsertRow(std::nullopt, "行" + std::to_string(i));
+    Ex_Edit elsewhere;
+    elsewhere.Create(window, 10, 10, 100, 24);
+    window.SetFocus(&elsewhere, true);  // the keyboard is somewhere else
     pump();
-    float before = list.rowRect(1).y;
-    window.SetFocus(&list, true);
-    host->inject(id, WM_MOUSEWHEEL, static_cast<WParam>(static_cast<std::uint16_t>(-120)) << 16, packPoint(300, 200));
-    pump();
+    const float before = list.rowRect(1).y;
+    const auto wheel = [&](int x, int y) {
+        host->inject(id, WM_MOUSEWHEEL, static_cast<WParam>(static_cast<std::uint16_t>(-120)) << 16, packPoint(x, y));
+        pump();
+    };
+    wheel(300, 200);
     EXPECT_FLOAT_EQ(list.rowRect(1).y, before - 3.0f * static_cast<float>(list.rowHeight()));
+    // Over the list's own scroll bar the list scrolls too.
+    wheel(static_cast<int>(list.rect().x + list.rect().w) - 3, 200);
+    EXPECT_FLOAT_EQ(list.rowRect(1).y, before - 6.0f * static_cast<float>(list.rowHeight()));
 }
 
 TEST(ListViewMultiSelect, CtrlTogglesAndShiftSelectsARange) {

@@ -50,6 +50,25 @@ TEST_F(MenuTest, ClickingAnItemSendsItsCommand) {
     EXPECT_EQ(host->windowIds().size(), 1u);  // the menu window is gone
 }
 
+TEST_F(MenuTest, TheMenuIsAsWideAsItsLongestItem) {
+    Ex_PopupMenu wide;
+    const std::string longest = "添加到载入边框和更多的文字";
+    wide.AddItem("短", 1);
+    wide.AddItem(longest, 2);
+    int width = 0;
+    script({[&](WindowId m) {
+        width = host->windowRect(m).w;
+        host->key(m, VK_ESCAPE);
+    }});
+    wide.Popup(owner, 300, 300);
+    Bitmap scratch(1, 1);
+    Graphics g(scratch);
+    const float textWidth = g.measureString(longest, DefaultFont(), {}, nullptr).w;
+    // icon column, text, submenu-arrow room and the frame's padding
+    EXPECT_GE(static_cast<float>(width), 28 + textWidth + 24 + 6);
+    EXPECT_LE(static_cast<float>(width), 28 + textWidth + 24 + 6 + 40);  // and no wider than needed
+}
+
 TEST_F(MenuTest, EscapeAndAClickOutsideCloseWithoutACommand) {
     script({[this](WindowId m) { host->key(m, VK_ESCAPE); }});
     EXPECT_EQ(menu.Popup(owner, 300, 300), 0);

@@ -82,7 +82,7 @@ TEST_F(MessageBoxTest, SizesPlacementAndText) {
     EXPECT_GT(tall.h, 150);
 }
 
-TEST_F(MessageBoxTest, OwnerInputIsIgnoredWhileTheBoxIsOpen) {
+TEST_F(MessageBoxTest, OwnerClicksAreIgnoredAndItsKeysGoToTheBox) {
     Ex_Window owner;
     WindowId ownerId = openWindow(owner);
     Ex_Button button;
@@ -95,18 +95,95 @@ TEST_F(MessageBoxTest, OwnerInputIsIgnoredWhileTheBoxIsOpen) {
         return -1;
     });
     host->setTimer(ownerId, 7, 100);
-    script({[this, ownerId](WindowId) {
-                host->click(ownerId, 20, 50);
-                host->key(ownerId, VK_RETURN);
-            },
-            [this](WindowId box) {
+    WindowId activeAfterClick = 0;
+    HitArea ownerSpot = HitArea::Caption;
+    script({[this, ownerId](WindowId) { host->click(ownerId, 20, 50); },
+            [this, ownerId, &activeAfterClick, &ownerSpot](WindowId) {
+                activeAfterClick = host->activeWindow();
+                ownerSpot = host->hitTest(ownerId, 200, 150);
                 host->advance(300);  // the owner's timers keep running
-                host->key(box, VK_ESCAPE);
+                host->key(ownerId, VK_ESCAPE);  // the keyboard stays with the box
             }});
-    EXPECT_EQ(Ex_MessageBox(ownerId, "提示", {.icon = MB_ICONWARNING, .showEffect = 7, .closeEffect = 2}), 1);
+    WindowId box = 0;
+    EXPECT_EQ(Ex_MessageBox(ownerId, "提示",
+                            {.icon = MB_ICONWARNING,
+                             .onCreated = [&box](WindowId w, int, int) { box = w; },
+                             .showEffect = 7,
+                             .closeEffect = 2}),
+              1);
     EXPECT_TRUE(log.events.empty());
     EXPECT_GE(ticks, 3);
+    EXPECT_EQ(activeAfterClick, box);  // a press on the owner brings the box back to the front
+    // An empty spot of the owner starts no window move meanwhile (the window manager would take
+    // the next press, the one meant for the box, to end it).
+    EXPECT_EQ(ownerSpot, HitArea::Client);
+    EXPECT_EQ(host->hitTest(ownerId, 200, 150), HitArea::Caption);
     host->killTimer(ownerId, 7);
+}
+
+TEST_F(MessageBoxTest, ClosingAStackedBoxRepaintsWhatLayUnderItAndReturnsTheKeyboard) {
+    Ex_Window owner;
+    WindowId ownerId = openWindow(owner);
+    WindowId lower = 0, upper = 0;
+    int lowerPaints = 0, lowerPaintsBeforeClose = 0;
+    int upperResult = -1;
+    std::vector<std::function<void()>> steps = {
+        [&] {
+            auto previous = std::make_shared<WindowProc>();
+            *previous = host->setWindowProc(lower, [&lowerPaints, previous](WindowId w, unsigned m, WParam wp, LParam lp) {
+                if (m == WM_PAINT) ++lowerPaints;
+                return (*previous)(w, m, wp, lp);
+            });
+            // A second notice opens over the first (a worker's answer arriving meanwhile).
+            host->post([&] {
+                upperResult = Ex_MessageBox(ownerId, "上面的", {.onCreated = [&upper](WindowId w, int, int) { upper = w; },
+                                                                 .closeEffect = 2});
+            });
+        },
+        [&] {
+            lowerPaintsBeforeClose = lowerPaints;
+            host->key(upper, VK_RETURN);
+        },
+        [&] {
+            EXPECT_FALSE(host->isWindow(upper));
+            EXPECT_EQ(host->activeWindow(), lower);
+            host->key(host->activeWindow(), VK_ESCAPE);
+        },
+    };
+    size_t step = 0;
+    host->onIdle = [&] {
+        if (step >= steps.size()) return false;
+        steps[step++]();
+        return true;
+    };
+    EXPECT_EQ(Ex_MessageBox(ownerId, "下面的", {.onCreated = [&lower](WindowId w, int, int) { lower = w; }}), 1);
+    EXPECT_EQ(upperResult, 0);
+    EXPECT_GT(lowerPaints, lowerPaintsBeforeClose);  // the box below painted itself again
+}
+
+TEST_F(MessageBoxTest, LongLinesWidenTheBoxUpToTheScreenThenWrap) {
+    const Rect area = host->workArea();
+    struct Case {
+        std::string text;
+        bool wraps;
+    };
+    std::string longLine;
+    for (int i = 0; i < 120; ++i) longLine += "很长的一行";  // several screens wide
+    const Case cases[] = {{std::string(60, 'x'), false}, {longLine, true}};
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        Rect placed;
+        script({[](WindowId box) { currentHost().postMessage(box, WM_CLOSE, 0, 0); }});
+        Ex_MessageBox(0, c.text, {.icon = MB_ICONINFORMATION, .onCreated = [&](WindowId box, int bw, int bh) {
+                                      w = bw;
+                                      h = bh;
+                                      placed = host->windowRect(box);
+                                  }});
+        EXPECT_LE(w, area.w - 80) << c.text;
+        EXPECT_EQ(h > 150, c.wraps) << c.text;
+        EXPECT_GE(placed.x, area.x);
+        EXPECT_LE(placed.x + placed.w, area.x + area.w);
+    }
 }
 
 TEST_F(MessageBoxTest, BoxTakesTheOwnersLookOrTheLightBlueDefault) {
@@ -133,6 +210,7 @@ TEST_F(MessageBoxTest, NoticeFromAWorkerThreadWaitsForItsAnswer) {
     Ex_Window owner;
     WindowId ownerId = openWindow(owner);
     WindowNotice notice(*host, ownerId);
+    notice.windowShown();
     script({[this](WindowId box) { host->key(box, 'Y', true); }});
     // The worker writes the answer while this thread polls it.
     std::atomic<int> answer{-1};
@@ -145,6 +223,29 @@ TEST_F(MessageBoxTest, NoticeFromAWorkerThreadWaitsForItsAnswer) {
     }
     worker.join();
     EXPECT_EQ(answer, 5);
+}
+
+TEST_F(MessageBoxTest, AWorkersNoticeWaitsUntilTheWindowIsShown) {
+    Ex_Window owner;
+    WindowId ownerId = openWindow(owner);
+    WindowNotice notice(*host, ownerId);
+    script({[this](WindowId box) { host->key(box, VK_RETURN); }});
+    std::atomic<int> answer{-1};
+    std::thread worker([&] { answer = notice.showNotice("找不到游戏", NoticeIcon::Error, NoticeButtons::Ok, std::nullopt); });
+    const auto pump = [&](int rounds) {
+        for (int i = 0; i < rounds && answer == -1; ++i) {
+            Message message;
+            if (host->peekMessage(message)) host->dispatch(message);
+            else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    pump(100);
+    EXPECT_EQ(answer, -1);
+    EXPECT_EQ(host->windowIds().size(), 1u);  // no box before the window stands
+    notice.windowShown();
+    pump(1000);
+    worker.join();
+    EXPECT_EQ(answer, 0);
 }
 
 }  // namespace

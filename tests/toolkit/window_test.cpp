@@ -2,6 +2,7 @@
 
 #include "toolkit/caption_button.h"
 #include "toolkit/label.h"
+#include "toolkit/small_controls.h"
 #include "toolkit/text_control.h"
 #include "toolkit/toolkit_fixture.h"
 
@@ -232,6 +233,46 @@ TEST_F(WindowTest, CaptionButtonsActByTheirCode) {
     EXPECT_FALSE(window.attached());
 }
 
+TEST_F(WindowTest, MinimiseIconifiesAndTheTaskBarRestoresAnyNumberOfTimes) {
+    Ex_Window window;
+    WindowId id = openWindow(window, CAPTION_CLOSE | CAPTION_MINIMIZE);
+    Ex_CaptionButton* minimise = window.captionButtons()[1];
+    for (int round = 0; round < 2; ++round) {
+        host->click(id, static_cast<int>(minimise->rect().x) + 5, 12);
+        pump();
+        EXPECT_TRUE(host->isMinimized(id)) << round;
+        EXPECT_TRUE(host->isVisible(id)) << round;  // iconified, not withdrawn
+        const int presents = host->presentCount();
+        host->restoreFromTaskBar(id);
+        pump();
+        EXPECT_FALSE(host->isMinimized(id)) << round;
+        EXPECT_GT(host->presentCount(), presents) << round;  // painted again in full
+        EXPECT_EQ(host->pixel(id, 200, 150), window.composition().pixel(200, 150)) << round;
+    }
+}
+
+TEST_F(WindowTest, APicturePaintedDuringTheShowAnimationReachesTheScreen) {
+    WindowSetup setup;
+    setup.rect = {100, 100, 300, 200};
+    WindowId id = host->createWindow(setup);
+    Ex_Window window;
+    window.Attach(id, {.backgroundColour = makeRgb(0, 0, 0), .flags = 0});
+    Ex_PictureBox picture;
+    picture.Create(window, 50, 50, 50, 50);
+    Bitmap red(50, 50);
+    {
+        Graphics g(red);
+        g.clear(argb(255, 255, 0, 0));
+    }
+    // A worker's picture lands while the window fades in.
+    host->post([&] { picture.Image(encodePng(red)); });
+    window.ShowAnimated(1, 200);
+    pump();
+    const Argb shown = window.composition().pixel(75, 75);
+    EXPECT_EQ((shown >> 16) & 0xFF, 255u);
+    EXPECT_EQ((shown >> 8) & 0xFF, 0u);
+}
+
 TEST_F(WindowTest, SetTextChangesOnlyTheDrawnTitle) {
     Ex_Window window;
     WindowId id = openWindow(window, CAPTION_TITLE | CAPTION_CLOSE);
@@ -291,11 +332,30 @@ TEST_F(ToolkitTest, TooltipShowsAfterTheMouseRestsAndGoesWhenItLeaves) {
     ASSERT_NE(window.tooltipWindow(), 0u);
     EXPECT_EQ(window.tooltip(), "按钮的提示");
     EXPECT_TRUE(host->isVisible(window.tooltipWindow()));
-    EXPECT_EQ(host->windowRect(window.tooltipWindow()).y, 100 + 10 + 30 + 4);  // below the control
+    // below and right of the pointer
+    EXPECT_EQ(host->windowRect(window.tooltipWindow()).x, 100 + 20 + 12);
+    EXPECT_EQ(host->windowRect(window.tooltipWindow()).y, 100 + 20 + 20);
     WindowId tip = window.tooltipWindow();
     host->mouseMove(id, 300, 200);
     pump();
     EXPECT_FALSE(host->isWindow(tip));
+}
+
+TEST_F(ToolkitTest, TooltipNearTheScreensCornerStaysOnTheScreen) {
+    Ex_Window window;
+    const Rect area = host->workArea();
+    WindowId id = openWindow(window);
+    host->setWindowRect(id, {area.x + area.w - 200, area.y + area.h - 100, 200, 100});
+    Ex_Button button;
+    button.Create(window, 0, 0, 200, 100, {.caption = "角落"});
+    button.TooltipText(std::string("一段相当长的提示文字，比按钮到屏幕边缘的距离还要长"));
+    host->mouseMove(id, 190, 90);
+    host->advance(400);
+    ASSERT_NE(window.tooltipWindow(), 0u);
+    const Rect tip = host->windowRect(window.tooltipWindow());
+    EXPECT_LE(tip.x + tip.w, area.x + area.w);
+    EXPECT_LE(tip.y + tip.h, area.y + area.h);
+    EXPECT_LT(tip.y + tip.h, area.y + area.h - 100 + 90);  // above the pointer, not over it
 }
 
 }  // namespace

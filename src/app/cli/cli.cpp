@@ -111,7 +111,7 @@ int runCommandLine(int argc, char** argv) {
         line->game = demo.path.string();
     }
     // Without a command the program opens its window.
-    if (line->words.empty()) return runWindowProgram(line->game, line->config);
+    if (line->words.empty()) return runWindowProgram(line->game, line->config, line->demo.has_value());
     const std::string& name = line->words.front();
     if (name == "help") return printHelp(commands, {line->words.begin() + 1, line->words.end()});
     const CliCommand* command = commandNamed(commands, name);

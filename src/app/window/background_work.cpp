@@ -59,6 +59,20 @@ void BackgroundLane::work() {
     }
 }
 
+bool BackgroundLanes::run(std::string_view key, std::function<void()> job) {
+    auto it = lanes_.find(key);
+    if (it == lanes_.end()) it = lanes_.emplace(std::string(key), std::make_unique<BackgroundLane>()).first;
+    return it->second->run(key, std::move(job));
+}
+
+bool BackgroundLanes::idle() const {
+    return std::all_of(lanes_.begin(), lanes_.end(), [](const auto& lane) { return lane.second->idle(); });
+}
+
+void BackgroundLanes::dropWaiting() {
+    for (auto& [key, lane] : lanes_) lane->dropWaiting();
+}
+
 BackgroundThreads::~BackgroundThreads() {
     for (Running& r : running_)
         if (r.thread.joinable()) r.thread.join();

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,6 +44,18 @@ private:
     bool hasRunning_ = false;
     bool stopping_ = false;
     std::thread thread_;
+};
+
+// Lanes by key: jobs of different keys run side by side, so that a request that hangs holds up
+// no other; jobs of one key still run one at a time.
+class BackgroundLanes {
+public:
+    bool run(std::string_view key, std::function<void()> job);
+    bool idle() const;
+    void dropWaiting();
+
+private:
+    std::map<std::string, std::unique_ptr<BackgroundLane>, std::less<>> lanes_;
 };
 
 class BackgroundThreads {

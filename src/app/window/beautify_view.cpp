@@ -47,6 +47,7 @@ void MainWindow::resetPreview() {
     if (!defaultPreview_) defaultPreview_ = fittedPicture(embeddedAsset("default_preview.jpg"), controls_.动画框.rect());
     controls_.动画框.Picture(defaultPreview_);
     controls_.categoryTitleLabel.Caption("");
+    controls_.categoryTitleLabel.TooltipText("");
 }
 
 bool MainWindow::libraryViewOpen() const {
@@ -103,6 +104,7 @@ void MainWindow::stepItem(int step) {
     OptionList& list = *itemList(state_, *category);
     list.setCurrentIndex(list.currentIndex() + step);
     controls_.categoryTitleLabel.Caption(list.currentText());
+    controls_.categoryTitleLabel.TooltipText(list.currentText());  // the whole title when it is cut
     const auto preview = currentPreviewFile(state_, *category);
     if (!preview || !fileExists(*preview)) return;
     // A preview that does not decode keeps the picture, as a missing one does.
@@ -111,7 +113,8 @@ void MainWindow::stepItem(int step) {
 }
 
 void MainWindow::addDroppedFile(const std::string& path) {
-    onFiles("add", [this, path] {
+    // Several files dropped at once arrive one by one: each is added after the other.
+    onFiles("drop " + path, [this, path] {
         LibraryServices services = libraryServices();
         korvana::addDroppedFile(state_, services, path);
     });

@@ -2,6 +2,8 @@
 // network handed to a background lane.
 #include "app/page_opening.h"
 #include "app/window/main_window.h"
+#include "game/game_folder.h"
+#include "game/game_root.h"
 #include "game/mount_worker.h"
 #include "game/restore.h"
 #include "library/adding.h"
@@ -15,6 +17,8 @@
 namespace korvana {
 namespace {
 
+constexpr const char* kDemoFolderNotSaved =
+    "演示窗口不保存演示游戏文件夹：下次正常启动时仍使用原来的游戏路径设置。";
 constexpr const char* kNoDialogText = "没有找到文件选择程序 zenity，无法打开选择窗口。请先安装 zenity（sudo apt install zenity）。";
 
 }  // namespace
@@ -24,6 +28,15 @@ void MainWindow::openNoticePage(std::string_view key, PageOpening (*open)(const 
         if (const std::string failure = pageOpeningFailure(open(netServices())); !failure.empty())
             tell(*notice_, failure, NoticeIcon::Error);
     });
+}
+
+void MainWindow::saveGameFolderUnlessDemo() {
+    // A folder chosen in the demo window is the user's own and may be saved.
+    if (options_.demo && options_.gameFolder && gameRoot(state_) == *options_.gameFolder) {
+        state_.savePathCheck.setTicked(false);
+        return tell(*notice_, kDemoFolderNotSaved, NoticeIcon::Information);
+    }
+    saveGameFolderSetting(state_, folderServices());
 }
 
 bool MainWindow::fileDialogAvailable() {
@@ -68,7 +81,7 @@ void MainWindow::runMenuCommand(int command) {
             chooseGameFolder(state_, folderServices(), *options_.folders);
             host_.call([this] { applyGameFolder(); });
         });
-    case kSaveGameFolderSetting: return saveGameFolderSetting(state_, folderServices());
+    case kSaveGameFolderSetting: return saveGameFolderUnlessDemo();
     case kSaveUpdateCheckSetting: return saveUpdateCheckSetting(state_, folderServices());
 
     case kSubmitBackgroundNote: return showSubmitBackgroundNote(*notice_, options_.settings);

@@ -26,7 +26,7 @@ LabelOptions labelOptions(const ControlRow& row) {
     LabelOptions o{.text = std::string(row.caption), .textColour = kWhite};
     switch (row.look) {
     case Look::WhiteText18: o.fontSize = 18; break;
-    case Look::ViewTitle: o.fontSize = 15, o.effect = 3; break;
+    case Look::ViewTitle: o.fontSize = 15, o.effect = 3, o.trimming = StringTrimming::EllipsisCharacter; break;
     case Look::DropHint: o.textColour = kHintGrey, o.fontSize = 56; break;
     default: break;
     }
@@ -91,6 +91,7 @@ struct Creator {
 }  // namespace
 
 std::vector<ControlRow> controlTable(WindowControls& c) {
+    constexpr float kTitleWidth = 358 - 208;  // up to packageVersionLabel's left edge
     using enum Look;
     using P = Page;
     using S = Stage;
@@ -104,7 +105,8 @@ std::vector<ControlRow> controlTable(WindowControls& c) {
         {"previousButton", &c.previousButton, 0, 168, 160, 72, "上一个", Tab, P::CategoryView, S::Layout, kPreviousItem},
         {"nextButton", &c.nextButton, 0, 256, 160, 72, "下一个", Tab, P::CategoryView, S::Layout, kNextItem},
         {"backButton", &c.backButton, 0, 344, 160, 72, "返回", Tab, P::CategoryView, S::Layout, kBackToTiles},
-        {"categoryTitleLabel", &c.categoryTitleLabel, 208, 54, 216, 35, "", ViewTitle, P::CategoryView, S::Layout, kNoCommand},
+        // The title ends where the package version begins: a long title is cut with "…".
+        {"categoryTitleLabel", &c.categoryTitleLabel, 208, 54, kTitleWidth, 35, "", ViewTitle, P::CategoryView, S::Layout, kNoCommand},
         {"libraryList", &c.libraryList, 184, 80, 576, 336, "", Report, P::LibraryView, S::Layout, kNoCommand},
         {"动画框", &c.动画框, 208, 80, 552, 336, "", Picture, P::CategoryView, S::Layout, kNoCommand},
     };

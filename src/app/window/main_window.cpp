@@ -160,6 +160,7 @@ bool MainWindow::open() {
 
     controls_.mainWindow.ShowAnimated(options_.showEffect, 200);
     controls_.mainWindow.SetCloseEffect(2);
+    windowNotice_->windowShown();
     startUpdateCheck();  // task place F
     bindings_.push_back(bindList(controls_.libraryList, state_.libraryList));
     return true;

@@ -34,6 +34,7 @@ namespace korvana {
 struct WindowSetupOptions {
     SettingsFile settings;
     std::optional<std::string> gameFolder{};  // --game: used for this run, not saved
+    bool demo = false;                         // gameFolder is the demo folder, never saved
     InstallPathLookup findInstallPath{};
     std::unique_ptr<FolderBrowser> folders{};  // may be null (no dialog program)
     std::unique_ptr<FileDialog> files{};       // may be null
@@ -95,6 +96,7 @@ private:
     void startWeeklyHeroes();
     void startUpdateCheck();
     void hookWindowEvents();
+    void saveGameFolderUnlessDemo();
     bool handleKey(WParam key);
 
     // Pages and views.
@@ -146,7 +148,8 @@ private:
     std::promise<void> switchRead_;
     std::shared_future<void> switchKnown_;
     std::promise<void> detectionDone_;
-    BackgroundLane files_, network_;
+    BackgroundLane files_;
+    BackgroundLanes network_;
     BackgroundThreads threads_;
 };
 

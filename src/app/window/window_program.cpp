@@ -6,7 +6,8 @@
 
 namespace korvana {
 
-int runWindowProgram(const std::optional<std::string>& gameFolder, const std::optional<std::string>& configFile) {
+int runWindowProgram(const std::optional<std::string>& gameFolder, const std::optional<std::string>& configFile,
+                     bool demo) {
     std::string error;
     std::unique_ptr<Host> host = createSdlHost(error);
     if (!host) {
@@ -16,6 +17,7 @@ int runWindowProgram(const std::optional<std::string>& gameFolder, const std::op
     setCurrentHost(host.get());
     WindowSetupOptions options{.settings = configFile ? SettingsFile(*configFile) : SettingsFile::atDefaultPlace()};
     options.gameFolder = gameFolder;
+    options.demo = demo;
     options.findInstallPath = [] { return findGameInWinePrefixes(); };
     options.folders = makeZenityFolderBrowser();
     options.files = makeZenityFileDialog();

@@ -5,7 +5,9 @@
 
 namespace korvana {
 
-// --game DIR and --config FILE as for the commands (absolute paths). Returns the exit status.
-int runWindowProgram(const std::optional<std::string>& gameFolder, const std::optional<std::string>& configFile);
+// --game DIR and --config FILE as for the commands (absolute paths); demo when the folder is the
+// demo's. Returns the exit status.
+int runWindowProgram(const std::optional<std::string>& gameFolder, const std::optional<std::string>& configFile,
+                     bool demo);
 
 }  // namespace korvana

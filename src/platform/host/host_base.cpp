@@ -269,17 +269,31 @@ void HostBase::setWindowRect(WindowId window, const Rect& rect) {
 void HostBase::minimize(WindowId window) {
     WindowRecord* record = find(window);
     if (!record || record->minimized) return;
-    record->minimized = true;
-    nativeShow(window, false);
-    sendMessage(window, WM_SIZE, SIZE_MINIMIZED, 0);
+    if (nativeMinimize(window)) noteMinimized(window, true);
+}
+
+void HostBase::noteMinimized(WindowId window, bool minimized) {
+    WindowRecord* record = find(window);
+    if (!record || record->minimized == minimized) return;
+    record->minimized = minimized;
+    if (minimized) {
+        if (active_ == window) activate(0);
+        sendMessage(window, WM_SIZE, SIZE_MINIMIZED, 0);
+        return;
+    }
+    sendMessage(window, WM_SIZE, record->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                packPoint(record->rect.w, record->rect.h));
+    postMessage(window, WM_PAINT, 0, 0);
 }
 
 void HostBase::maximize(WindowId window) {
     WindowRecord* record = find(window);
     if (!record) return;
     if (record->minimized) {
-        record->minimized = false;
-        nativeShow(window, record->visible);
+        nativeRestore(window);
+        noteMinimized(window, false);
+        record = find(window);
+        if (!record) return;
     }
     if (record->maximized) return;
     MinMaxInfo info;
@@ -296,10 +310,8 @@ void HostBase::restore(WindowId window) {
     WindowRecord* record = find(window);
     if (!record) return;
     if (record->minimized) {
-        record->minimized = false;
-        nativeShow(window, record->visible);
-        sendMessage(window, WM_SIZE, record->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                    packPoint(record->rect.w, record->rect.h));
+        nativeRestore(window);
+        noteMinimized(window, false);
         return;
     }
     if (!record->maximized) return;

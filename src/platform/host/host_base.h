@@ -79,6 +79,12 @@ protected:
     virtual void nativeShow(WindowId window, bool visible) = 0;
     virtual void nativeTitle(WindowId window, const std::string& title) = 0;
     virtual void nativeRaise(WindowId window) = 0;
+    // Iconify and de-iconify: the window stays known to the window manager, which keeps it in
+    // the task bar and may bring it back by itself. nativeMinimize answers true when the window
+    // is iconified at once; otherwise the window manager's report (noteMinimized) follows, or
+    // never comes when there is no window manager to iconify it.
+    virtual bool nativeMinimize(WindowId window) = 0;
+    virtual void nativeRestore(WindowId window) = 0;
     // Waits for input until the time given (or forever), queueing what arrives; returns false
     // when nothing can ever arrive (the memory backend with nothing scripted).
     virtual bool waitForInput(std::optional<std::uint64_t> until) = 0;
@@ -91,6 +97,9 @@ protected:
     WindowRecord* find(WindowId window);
     const WindowRecord* find(WindowId window) const;
     void applyRect(WindowId window, const Rect& rect, WParam sizeKind);
+    // The window manager iconified or restored the window (task bar, activation by another
+    // program): the record follows, and a restored window repaints in full.
+    void noteMinimized(WindowId window, bool minimized);
 
     std::map<WindowId, WindowRecord> windows_;
     WindowId capture_ = 0;

@@ -38,6 +38,8 @@ public:
     void click(WindowId window, int x, int y);  // press and release
     void key(WindowId window, unsigned virtualKey, bool alt = false);  // down and up
     void typeText(WindowId window, const std::string& text);  // WM_CHAR per ASCII character
+    // The window manager brings an iconified window back (its task-bar entry was clicked).
+    void restoreFromTaskBar(WindowId window) { noteMinimized(window, false); }
     // Moves the clock forward, delivering every timer tick that falls due on the way.
     void advance(unsigned milliseconds);
     // Called when a loop waits and nothing is queued; returns false when it has nothing to do.
@@ -63,6 +65,8 @@ protected:
     void nativeShow(WindowId, bool) override {}
     void nativeTitle(WindowId, const std::string&) override {}
     void nativeRaise(WindowId) override {}
+    bool nativeMinimize(WindowId) override { return true; }
+    void nativeRestore(WindowId) override {}
     bool waitForInput(std::optional<std::uint64_t> until) override;
     void wake() override {}
 

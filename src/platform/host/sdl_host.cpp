@@ -240,6 +240,13 @@ protected:
             setUtf8WindowName(native, title);
         }
     }
+    bool nativeMinimize(WindowId window) override {
+        if (SDL_Window* native = nativeOf(window)) SDL_MinimizeWindow(native);
+        return false;  // SDL_WINDOWEVENT_MINIMIZED tells when the window manager has done it
+    }
+    void nativeRestore(WindowId window) override {
+        if (SDL_Window* native = nativeOf(window)) SDL_RestoreWindow(native);
+    }
     void nativeRaise(WindowId window) override {
         if (SDL_Window* native = nativeOf(window)) {
             SDL_RaiseWindow(native);
@@ -390,6 +397,9 @@ private:
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 if (active_ == window) activate(0);
                 break;
+            case SDL_WINDOWEVENT_MINIMIZED: noteMinimized(window, true); break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN: noteMinimized(window, false); break;
             case SDL_WINDOWEVENT_EXPOSED:
                 if (SDL_Window* native = nativeOf(window)) SDL_UpdateWindowSurface(native);
                 break;
@@ -427,6 +437,9 @@ private:
 std::unique_ptr<Host> createSdlHost(std::string& error) {
     // Without this SDL recreates the X window behind the surface on first use.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The press that brings a window to the front under a window manager is an ordinary press
+    // (SDL drops it otherwise), so a message box's button answers the first click.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("无法打开显示：") + SDL_GetError();
         return nullptr;

@@ -1,0 +1,169 @@
+#include "e2e/desktop_session.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+extern char** environ;
+
+namespace korvana::test {
+namespace {
+
+// Xvfb picks a display no other server uses and writes its number once it accepts clients.
+std::string readDisplayNumber(int fd) {
+    std::string number;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < end && number.find('\n') == std::string::npos) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0) continue;
+        char buffer[16];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        number.append(buffer, static_cast<size_t>(n));
+    }
+    if (number.find('\n') == std::string::npos) return {};
+    return number.substr(0, number.find('\n'));
+}
+
+std::optional<std::string> commandOutput(const std::string& command) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string output;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    if (status != 0) return std::nullopt;
+    return output;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = extraEnvironment;
+    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+    std::vector<char*> envp;
+    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    if (posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = 0;
+}
+
+ChildProcess::~ChildProcess() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+}
+
+bool onPath(const std::string& program) { return std::system(("command -v " + program + " >/dev/null").c_str()) == 0; }
+
+bool Colour::near(const Colour& other, int tolerance) const {
+    return std::abs(r - other.r) <= tolerance && std::abs(g - other.g) <= tolerance && std::abs(b - other.b) <= tolerance;
+}
+
+DesktopSession::DesktopSession(bool windowManager) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return;
+    server_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x800x24",
+                                 "-nolisten", "tcp"},
+        std::vector<std::string>{});
+    ::close(pipeFds[1]);
+    const std::string number = server_->started() ? readDisplayNumber(pipeFds[0]) : std::string();
+    ::close(pipeFds[0]);
+    if (number.empty()) return;
+    displayVariable_ = "DISPLAY=:" + number;
+    if (windowManager) {
+        manager_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox"},
+                                                  std::vector<std::string>{displayVariable_});
+        // openbox is ready once it has set up its supporting window on the root
+        if (!manager_->started() || !waitFor([&] { return run("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window").has_value(); }))
+            return;
+    }
+    ready_ = true;
+}
+
+DesktopSession::~DesktopSession() {
+    manager_.reset();
+    server_.reset();
+}
+
+std::optional<std::string> DesktopSession::run(const std::string& command) const {
+    return commandOutput("env " + displayVariable_ + " sh -c " + quoted(command) + " 2>/dev/null");
+}
+
+std::vector<std::string> DesktopSession::windows(const std::string& namePattern, bool onlyVisible) const {
+    std::vector<std::string> found;
+    const auto output = run(std::string("xdotool search ") + (onlyVisible ? "--onlyvisible " : "") + "--name " +
+                            quoted(namePattern));
+    if (!output) return found;
+    std::istringstream lines(*output);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) found.push_back(line);
+    return found;
+}
+
+std::string DesktopSession::windowState(const std::string& window) const {
+    const auto output = run("xprop -id " + window + " WM_STATE");
+    if (!output) return "Withdrawn";
+    for (const char* state : {"Normal", "Iconic"})
+        if (output->find(std::string("window state: ") + state) != std::string::npos) return state;
+    return "Withdrawn";
+}
+
+void DesktopSession::click(int x, int y, int waitMs) const {
+    run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+}
+
+void DesktopSession::key(const std::string& name, int waitMs) const {
+    run("xdotool key " + name);
+    std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+}
+
+void DesktopSession::parkPointer() const {
+    run("xdotool mousemove 1270 790");
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // hover fades end
+}
+
+void DesktopSession::screenshot(const std::filesystem::path& file) const {
+    run("import -window root " + quoted(file.string()));
+}
+
+Colour pixelOf(const std::filesystem::path& png, int x, int y) {
+    Colour colour{-1, -1, -1};
+    const auto output = commandOutput("convert " + quoted(png.string()) + " -format '%[fx:int(255*p{" +
+                                      std::to_string(x) + "," + std::to_string(y) + "}.r)] %[fx:int(255*p{" +
+                                      std::to_string(x) + "," + std::to_string(y) + "}.g)] %[fx:int(255*p{" +
+                                      std::to_string(x) + "," + std::to_string(y) + "}.b)]' info:");
+    if (output) std::istringstream(*output) >> colour.r >> colour.g >> colour.b;
+    return colour;
+}
+
+long differingPixels(const std::filesystem::path& a, const std::filesystem::path& b, int x, int y, int w, int h) {
+    const std::string crop = " -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
+                             std::to_string(y) + " +repage ";
+    const std::string cropA = a.string() + ".part.png", cropB = b.string() + ".part.png";
+    if (!commandOutput("convert " + quoted(a.string()) + crop + quoted(cropA)) ||
+        !commandOutput("convert " + quoted(b.string()) + crop + quoted(cropB)))
+        return -1;
+    // compare writes the count on standard error and exits 1 when the pictures differ
+    const auto output = commandOutput("compare -metric AE " + quoted(cropA) + " " + quoted(cropB) + " null: 2>&1; true");
+    if (!output || output->empty()) return -1;
+    return std::atol(output->c_str());
+}
+
+}  // namespace korvana::test
