@@ -14,6 +14,7 @@
 
 #include "e2e/desktop_session.h"
 #include "support/game_fixture.h"
+#include "support/windows_program.h"
 #include "support/zip_builder.h"
 
 namespace korvana::test {
@@ -167,6 +168,11 @@ TEST(WindowUnderAWindowManager, MinimiseIconifiesAndActivationRestoresTheWholeWi
     const std::filesystem::path bin = session.file("bin"), started = session.file("started.txt");
     writeBytes(bin / "wine", "#!/bin/sh\necho \"$@\" >> '" + started.string() + "'\n");
     std::filesystem::permissions(bin / "wine", std::filesystem::perms::owner_all);
+    // A real Windows program as the launcher: a text stand-in is refused before wine is asked.
+    std::string error;
+    const std::string launcher = windowsProgram("i686", &error);
+    if (launcher.empty()) GTEST_SKIP() << error;
+    writeBytes(session.game().root() / "TCLS" / "Client.exe", launcher);
     ASSERT_TRUE(session.start(false, {"PATH=" + bin.string() + ":" + std::getenv("PATH")}));
     const DesktopSession& desktop = session.desktop();
     desktop.parkPointer();
