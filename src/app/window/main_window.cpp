@@ -249,7 +249,13 @@ int MainWindow::run() {
 
 void MainWindow::exitProgram() { host_.postMessage(id_, WM_CLOSE, 0, 0); }
 
-void MainWindow::onFiles(std::string_view key, std::function<void()> job) { files_.run(key, std::move(job)); }
+void MainWindow::onFiles(std::string_view key, std::function<void()> job) {
+    // Each job is one operation: the game folder it starts on is opened once for all its steps.
+    files_.run(key, [this, job = std::move(job)] {
+        const PinnedFolder pinned(gameRoot(state_));
+        job();
+    });
+}
 
 void MainWindow::onNetwork(std::string_view key, std::function<void()> job) { network_.run(key, std::move(job)); }
 
