@@ -1,5 +1,11 @@
 // korvana library ...: the commands run on a fixture game folder, as a user would type them.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "platform/codepage.h"
 #include "support/game_fixture.h"
@@ -146,6 +152,25 @@ TEST_F(CliLibrary, NamesOfOurFilesAndControlCharactersAreRefusedAndRefusalsAreEr
     EXPECT_EQ(twice.exitStatus, 1);
     EXPECT_NE(twice.err.find("请勿添加重复文件！"), std::string::npos) << twice.err;
     EXPECT_EQ(run({"library", "mount", "missing.zip"}).exitStatus, 1);
+}
+
+TEST_F(CliLibrary, AFifoOrASocketIsRefusedAtOnceAsNoRegularFile) {
+    std::filesystem::create_directories(game.temp() / "in");
+    const auto fifo = game.temp() / "in/fifo.zip";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto socketPath = game.temp() / "in/socket.zip";
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    for (const auto& file : {fifo, socketPath}) {
+        // A FIFO opened for reading would wait for a writer for ever.
+        const auto r = run({"library", "add", file.string()});
+        EXPECT_EQ(r.exitStatus, 1) << file;
+        EXPECT_NE(r.err.find("添加失败：不是普通文件"), std::string::npos) << r.err;
+    }
+    ::close(listening);
 }
 
 TEST_F(CliLibrary, ANameThatLooksLikeAnOptionIsGivenAfterTheDoubleDash) {
