@@ -55,7 +55,7 @@ TEST(HttpLimits, AnHttpsAddressAtAPortThatAnswersNoHandshakeSaysSo) {
     // A plain HTTP server that never answers: the TLS handshake waits until the stall limit.
     test::TestHttpServer server([](const ReceivedRequest&) {
         Reply reply;
-        reply.delayMs = 10000;
+        reply.delayMs = 4000;
         return reply;
     });
     HttpCall call;

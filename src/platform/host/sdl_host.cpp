@@ -152,6 +152,10 @@ public:
         int x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
         int x1 = std::min(rect.x + rect.w, surface->w), y1 = std::min(rect.y + rect.h, surface->h);
         if (x1 <= x0 || y1 <= y0) return;
+        // X11 surfaces are (A|X)RGB8888: the colour is packed in place, without SDL_MapRGB's
+        // call for every pixel.
+        const SDL_PixelFormat* format = surface->format;
+        const bool packedInPlace = format->Rmask == 0xff0000 && format->Gmask == 0xff00 && format->Bmask == 0xff;
         SDL_LockSurface(surface);
         for (int y = y0; y < y1; ++y) {
             const auto* in = reinterpret_cast<const std::uint32_t*>(
@@ -168,7 +172,8 @@ public:
                     g = static_cast<Uint8>(std::min<std::uint32_t>(255, g * 255u / a));
                     b = static_cast<Uint8>(std::min<std::uint32_t>(255, b * 255u / a));
                 }
-                out[x] = SDL_MapRGB(surface->format, r, g, b);
+                out[x] = packedInPlace ? (format->Amask | std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b)
+                                       : SDL_MapRGB(format, r, g, b);
             }
         }
         SDL_UnlockSurface(surface);
