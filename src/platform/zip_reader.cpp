@@ -75,11 +75,6 @@ ZipData ZipReader::read(std::string_view& block) {
     return ZipData::Block;
 }
 
-std::string ZipReader::error() const {
-    const char* text = archive_ ? archive_error_string(archive_.get()) : nullptr;
-    return text ? text : "";
-}
-
 std::string compressionMethodName(std::string_view method) {
     static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
         {"deflation-64-bit", "Deflate64"}, {"imploded", "Implode"},  {"shrinking", "Shrink"},

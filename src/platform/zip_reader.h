@@ -37,7 +37,6 @@ public:
     // The next piece of the current entry's data. Damaged covers data that does not unpack,
     // does not match its CRC-32 or its stated size.
     ZipData read(std::string_view& block);
-    std::string error() const;
 
 private:
     struct ArchiveFree {
