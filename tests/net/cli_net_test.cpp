@@ -69,10 +69,17 @@ protected:
             notice = "载入边框" + server.url("/pkg.exe") + "载入边框";
             partDelayMs = 3000;
         }
+        const std::size_t before = server.requests().size();
         const pid_t pid = test::startKorvana(
             {"--game", game.root().string(), "--config", config.string(), "download", "载入边框"}, environment());
-        for (int i = 0; i < 200 && !std::filesystem::exists(game / "资源下载.tmp"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Running once a part is asked for: its file stands and is registered by then.
+        const auto askedForAPart = [this, before] {
+            const auto requests = server.requests();
+            for (std::size_t i = before; i < requests.size(); ++i)
+                if (requests[i].header("Range") && requests[i].header("Range") != "bytes=0-0") return true;
+            return false;
+        };
+        for (int i = 0; i < 500 && !askedForAPart(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return pid;
     }
 
