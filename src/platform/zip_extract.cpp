@@ -244,24 +244,27 @@ private:
     ZipExtraction result_;
 };
 
+// What the file system leaves above a reserve; nullopt when it sets no bound.
+std::optional<std::int64_t> aboveReserve(std::optional<std::int64_t> available, std::int64_t reserve) {
+    if (!available) return std::nullopt;
+    return std::max<std::int64_t>(*available - reserve, 0);
+}
+
 // Whether the game folder can take the archive: its unpacked size against the free space less
 // the reserve, its entries against the files the file system can still make.
 bool fitsOnDisk(const ZipSurvey& survey, std::string_view root, ZipExtraction& result) {
     const FilePath folder = FilePath::below(fs::path(std::string(root)), {});
-    const auto space = freeSpace(folder);
-    const std::int64_t usable = space ? std::max<std::int64_t>(*space - kFreeSpaceReserve, 0) : 0;
-    if (space && survey.unpackedSize > usable) {
+    if (const auto usable = aboveReserve(freeSpace(folder), kFreeSpaceReserve); usable && survey.unpackedSize > *usable) {
         result.outcome = ExtractOutcome::TooLarge;
         result.unpackedSize = survey.unpackedSize;
-        result.freeSpace = usable;
+        result.freeSpace = *usable;
         return false;
     }
-    const auto slots = freeFileSlots(folder);
-    const std::int64_t makeable = slots ? std::max<std::int64_t>(*slots - kFreeFileSlotReserve, 0) : 0;
-    if (slots && survey.entries > makeable) {
+    if (const auto makeable = aboveReserve(freeFileSlots(folder), kFreeFileSlotReserve);
+        makeable && survey.entries > *makeable) {
         result.outcome = ExtractOutcome::TooManyFiles;
         result.entryCount = survey.entries;
-        result.freeFileSlots = makeable;
+        result.freeFileSlots = *makeable;
         return false;
     }
     return true;
