@@ -33,6 +33,10 @@ XDG_CONFIG_HOME=$work/config "$program" game-folder "$work/game" --save >/dev/nu
   fail "korvana game-folder --save"
 [ -f "$work/config/korvana/config.ini" ] || fail "config.ini is not in the user's configuration folder"
 [ ! -e "$stage/usr/bin/config.ini" ] || fail "config.ini was written beside the installed program"
+# The demo folder's pictures are drawn by korvana-window, which the installed korvana finds.
+XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config "$program" --demo status >/dev/null ||
+  fail "korvana --demo status (korvana-window in /usr/libexec/korvana)"
+[ -d "$work/data/korvana/demo" ] || fail "the demo folder was not laid out"
 
 # The Debian package: its dependencies resolve here, and it installs into an empty root and
 # leaves nothing behind when purged.

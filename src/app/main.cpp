@@ -1,3 +1,3 @@
 #include "app/cli/cli.h"
 
-int main(int argc, char** argv) { return korvana::runCommandLine(argc, argv); }
+int main(int argc, char** argv) { return korvana::runCommandLine(argc, argv, nullptr); }

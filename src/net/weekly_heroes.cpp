@@ -2,7 +2,6 @@
 
 #include "net/http_request.h"
 #include "net/text_extract.h"
-#include "platform/gfx.h"
 #include "platform/text.h"
 
 namespace korvana {
@@ -10,19 +9,6 @@ namespace {
 
 bool isWebAddress(std::string_view address) {
     return startsWithIgnoringCase(address, "http://") || startsWithIgnoringCase(address, "https://");
-}
-
-// The picture shrunk to its box and encoded as JPEG; empty when it does not decode.
-std::string boxPicture(const std::string& bytes) {
-    const ImagePtr image = LoadImageBytes(bytes);
-    if (!image || image->frames.empty()) return {};
-    Bitmap box(kHeroPictureSize, kHeroPictureSize);
-    {
-        Graphics g(box);
-        g.clear(argb(255, 0, 0, 0));
-        g.drawBitmap(image->frames[0], {0, 0, kHeroPictureSize, kHeroPictureSize});
-    }
-    return encodeJpeg(box);
 }
 
 }  // namespace
@@ -40,7 +26,7 @@ std::vector<std::string> weeklyHeroAddresses(std::string_view pageText) {
     return addresses;
 }
 
-void loadWeeklyHeroes(const NetSettings& settings, const std::function<void(int box, std::string jpeg)>& deliver) {
+void loadWeeklyHeroes(const NetSettings& settings, const std::function<void(int box, std::string picture)>& deliver) {
     if (settings.weeklyHeroes.empty()) return;
     HttpRequestSpec page;
     page.url = settings.weeklyHeroes;
@@ -51,8 +37,8 @@ void loadWeeklyHeroes(const NetSettings& settings, const std::function<void(int 
         if (!isWebAddress(addresses[k])) continue;
         HttpRequestSpec picture;
         picture.url = addresses[k];
-        std::string jpeg = boxPicture(httpRequest(HttpProfile::Page, picture).body);
-        if (!jpeg.empty()) deliver(kHeroBoxOfPicture[k], std::move(jpeg));
+        std::string bytes = httpRequest(HttpProfile::Page, picture).body;
+        if (!bytes.empty()) deliver(kHeroBoxOfPicture[k], std::move(bytes));
     }
 }
 

@@ -21,8 +21,8 @@ inline constexpr std::array<int, kHeroBoxes> kHeroBoxOfPicture{6, 1, 7, 0, 5, 4,
 // The picture addresses of the page's free-heroes section, at most ten, in page order.
 std::vector<std::string> weeklyHeroAddresses(std::string_view pageText);
 
-// Fetches the news page and each http or https picture; every picture that decodes is handed over as a
-// 50 x 50 JPEG with the box it belongs to. Boxes whose picture fails are not mentioned.
-void loadWeeklyHeroes(const NetSettings& settings, const std::function<void(int box, std::string jpeg)>& deliver);
+// Fetches the news page and each http or https picture; every picture that arrives is handed over
+// as it came, with the box it belongs to. Boxes whose picture fails are not mentioned.
+void loadWeeklyHeroes(const NetSettings& settings, const std::function<void(int box, std::string picture)>& deliver);
 
 }  // namespace korvana

@@ -79,6 +79,9 @@ ImagePtr LoadImageBytes(std::string_view bytes);
 Rgb meanColour(const Image& image);
 std::string encodeJpeg(const Bitmap& bitmap, int quality = 90);
 std::string encodePng(const Bitmap& bitmap);
+// The picture drawn over a black side × side square and encoded as JPEG; empty when the bytes do
+// not decode.
+std::string squareJpeg(std::string_view bytes, int side);
 
 enum FontStyle : int { FontRegular = 0, FontBold = 1, FontItalic = 2, FontUnderline = 4 };
 

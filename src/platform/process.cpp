@@ -130,6 +130,11 @@ bool startDetached(const std::vector<std::string>& argv, const std::vector<std::
     return true;
 }
 
+int replaceProcess(const std::filesystem::path& program, char** argv) {
+    ::execv(program.c_str(), argv);
+    return errno;
+}
+
 ProcessWatch startAndWatch(const std::vector<std::string>& argv, const std::vector<std::string>& environmentChanges,
                            const std::filesystem::path& workingFolder, std::chrono::milliseconds period,
                            const std::function<bool(std::string_view)>& stopEarly, std::function<void()> whenEnded) {

@@ -24,6 +24,9 @@ bool startDetached(const std::vector<std::string>& argv);
 // whenEnded, when given, runs on a thread of ours once the program has ended (if we still run).
 bool startDetached(const std::vector<std::string>& argv, const std::vector<std::string>& environmentChanges,
                    std::function<void()> whenEnded = {});
+// Replaces this process by the program at that path with these arguments (argv[0] as given).
+// Returns only when that fails, with the errno of the failure.
+int replaceProcess(const std::filesystem::path& program, char** argv);
 // Whether a program of that name is found in PATH.
 bool programInPath(const std::string& name);
 // Its path, from the first folder of PATH that holds it.

@@ -46,13 +46,11 @@ Reply answer(std::string body, int status = 200) {
 
 struct Delivered {
     std::mutex mutex;
-    std::map<int, int> redByBox;  // box -> the red of the picture it got
-    void add(int box, const std::string& jpeg) {
-        const ImagePtr image = LoadImageBytes(jpeg);
-        ASSERT_TRUE(image);
-        EXPECT_EQ(image->width(), kHeroPictureSize);
+    std::map<int, int> redByBox;  // box -> the red of the picture it got; -1 when it does not decode
+    void add(int box, const std::string& bytes) {
+        const ImagePtr image = LoadImageBytes(bytes);
         std::lock_guard lock(mutex);
-        redByBox[box] = static_cast<int>((image->frames[0].pixel(25, 25) >> 16) & 0xFF);
+        redByBox[box] = image ? static_cast<int>((image->frames[0].pixel(5, 5) >> 16) & 0xFF) : -1;
     }
 };
 
@@ -67,12 +65,12 @@ TEST(WeeklyHeroes, TwelveTagsFillTheTenBoxesInTheirOrder) {
     });
     Delivered delivered;
     loadWeeklyHeroes(newsAt(server.url("/news")),
-                     [&](int box, std::string jpeg) { delivered.add(box, jpeg); });
+                     [&](int box, std::string bytes) { delivered.add(box, bytes); });
     ASSERT_EQ(delivered.redByBox.size(), 10u);
     // The k-th picture's box, left to right: the first lands in the seventh box.
     const int boxOfPicture[] = {7, 2, 8, 1, 6, 5, 3, 10, 4, 9};
     for (int k = 1; k <= 10; ++k)
-        EXPECT_NEAR(delivered.redByBox[boxOfPicture[k - 1] - 1], k * 20, 6) << "picture " << k;
+        EXPECT_EQ(delivered.redByBox[boxOfPicture[k - 1] - 1], k * 20) << "picture " << k;
     for (const ReceivedRequest& r : server.requests()) EXPECT_NE(r.target, "/h11.png");
 }
 
@@ -83,6 +81,7 @@ TEST(WeeklyHeroes, AddressesComeFromTheSectionWithoutQuotesOrBlanks) {
     EXPECT_TRUE(weeklyHeroAddresses("no section here <img src=\"http://a/1.png\" alt=x>").empty());
 }
 
+// Pictures are handed over as they came: judging them is the window's part.
 TEST(WeeklyHeroes, APictureThatFailsLeavesItsBoxAlone) {
     TestHttpServer server([](const ReceivedRequest&) { return Reply{}; });
     const std::string page =
@@ -95,9 +94,8 @@ TEST(WeeklyHeroes, APictureThatFailsLeavesItsBoxAlone) {
     });
     Delivered delivered;
     loadWeeklyHeroes(newsAt(server.url("/news")),
-                     [&](int box, std::string jpeg) { delivered.add(box, jpeg); });
-    EXPECT_EQ(delivered.redByBox.size(), 1u);
-    EXPECT_EQ(delivered.redByBox.count(6), 1u);
+                     [&](int box, std::string bytes) { delivered.add(box, bytes); });
+    EXPECT_EQ(delivered.redByBox, (std::map<int, int>{{6, 200}, {1, -1}}));
 }
 
 TEST(WeeklyHeroes, AnUnreachablePageDeliversNothing) {

@@ -142,6 +142,22 @@ TEST(GfxImage, GifKeepsEveryFrameAndItsDelay) {
 TEST(GfxImage, GarbageIsNoImage) {
     EXPECT_FALSE(LoadImageBytes("not an image"));
     EXPECT_FALSE(LoadImageBytes(""));
+    EXPECT_EQ(squareJpeg("not an image", 50), "");
+}
+
+TEST(GfxImage, SquareJpegStretchesThePictureOverTheSquare) {
+    Bitmap wide(120, 30);  // left half red, right half blue
+    {
+        Graphics g(wide);
+        g.clear(argb(255, 0, 0, 255));
+        g.fillRect({0, 0, 60, 30}, argb(255, 255, 0, 0));
+    }
+    ImagePtr square = LoadImageBytes(squareJpeg(encodePng(wide), 50));
+    ASSERT_TRUE(square);
+    EXPECT_EQ(square->width(), 50);
+    EXPECT_EQ(square->height(), 50);
+    EXPECT_GT((square->frames[0].pixel(10, 45) >> 16) & 0xFF, 200u);  // red reaches the bottom left
+    EXPECT_GT(square->frames[0].pixel(40, 5) & 0xFF, 200u);           // blue the top right
 }
 
 }  // namespace

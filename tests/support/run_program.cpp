@@ -18,11 +18,12 @@ std::string quoted(const std::string& arg) {
     return out + "'";
 }
 
-// env NAME=value ... korvana args...
-std::string commandText(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+// env NAME=value ... program args...
+std::string commandText(const std::filesystem::path& program, const std::vector<std::string>& args,
+                        const std::vector<std::string>& environment) {
     std::string command = "env";
     for (const auto& variable : environment) command += " " + quoted(variable);
-    command += " " + quoted(KORVANA_BINARY);
+    command += " " + quoted(program.string());
     for (const auto& arg : args) command += " " + quoted(arg);
     return command;
 }
@@ -40,9 +41,14 @@ ProgramRun runShell(const std::string& command, const TempDir& dir) {
 
 ProgramRun runKorvana(const std::vector<std::string>& args, const std::vector<std::string>& environment,
                       const std::filesystem::path& workingFolder) {
+    return runProgram(KORVANA_BINARY, args, environment, workingFolder);
+}
+
+ProgramRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& environment, const std::filesystem::path& workingFolder) {
     TempDir dir;
     std::string command = workingFolder.empty() ? "" : "cd " + quoted(workingFolder.string()) + " && ";
-    command += commandText(args, environment) + " </dev/null >" + quoted((dir / "out").string()) + " 2>" +
+    command += commandText(program, args, environment) + " </dev/null >" + quoted((dir / "out").string()) + " 2>" +
                quoted((dir / "err").string());
     return runShell(command, dir);
 }
@@ -52,7 +58,7 @@ ProgramRun runKorvanaOnTerminal(const std::vector<std::string>& args, const std:
     TempDir dir;
     writeBytes(dir / "in", input);
     // -e: script exits with the program's status; -q: without its own start and end lines.
-    const std::string command = "script -qec " + quoted(commandText(args, environment)) + " /dev/null <" +
+    const std::string command = "script -qec " + quoted(commandText(KORVANA_BINARY, args, environment)) + " /dev/null <" +
                                 quoted((dir / "in").string()) + " >" + quoted((dir / "out").string()) + " 2>" +
                                 quoted((dir / "err").string());
     return runShell(command, dir);

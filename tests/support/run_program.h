@@ -18,6 +18,10 @@ struct ProgramRun {
 ProgramRun runKorvana(const std::vector<std::string>& args, const std::vector<std::string>& environment = {},
                       const std::filesystem::path& workingFolder = {});
 
+// The same for another program (a copy of korvana elsewhere, korvana-window).
+ProgramRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& environment = {}, const std::filesystem::path& workingFolder = {});
+
 // Runs it on a terminal of its own (script(1)) that types input; out holds everything the
 // terminal showed, the echoed input included.
 ProgramRun runKorvanaOnTerminal(const std::vector<std::string>& args, const std::vector<std::string>& environment,

@@ -11,8 +11,7 @@
 #include "app/cli/net_commands.h"
 #include "platform/environment.h"
 #include "platform/interrupt_cleanup.h"
-#include "app/window/window_program.h"
-#include "demo/demo_folder.h"
+#include "app/cli/window_handoff.h"
 #include "platform/installer_copy.h"
 #include "state/version.h"
 
@@ -91,7 +90,7 @@ int runCommand(const CliCommand& command, const CommandLine& line) {
 
 }  // namespace
 
-int runCommandLine(int argc, char** argv) {
+int runCommandLine(int argc, char** argv, const DrawingParts* drawing) {
     settleTimeZone();
     std::optional<CommandLine> line = parseCommandLine(argc, argv);
     if (!line) return 2;
@@ -101,17 +100,19 @@ int runCommandLine(int argc, char** argv) {
         return 0;
     }
     if (line->help) return printHelp(commands, line->words);
+    // Without a command the program opens its window.
+    const bool opensWindow = line->words.empty();
+    if (!drawing && (opensWindow || line->demo)) return handToWindowProgram(argv);
     removeAbandonedInstallerCopies();
     if (line->demo) {
-        const DemoFolder demo = prepareDemoFolder(*line->demo);
+        const DemoFolder demo = drawing->prepareDemo(*line->demo);
         if (demo.path.empty()) {
             std::cerr << demo.error << "\n";
             return 1;
         }
         line->game = demo.path.string();
     }
-    // Without a command the program opens its window.
-    if (line->words.empty()) return runWindowProgram(line->game, line->config, line->demo.has_value());
+    if (opensWindow) return drawing->runWindow(line->game, line->config, line->demo.has_value());
     const std::string& name = line->words.front();
     if (name == "help") return printHelp(commands, {line->words.begin() + 1, line->words.end()});
     const CliCommand* command = commandNamed(commands, name);

@@ -1,8 +1,20 @@
 #pragma once
+#include <optional>
+#include <string>
+
+#include "demo/demo_folder.h"
 
 namespace korvana {
 
+// What only the program that draws has: its window, and the demo folder, whose pictures it draws.
+struct DrawingParts {
+    int (*runWindow)(const std::optional<std::string>& gameFolder, const std::optional<std::string>& configFile,
+                     bool demo);
+    DemoFolder (*prepareDemo)(bool reset);
+};
+
 // The command-line front end: korvana [--game DIR] [--config FILE] [--yes|--no] COMMAND ...
-int runCommandLine(int argc, char** argv);
+// Without drawing parts, what needs them is handed to the program that has them.
+int runCommandLine(int argc, char** argv, const DrawingParts* drawing);
 
 }  // namespace korvana

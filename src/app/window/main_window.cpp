@@ -13,6 +13,7 @@
 #include "net/update_notice.h"
 #include "net/weekly_heroes.h"
 #include "platform/files.h"
+#include "platform/gfx.h"
 #include "toolkit/toolkit.h"
 
 namespace korvana {
@@ -207,7 +208,10 @@ void MainWindow::setBackground(std::string bytes) {
 
 void MainWindow::startWeeklyHeroes() {
     threads_.start([this, settings = readNetSettings(options_.settings)] {
-        loadWeeklyHeroes(settings, [this](int box, std::string jpeg) {
+        loadWeeklyHeroes(settings, [this](int box, std::string picture) {
+            // Decoded here, off the window's thread; a picture that does not decode leaves its box alone.
+            std::string jpeg = squareJpeg(picture, kHeroPictureSize);
+            if (jpeg.empty()) return;
             host_.post([this, box, jpeg = std::move(jpeg)] {
                 controls_.heroPictures[static_cast<size_t>(box)].Image(jpeg);
             });

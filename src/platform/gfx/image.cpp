@@ -103,6 +103,18 @@ std::string encodeJpeg(const Bitmap& bitmap, int quality) {
     return out;
 }
 
+std::string squareJpeg(std::string_view bytes, int side) {
+    const ImagePtr image = LoadImageBytes(bytes);
+    if (!image || image->frames.empty()) return {};
+    Bitmap square(side, side);
+    {
+        Graphics g(square);
+        g.clear(argb(255, 0, 0, 0));
+        g.drawBitmap(image->frames[0], {0, 0, static_cast<float>(side), static_cast<float>(side)});
+    }
+    return encodeJpeg(square);
+}
+
 std::string encodePng(const Bitmap& bitmap) {
     std::string out;
     if (bitmap.empty()) return out;

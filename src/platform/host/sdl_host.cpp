@@ -2,6 +2,8 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -13,6 +15,20 @@
 namespace korvana {
 
 namespace {
+
+using StraightTable = std::array<std::array<std::uint8_t, 256>, 256>;
+
+// kStraightened[a][v]: a colour channel v premultiplied by alpha a, in straight alpha. Alpha 0
+// and 255 keep the channel. Made at compile time: a look-up is much cheaper than three divisions
+// per pixel, and most of the window's pixels have an alpha of 254.
+constexpr StraightTable straightTable() {
+    StraightTable table{};
+    for (unsigned a = 0; a < 256; ++a)
+        for (unsigned v = 0; v < 256; ++v)
+            table[a][v] = static_cast<std::uint8_t>(a == 0 || a == 255 ? v : std::min(255u, v * 255u / a));
+    return table;
+}
+constexpr StraightTable kStraightened = straightTable();
 
 unsigned virtualKeyOf(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return static_cast<unsigned>('A' + (key - SDLK_a));
@@ -165,13 +181,9 @@ public:
             for (int x = x0; x < x1; ++x) {
                 // The screen has no alpha: translucent pixels show their own colour, and the
                 // window's opacity supplies the translucency.
-                std::uint32_t p = in[x], a = p >> 24;
-                Uint8 r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-                if (a > 0 && a < 255) {
-                    r = static_cast<Uint8>(std::min<std::uint32_t>(255, r * 255u / a));
-                    g = static_cast<Uint8>(std::min<std::uint32_t>(255, g * 255u / a));
-                    b = static_cast<Uint8>(std::min<std::uint32_t>(255, b * 255u / a));
-                }
+                const std::uint32_t p = in[x];
+                const std::uint8_t* straight = kStraightened[p >> 24].data();
+                const Uint8 r = straight[(p >> 16) & 255], g = straight[(p >> 8) & 255], b = straight[p & 255];
                 out[x] = packedInPlace ? (format->Amask | std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b)
                                        : SDL_MapRGB(format, r, g, b);
             }

@@ -1,0 +1,35 @@
+#include "app/cli/window_handoff.h"
+
+#include <iostream>
+
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace korvana {
+
+constexpr const char* kWindowProgramName = "korvana-window";
+
+std::vector<std::filesystem::path> windowProgramPlaces() {
+    const std::filesystem::path folder = programFolder();
+    if (folder.empty()) return {};
+    return {folder / kWindowProgramName, (folder / ".." / "libexec" / "korvana" / kWindowProgramName).lexically_normal()};
+}
+
+int handToWindowProgram(char** argv) {
+    const std::vector<std::filesystem::path> places = windowProgramPlaces();
+    for (const std::filesystem::path& place : places) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(place, ec)) continue;
+        const int error = replaceProcess(place, argv);
+        std::cerr << "无法启动窗口程序 " << place.string() << "：" << ioErrorText(IoResult::fail(error)) << "\n";
+        return 1;
+    }
+    std::cerr << "找不到窗口程序 " << kWindowProgramName;
+    if (!places.empty()) std::cerr << "（应在 " << places.front().parent_path().string() << " 或 "
+                                    << places.back().parent_path().string() << "）";
+    std::cerr << "\n";
+    return 1;
+}
+
+}  // namespace korvana
