@@ -2,20 +2,39 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <memory>
 
 namespace korvana {
 namespace {
 
-struct IconvCloser {
-    void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
+// A conversion opened once per thread and direction: opening one costs more than converting a
+// line, and an INI file converts every line.
+class Conversion {
+public:
+    Conversion(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Conversion() {
+        if (opened()) iconv_close(cd_);
+    }
+    Conversion(const Conversion&) = delete;
+    Conversion& operator=(const Conversion&) = delete;
+    bool opened() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t descriptor() const { return cd_; }
+
+private:
+    iconv_t cd_;
 };
 
-std::optional<std::string> convert(const char* to, const char* from, std::string_view input) {
-    iconv_t raw = iconv_open(to, from);
-    if (raw == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::unique_ptr<void, IconvCloser> cd(raw);
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::optional<std::string> convert(const Conversion& conversion, std::string_view input) {
+    // Each code page here is ASCII below 0x80.
+    if (isAscii(input)) return std::string(input);
+    if (!conversion.opened()) return std::nullopt;
+    iconv_t raw = conversion.descriptor();
+    iconv(raw, nullptr, nullptr, nullptr, nullptr);  // the state a failed conversion may have left
     std::string out;
     out.resize(input.size() * 2 + 16);
     char* in = const_cast<char*>(input.data());
@@ -44,15 +63,18 @@ std::optional<std::string> convert(const char* to, const char* from, std::string
 
 // CP936 is GBK with the euro sign at 0x80, as the game's platform has it.
 std::optional<std::string> utf8ToGbkStrict(std::string_view utf8) {
-    return convert("CP936", "UTF-8", utf8);
+    thread_local const Conversion conversion("CP936", "UTF-8");
+    return convert(conversion, utf8);
 }
 
 std::optional<std::string> gbkToUtf8Strict(std::string_view gbk) {
-    return convert("UTF-8", "CP936", gbk);
+    thread_local const Conversion conversion("UTF-8", "CP936");
+    return convert(conversion, gbk);
 }
 
 std::optional<std::string> big5ToUtf8Strict(std::string_view big5) {
-    return convert("UTF-8", "CP950", big5);
+    thread_local const Conversion conversion("UTF-8", "CP950");
+    return convert(conversion, big5);
 }
 
 std::string fullWidthToHalfWidth(std::string_view utf8) {

@@ -20,17 +20,27 @@ std::filesystem::path guardedFolder(const FilePath& file) {
 }
 
 std::vector<Line> decodeLines(std::string_view bytes) {
+    const std::vector<std::string_view> rawLines = splitLines(bytes);
+    // Line breaks are ASCII and no GBK character holds one, so a file that decodes whole decodes
+    // line for line: one conversion instead of one per line. A file with a bad line is decoded
+    // line by line, so that only that line stays undecoded.
+    const std::optional<std::string> whole = gbkToUtf8Strict(bytes);
+    std::vector<std::string_view> textLines;
+    if (whole) textLines = splitLines(*whole);
+    const bool decodedWhole = whole && textLines.size() == rawLines.size();
     std::vector<Line> lines;
-    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
-    for (const std::string_view raw : splitLines(bytes)) {
+    lines.reserve(rawLines.size());
+    for (std::size_t i = 0; i < rawLines.size(); ++i) {
+        const std::string_view raw = rawLines[i];
         Line line{std::string(raw), {}, false};
-        if (raw.size() > kIniLineLimit) {
-            lines.push_back(std::move(line));
-            continue;
-        }
-        if (auto text = gbkToUtf8Strict(raw)) {
-            line.text = std::move(*text);
-            line.decoded = true;
+        if (raw.size() <= kIniLineLimit) {
+            if (decodedWhole) {
+                line.text = textLines[i];
+                line.decoded = true;
+            } else if (auto text = gbkToUtf8Strict(raw)) {
+                line.text = std::move(*text);
+                line.decoded = true;
+            }
         }
         lines.push_back(std::move(line));
     }
@@ -69,6 +79,8 @@ std::string_view unquote(std::string_view value) {
 
 // Cuts a UTF-8 value to at most limit bytes of its GBK form, never inside a character.
 std::string capValue(std::string_view value) {
+    // No character is longer in GBK than in UTF-8: a value within the limit in UTF-8 is within it.
+    if (value.size() <= kIniValueLimit) return std::string(value);
     auto gbk = utf8ToGbkStrict(value);
     if (!gbk || gbk->size() <= kIniValueLimit) return std::string(value);
     size_t cut = 0;

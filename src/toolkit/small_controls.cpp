@@ -77,7 +77,8 @@ void Ex_ProgressBar::Paint() {
 }
 
 ControlHandle Ex_PictureBox::Create(ParentRef parent, float x, float y, float w, float h, const PictureBoxOptions& o) {
-    image_ = o.imageBytes ? LoadImageBytes(*o.imageBytes) : nullptr;
+    image_.reset();
+    undecoded_ = o.imageBytes;
     animate_ = o.animate.value_or(true);
     background_ = o.backgroundColour.value_or(0);
     zeroDelayAsTen_ = o.zeroDelayAsTen.value_or(true);
@@ -89,21 +90,39 @@ ControlHandle Ex_PictureBox::Create(ParentRef parent, float x, float y, float w,
     return handle;
 }
 
+const ImagePtr& Ex_PictureBox::picture() {
+    if (undecoded_) {
+        image_ = LoadImageBytes(*undecoded_);
+        undecoded_.reset();
+    }
+    return image_;
+}
+
 void Ex_PictureBox::scheduleFrame() {
     if (!initialized()) return;
     Host& host = currentHost();
     host.killTimer(WindowHandle(), Handle());
-    if (!image_ || image_->frames.size() < 2 || !animate_) return;
+    // A hidden box does not animate (and need not decode); it starts when it is shown.
+    if (!Visible() || !animate_ || !picture() || image_->frames.size() < 2) return;
     // frame delays are kept in milliseconds; the image format counts hundredths of a second
     int delay = image_->delaysMs[static_cast<size_t>(frame_)];
     if (delay <= 0 && zeroDelayAsTen_) delay = 100;
     host.setTimer(WindowHandle(), Handle(), static_cast<unsigned>(std::max(delay, 10)));
 }
 
-void Ex_PictureBox::Image(const std::string& bytes) { Picture(bytes.empty() ? nullptr : LoadImageBytes(bytes)); }
+void Ex_PictureBox::Image(const std::string& bytes) {
+    image_.reset();
+    undecoded_ = bytes.empty() ? std::nullopt : std::optional<std::string>(bytes);
+    startAfresh();
+}
 
 void Ex_PictureBox::Picture(ImagePtr image) {
     image_ = std::move(image);
+    undecoded_.reset();
+    startAfresh();
+}
+
+void Ex_PictureBox::startAfresh() {
     frame_ = 0;
     Paint();
     scheduleFrame();
@@ -129,6 +148,7 @@ LResult Ex_PictureBox::OnEvent(unsigned event, WParam, LParam) {
     switch (event) {
     case EV_PAINT:
     case EV_FULL_REPAINT: Paint(); break;
+    case EV_SHOWN: scheduleFrame(); break;
     case EV_TIMER:
         if (image_ && image_->frames.size() > 1) {
             frame_ = (frame_ + 1) % static_cast<int>(image_->frames.size());
@@ -136,14 +156,19 @@ LResult Ex_PictureBox::OnEvent(unsigned event, WParam, LParam) {
             scheduleFrame();
         }
         break;
-    case EV_DESTROY: image_.reset(); break;
+    case EV_DESTROY:
+        image_.reset();
+        undecoded_.reset();
+        break;
     default: break;
     }
     return -1;
 }
 
 void Ex_PictureBox::Paint() {
-    if (!initialized()) return;
+    // A hidden box is painted when it is shown.
+    if (!initialized() || !Visible()) return;
+    picture();
     Graphics* g = BeginPaint();
     if (!g) return;
     const float w = rect().w, h = rect().h;

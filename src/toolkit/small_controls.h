@@ -56,12 +56,16 @@ public:
     int Placement(std::optional<int> value = std::nullopt);
     bool Animate(std::optional<bool> value = std::nullopt);
     int frame() const { return frame_; }
-    bool hasImage() const { return image_ != nullptr; }
+    bool hasImage() { return picture() != nullptr; }
 
 private:
     void Paint();
     void scheduleFrame();
+    void startAfresh();  // a new picture: from its first frame
+    // Decoded when first needed: a box that is never shown never decodes its picture.
+    const ImagePtr& picture();
     ImagePtr image_;
+    std::optional<std::string> undecoded_;
     bool animate_ = true;
     Argb background_ = 0;
     bool zeroDelayAsTen_ = true;

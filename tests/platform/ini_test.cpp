@@ -50,6 +50,20 @@ TEST(Ini, ReadsWithPlatformEdgeRules) {
     }
 }
 
+TEST(Ini, ALineThatIsNotGbkLeavesEveryOtherLineReadable) {
+    TempDir dir;
+    // 0x81 opens a two-byte character; a line break cannot close it.
+    const std::string file = gbk("[配置]\r\n名称=第一\r\n") + "坏=\x81\r\n" + gbk("其他=第二\r\n[表]\r\n键=第三\n");
+    writeBytes(dir / "b.ini", file);
+    const IniDocument document = IniDocument::read(dir / "b.ini");
+    EXPECT_EQ(document.get("配置", "名称"), "第一");
+    EXPECT_EQ(document.get("配置", "坏"), "");
+    EXPECT_EQ(document.get("配置", "其他"), "第二");
+    EXPECT_EQ(document.get("表", "键"), "第三");
+    ASSERT_TRUE(iniWrite(dir / "b.ini", "表", "新", "值"));
+    EXPECT_NE(readBytes(dir / "b.ini").find("坏=\x81\r\n"), std::string::npos);  // kept as it was
+}
+
 TEST(Ini, LongValueIsCutAtTheCapWithoutSplittingACharacter) {
     TempDir dir;
     writeBytes(dir / "l.ini", "[s]\r\nk=" + std::string(20000, 'x') + "\r\n");

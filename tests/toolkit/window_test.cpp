@@ -273,6 +273,33 @@ TEST_F(WindowTest, APicturePaintedDuringTheShowAnimationReachesTheScreen) {
     EXPECT_EQ((shown >> 8) & 0xFF, 0u);
 }
 
+TEST_F(WindowTest, AHiddenAnimatedPictureWaitsUntilItIsShown) {
+    const unsigned char gif[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,
+                                 0xFF, 0, 0, 0, 0, 0xFF,                                           // red, blue
+                                 0x21, 0xF9, 4, 0, 10, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,  // 100 ms of red
+                                 2, 2, 0x44, 1, 0,
+                                 0x21, 0xF9, 4, 0, 10, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,  // 100 ms of blue
+                                 2, 2, 0x4C, 1, 0, 0x3B};
+    Ex_Window window;
+    openWindow(window, 0);
+    Ex_PictureBox picture;
+    picture.Create(window, 50, 50, 40, 40,
+                   {.imageBytes = std::string(reinterpret_cast<const char*>(gif), sizeof gif), .visible = false});
+    pump();
+    host->advance(350);
+    EXPECT_EQ(picture.frame(), 0);  // no frame went by unseen
+    const Argb before = window.composition().pixel(70, 70);
+
+    picture.Visible(true);
+    pump();
+    EXPECT_EQ(window.composition().pixel(70, 70), argb(255, 255, 0, 0));
+    EXPECT_NE(before, argb(255, 255, 0, 0));
+    host->advance(150);
+    pump();
+    EXPECT_EQ(picture.frame(), 1);
+    EXPECT_EQ(window.composition().pixel(70, 70), argb(255, 0, 0, 255));
+}
+
 TEST_F(WindowTest, SetTextChangesOnlyTheDrawnTitle) {
     Ex_Window window;
     WindowId id = openWindow(window, CAPTION_TITLE | CAPTION_CLOSE);

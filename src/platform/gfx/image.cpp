@@ -83,9 +83,12 @@ Rgb meanColour(const Image& image) {
     if (image.frames.empty() || image.frames[0].empty()) return 0;
     const Bitmap& bitmap = image.frames[0];
     std::uint64_t r = 0, g = 0, b = 0;
+    const int rowLength = bitmap.stride() / 4;
     for (int y = 0; y < bitmap.height(); ++y) {
+        const std::uint32_t* row = bitmap.data() + static_cast<size_t>(y) * rowLength;
         for (int x = 0; x < bitmap.width(); ++x) {
-            Argb p = bitmap.pixel(x, y);
+            // Opaque pixels (every pixel of a JPEG) are stored as they are.
+            const Argb p = row[x] >> 24 == 255 ? row[x] : straightArgb(row[x]);
             r += (p >> 16) & 255;
             g += (p >> 8) & 255;
             b += p & 255;
