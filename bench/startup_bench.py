@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""How soon Korvana answers, against the references it is measured by, in one run.
+
+    bench/startup_bench.py [build folder] [rounds]
+
+Command line: `korvana --version` and `korvana --game G status` against `curl --version`.
+Window (on an Xvfb display started with -br): exec to the first frame on the display of
+`korvana` (which hands the window to korvana-window) against bench/bare_sdl_window, both timed
+from outside by bench/first_frame_probe; then the resident memory of the idle window after 3 s.
+Every server address points at a closed port. A round runs every program once, in an order
+that turns from round to round; figures are medians over the rounds, ratios the medians of the
+ratios within each round.
+"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+build = sys.argv[1] if len(sys.argv) > 1 else "build"
+rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 15
+subprocess.run(["flock", "/tmp/korvana-build.lock", "cmake", "--build", build, "--target", "korvana",
+                "bare_sdl_window", "first_frame_probe"], check=True, stdout=subprocess.DEVNULL)
+korvana = os.path.realpath(os.path.join(build, "src/app/korvana"))
+bare = os.path.realpath(os.path.join(build, "bench/bare_sdl_window"))
+probe = os.path.realpath(os.path.join(build, "bench/first_frame_probe"))
+
+work = tempfile.mkdtemp()
+game = os.path.join(work, "game")
+os.makedirs(os.path.join(game, "TCLS"))
+os.makedirs(os.path.join(game, "Game"))
+with open(os.path.join(game, "TCLS", "Client.exe"), "wb") as f:
+    f.write(b"MZ")
+with open(os.path.join(game, "Game", "ClientZips.txt"), "wb") as f:
+    f.write(b"a.zip\r\n")
+config = os.path.join(work, "config.ini")
+with open(config, "wb") as f:
+    keys = ["更新公告", "下载开关", "战绩查询", "周免英雄"]
+    f.write(("[网络]\r\n" + "".join(f"{k}=http://127.0.0.1:1/\r\n" for k in keys)).encode("gbk"))
+environment = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"),
+                   XDG_DATA_HOME=os.path.join(work, "data"), XDG_STATE_HOME=os.path.join(work, "state"),
+                   WINEPREFIX=os.path.join(work, "no-prefix"))
+
+
+def wall_ms(argv):
+    start = time.perf_counter()
+    subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=environment, check=True)
+    return (time.perf_counter() - start) * 1000
+
+
+def measure(programs):
+    """programs: name -> function giving one figure. Returns name -> list of figures by round."""
+    figures = {name: [] for name in programs}
+    names = list(programs)
+    for r in range(rounds):
+        for name in names[r % len(names):] + names[:r % len(names)]:
+            figures[name].append(programs[name]())
+    return figures
+
+
+def report(figures, name, reference, unit="ms", goal=None):
+    ratios = [a / b for a, b in zip(figures[name], figures[reference])]
+    line = (f"{name:32} {statistics.median(figures[name]):7.1f} {unit}   {reference} "
+            f"{statistics.median(figures[reference]):7.1f} {unit}   ratio {statistics.median(ratios):.2f}")
+    print(line + (f"   (goal ≤ {goal})" if goal else ""))
+
+
+commands = measure({
+    "korvana --version": lambda: wall_ms([korvana, "--version"]),
+    "korvana --game G status": lambda: wall_ms([korvana, "--game", game, "--config", config, "status"]),
+    "curl --version": lambda: wall_ms(["curl", "--version"]),
+})
+report(commands, "korvana --version", "curl --version", goal=1.2)
+report(commands, "korvana --game G status", "curl --version", goal=1.2)
+
+number = 150 + os.getpid() % 100
+display = f":{number}"
+xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x800x24", "-br", "-nolisten", "tcp"],
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+for _ in range(100):  # until the server listens
+    if os.path.exists(f"/tmp/.X11-unix/X{number}"):
+        break
+    time.sleep(0.05)
+time.sleep(0.2)
+environment["DISPLAY"] = display
+try:
+    def first_frame(argv):
+        out = subprocess.run([probe] + argv, stdout=subprocess.PIPE, env=environment, check=True, text=True).stdout
+        return float(out.split()[0])
+
+    window = measure({
+        "korvana window, first frame": lambda: first_frame([korvana, "--game", game, "--config", config]),
+        "bare SDL2 window": lambda: first_frame([bare]),
+    })
+    report(window, "korvana window, first frame", "bare SDL2 window", goal=1.5)
+
+    idle = subprocess.Popen([korvana, "--game", game, "--config", config], env=environment,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(3)
+    with open(f"/proc/{idle.pid}/status") as status:
+        rss = next(int(line.split()[1]) for line in status if line.startswith("VmRSS"))
+    idle.terminate()
+    idle.wait()
+    print(f"{'korvana window, idle memory':32} {rss / 1024:7.1f} MiB   (goal ≤ 32 MiB)")
+finally:
+    xvfb.terminate()
+    xvfb.wait()
+    shutil.rmtree(work)
