@@ -56,6 +56,10 @@ bool runInstaller(WindowState& state, const NetServices& services) {
 
 PageOpening openPageNamedBy(const NetServices& services, NoticeMarkers markers) {
     PageOpening opening;
+    if (services.settings.noticePage.empty()) {
+        opening.outcome = PageOutcome::NoNoticeAddress;
+        return opening;
+    }
     opening.address = noticeField(fetchNoticePage(services.settings), markers);
     if (opening.address.empty()) {
         opening.outcome = PageOutcome::NoAddress;
@@ -123,6 +127,14 @@ void PackageDownloads::start(std::string left, std::string right) {
 }
 
 void PackageDownloads::run(const std::string& left, const std::string& right) {
+    if (const std::string missing = missingAddressText(services_.settings, {NetAddress::NoticePage}); !missing.empty())
+        return tell(services_.notice, missing, NoticeIcon::Error);
+    // Without a switch address downloads are off: name the address rather than the switch.
+    if (services_.settings.switchPage.empty()) {
+        services_.awaitDownloadSwitch();
+        if (!state_.downloadsAllowed.ticked())
+            return tell(services_.notice, missingAddressText(NetAddress::SwitchPage), NoticeIcon::Error);
+    }
     state_.downloadProgressBar.setValue(0);
     state_.downloadProgressBar.show();
     const NoticePageReading notice = readNoticePage(services_.settings);

@@ -2,6 +2,7 @@
 
 #include "app/window_fixture.h"
 #include "library/library_index.h"
+#include "net/player_query.h"
 #include "platform/ini.h"
 #include "support/zip_builder.h"
 #include "toolkit/caption_button.h"
@@ -135,19 +136,31 @@ TEST_F(CommandsTest, WindowShortcutsShowTheTextsAndResetTheBackground) {
     EXPECT_FALSE(std::filesystem::exists(game / "Skin" / "BackSkin.jpg"));
 }
 
-TEST_F(CommandsTest, APageButtonSaysWhyThePageCannotBeOpened) {
-    open();  // no update notice address: the notice names no page
+TEST_F(CommandsTest, WithoutNetworkAddressesTheButtonsNameTheMissingSetting) {
+    // Only the statistics page is set: the query lacks the help link, the rest the notice page.
+    iniWrite(settingsPath(), "网络", "战绩查询", "http://127.0.0.1:1/playerDetail.php?serverName=");
+    open();
     clickControl(window->controls().toolsTab);
     window->state().manualDownloadButton.show();
     window->state().packagePatchButton.show();
+    onRegionChosen(window->state(), 1);
+    window->state().roleNameEdit.set("someone");
     settle();
-    size_t told = 0;
-    for (Ex_Button* button : {&window->controls().fullPackageButton, &window->controls().manualDownloadButton,
-                              &window->controls().packagePatchButton}) {
+    const std::string noNotice = "未设置网络地址：更新公告（config.ini [网络]）";
+    const std::pair<Ex_Button*, std::string> cases[] = {
+        {&window->controls().checkUpdateButton, noNotice},
+        {&window->controls().fullPackageButton, noNotice},
+        {&window->controls().manualDownloadButton, noNotice},
+        {&window->controls().packagePatchButton, noNotice},
+        {&window->controls().queryButton, "未设置网络地址：战绩帮助链接（config.ini [网络]）"},
+    };
+    for (const auto& [button, text] : cases) {
+        const size_t before = notice.shown().size();
         clickControl(*button);
-        ASSERT_EQ(notice.shown().size(), ++told) << button->Caption();
-        EXPECT_EQ(notice.shown().back().text, "更新公告上没有这个页面的地址（公告页无法读取，或其中没有这一项）");
-        EXPECT_EQ(notice.shown().back().icon, NoticeIcon::Error);
+        settle();
+        ASSERT_EQ(notice.shown().size(), before + 1) << button->Caption();
+        EXPECT_EQ(notice.shown().back().text, text) << button->Caption();
+        EXPECT_EQ(notice.shown().back().icon, NoticeIcon::Error) << button->Caption();
     }
 }
 
