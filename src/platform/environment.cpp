@@ -43,6 +43,8 @@ std::filesystem::path userDataFolder() { return userFolder("XDG_DATA_HOME", ".lo
 
 std::filesystem::path userCacheFolder() { return userFolder("XDG_CACHE_HOME", ".cache"); }
 
+std::filesystem::path userStateFolder() { return userFolder("XDG_STATE_HOME", ".local/state"); }
+
 bool folderWritable(const std::filesystem::path& folder) {
     return !folder.empty() && ::access(folder.c_str(), W_OK) == 0;
 }

@@ -8,7 +8,9 @@
 #include "app/cli/game_commands.h"
 #include "app/cli/library_commands.h"
 #include "app/cli/mount_commands.h"
+#include "app/cli/log_commands.h"
 #include "app/cli/net_commands.h"
+#include "app/operation_log.h"
 #include "platform/environment.h"
 #include "platform/interrupt_cleanup.h"
 #include "app/window/window_program.h"
@@ -24,7 +26,7 @@ constexpr const char* kWindowOptions = "[--game 文件夹|--demo|--demo-reset] [
 
 std::vector<CliCommand> allCommands() {
     std::vector<CliCommand> commands;
-    for (auto group : {gameFolderCommands(), mountCommands(), libraryCommands(), netCommands()})
+    for (auto group : {gameFolderCommands(), mountCommands(), libraryCommands(), netCommands(), logCommands()})
         commands.insert(commands.end(), group.begin(), group.end());
     return commands;
 }
@@ -69,6 +71,38 @@ int printHelp(const std::vector<CliCommand>& commands, const std::vector<std::st
     return 0;
 }
 
+// The operation a command line runs when it changes the game folder or talks to the network
+// ("mount", "library add", ...); empty for the others.
+std::string loggedOperation(const std::vector<std::string>& words) {
+    static const std::vector<std::string> kCommands = {"mount", "restore", "reset", "delete-packages",
+                                                       "check-update", "startup-check", "switch", "download",
+                                                       "previews", "download-page", "query"};
+    static const std::vector<std::string> kLibrary = {"add",      "mount",   "unmount", "delete", "assign",
+                                                      "unassign", "picture", "stamp",   "repair"};
+    const std::string& name = words.front();
+    if (std::find(kCommands.begin(), kCommands.end(), name) != kCommands.end()) return name;
+    if (name == "library" && words.size() > 1 && std::find(kLibrary.begin(), kLibrary.end(), words[1]) != kLibrary.end())
+        return name + " " + words[1];
+    return {};
+}
+
+// The result a log line gives a command that ended with status.
+std::string commandResult(int status, const ConsoleNotice& notice) {
+    if (status == 0) return "成功";
+    const std::string error = notice.firstError();
+    return "失败（退出码 " + std::to_string(status) + "）" + (error.empty() ? "" : "：" + error);
+}
+
+int runLoggedCommand(const CliCommand& command, const CommandLine& line, CliContext& ctx) {
+    const std::string operation = loggedOperation(line.words);
+    if (operation.empty()) return command.run(ctx);
+    const std::size_t named = operation.find(' ') == std::string::npos ? 1 : 2;
+    LoggedOperation logged(operation, {line.words.begin() + static_cast<std::ptrdiff_t>(named), line.words.end()});
+    const int status = command.run(ctx);
+    logged.finish(commandResult(status, ctx.notice));
+    return status;
+}
+
 int runCommand(const CliCommand& command, const CommandLine& line) {
     const SettingsFile settings = line.config ? SettingsFile(*line.config) : SettingsFile::atDefaultPlace();
     CliContext ctx(line.answer, settings, [] { return findGameInWinePrefixes(); });
@@ -86,7 +120,7 @@ int runCommand(const CliCommand& command, const CommandLine& line) {
         }
         ctx.flags.push_back(*it);
     }
-    return command.run(ctx);
+    return runLoggedCommand(command, line, ctx);
 }
 
 }  // namespace
