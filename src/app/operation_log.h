@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "state/notice.h"
+
 namespace korvana {
 
 inline constexpr std::uintmax_t kOperationLogLimit = 1 << 20;  // then one older copy is kept
@@ -48,5 +50,19 @@ private:
 
 // An error notice shown on this thread: the result of the operation running on it, if any.
 void noteOperationError(const std::string& text);
+
+// Shows every notice through another, noting errors for the operation of the calling thread.
+class OperationNotice : public Notice {
+public:
+    explicit OperationNotice(Notice& shown) : shown_(shown) {}
+    int showNotice(const std::string& text, NoticeIcon icon, NoticeButtons buttons,
+                   const std::optional<std::string>& title) override {
+        if (icon == NoticeIcon::Error) noteOperationError(text);
+        return shown_.showNotice(text, icon, buttons, title);
+    }
+
+private:
+    Notice& shown_;
+};
 
 }  // namespace korvana

@@ -17,11 +17,13 @@ const char* nonEmptyVariable(const char* name) {
 
 }  // namespace
 
-std::filesystem::path programFolder() {
+std::filesystem::path programFile() {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : exe.parent_path();
+    return ec ? std::filesystem::path() : exe;
 }
+
+std::filesystem::path programFolder() { return programFile().parent_path(); }
 
 std::filesystem::path homeFolder() {
     const char* home = nonEmptyVariable("HOME");

@@ -6,6 +6,7 @@
 namespace korvana {
 
 std::filesystem::path programFolder();     // the folder of the running executable; empty if unknown
+std::filesystem::path programFile();       // the running executable; empty if unknown
 std::filesystem::path homeFolder();        // $HOME; empty when it is not set
 std::filesystem::path userConfigFolder();  // $XDG_CONFIG_HOME/korvana, else ~/.config/korvana
 std::filesystem::path userDataFolder();    // $XDG_DATA_HOME/korvana, else ~/.local/share/korvana

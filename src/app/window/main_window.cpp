@@ -1,4 +1,5 @@
 #include "app/window/main_window.h"
+#include "app/window/window_operations.h"
 
 #include <chrono>
 #include <cstdio>
@@ -117,7 +118,9 @@ bool MainWindow::open() {
     id_ = host_.createWindow(setup);
     if (!id_) return false;
     windowNotice_ = std::make_unique<WindowNotice>(host_, id_);
-    notice_ = options_.notice ? options_.notice : windowNotice_.get();
+    // Errors of a job are its result in the operation log.
+    operationNotice_ = std::make_unique<OperationNotice>(options_.notice ? *options_.notice : *windowNotice_);
+    notice_ = operationNotice_.get();
     folderServices_.emplace(GameFolderServices{*notice_, options_.settings, options_.findInstallPath});
     downloads_ = std::make_unique<PackageDownloads>(state_, netServices());
 
@@ -251,12 +254,22 @@ void MainWindow::exitProgram() { host_.postMessage(id_, WM_CLOSE, 0, 0); }
 
 void MainWindow::onFiles(std::string_view key, std::function<void()> job) {
     // Each job is one operation: the game folder it starts on is opened once for all its steps.
-    files_.run(key, [this, job = std::move(job)] {
+    files_.run(key, [this, job = logged(std::string(key), std::move(job))] {
         const PinnedFolder pinned(gameRoot(state_));
         job();
     });
 }
 
-void MainWindow::onNetwork(std::string_view key, std::function<void()> job) { network_.run(key, std::move(job)); }
+void MainWindow::onNetwork(std::string_view key, std::function<void()> job) {
+    network_.run(key, logged(std::string(key), std::move(job)));
+}
+
+std::function<void()> MainWindow::logged(std::string key, std::function<void()> job) {
+    return [this, key = std::move(key), job = std::move(job)] {
+        std::optional<LoggedOperation> operation;
+        if (auto what = windowOperation(key, state_)) operation.emplace(what->name, what->arguments);
+        job();
+    };
+}
 
 }  // namespace korvana
