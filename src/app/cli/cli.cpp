@@ -5,6 +5,7 @@
 
 #include "app/cli/cli_context.h"
 #include "app/cli/command_line.h"
+#include "app/cli/completion_command.h"
 #include "app/cli/game_commands.h"
 #include "app/cli/library_commands.h"
 #include "app/cli/mount_commands.h"
@@ -26,7 +27,8 @@ constexpr const char* kWindowOptions = "[--game 文件夹|--demo|--demo-reset] [
 
 std::vector<CliCommand> allCommands() {
     std::vector<CliCommand> commands;
-    for (auto group : {gameFolderCommands(), mountCommands(), libraryCommands(), netCommands(), logCommands()})
+    for (auto group : {gameFolderCommands(), mountCommands(), libraryCommands(), netCommands(), logCommands(),
+                       completionCommands()})
         commands.insert(commands.end(), group.begin(), group.end());
     return commands;
 }
@@ -55,7 +57,8 @@ void printUsage(const std::vector<CliCommand>& commands) {
                  "  --yes / --no    回答询问（reset 的第二个询问由 --only-ours / --all 回答）；\n"
                  "                  没有它们时在终端上询问，标准输入不是终端时按“否”处理\n\n"
                  "命令：\n";
-    for (const auto& command : commands) std::cout << "  " << command.name << " " << command.usage << "\n";
+    for (const auto& command : commands)
+        if (!command.hidden) std::cout << "  " << command.name << " " << command.usage << "\n";
     std::cout << "\n不带命令运行时打开程序窗口。\n";
 }
 
