@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "app/operation_log.h"
+#include "platform/operation_log.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/log_file.h"

@@ -11,7 +11,7 @@
 #include "app/cli/mount_commands.h"
 #include "app/cli/log_commands.h"
 #include "app/cli/net_commands.h"
-#include "app/operation_log.h"
+#include "platform/operation_log.h"
 #include "platform/environment.h"
 #include "platform/interrupt_cleanup.h"
 #include "app/window/window_program.h"
@@ -77,9 +77,10 @@ int printHelp(const std::vector<CliCommand>& commands, const std::vector<std::st
 // The operation a command line runs when it changes the game folder or talks to the network
 // ("mount", "library add", ...); empty for the others.
 std::string loggedOperation(const std::vector<std::string>& words) {
-    static const std::vector<std::string> kCommands = {"mount", "restore", "reset", "delete-packages",
-                                                       "check-update", "startup-check", "switch", "download",
-                                                       "previews", "download-page", "query"};
+    // download and previews are logged by the download itself, in the window as here.
+    static const std::vector<std::string> kCommands = {"mount",        "restore",       "reset",
+                                                       "delete-packages", "check-update", "startup-check",
+                                                       "switch",       "download-page", "query"};
     static const std::vector<std::string> kLibrary = {"add",      "mount",   "unmount", "delete", "assign",
                                                       "unassign", "picture", "stamp",   "repair"};
     const std::string& name = words.front();

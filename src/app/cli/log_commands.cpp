@@ -3,7 +3,7 @@
 #include <charconv>
 #include <iostream>
 
-#include "app/operation_log.h"
+#include "platform/operation_log.h"
 #include "platform/log_file.h"
 
 namespace korvana {

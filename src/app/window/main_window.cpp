@@ -107,7 +107,11 @@ bool MainWindow::open() {
     Ex_Init();
     // Task place A: the remote switch is read on its own thread; only downloads wait for it.
     threads_.start([this, settings = readNetSettings(options_.settings)] {
-        readRemoteSwitch(state_, settings);
+        std::optional<LoggedOperation> logged;
+        if (!settings.switchPage.empty()) logged.emplace("switch", std::vector<std::string>{});
+        const SwitchReading reading = fetchRemoteSwitch(settings);
+        state_.downloadsAllowed.setTicked(reading.allowed);
+        if (logged) logged->finish((reading.allowed ? "允许：" : "不允许：") + reading.why);
         switchRead_.set_value();
     });
 
@@ -210,18 +214,30 @@ void MainWindow::setBackground(std::string bytes) {
 
 void MainWindow::startWeeklyHeroes() {
     threads_.start([this, settings = readNetSettings(options_.settings)] {
-        loadWeeklyHeroes(settings, [this](int box, std::string jpeg) {
+        std::optional<LoggedOperation> logged;
+        if (!settings.weeklyHeroes.empty()) logged.emplace("weekly-heroes", std::vector<std::string>{});
+        int pictures = 0;
+        loadWeeklyHeroes(settings, [this, &pictures](int box, std::string jpeg) {
+            ++pictures;
             host_.post([this, box, jpeg = std::move(jpeg)] {
                 controls_.heroPictures[static_cast<size_t>(box)].Image(jpeg);
             });
         });
+        if (logged) logged->finish("收到 " + std::to_string(pictures) + " 张图片");
     });
 }
 
 void MainWindow::startUpdateCheck() {
+    const bool asks = state_.autoUpdateCheck.ticked() && !readNetSettings(options_.settings).noticePage.empty();
     auto check = std::make_shared<std::thread>(
         startStartupUpdateCheck(state_, netServices(), detectionDone_.get_future().share()));
-    threads_.start([check] { check->join(); });
+    threads_.start([this, check, asks] {
+        std::optional<LoggedOperation> logged;
+        if (asks) logged.emplace("startup-check", std::vector<std::string>{});
+        check->join();
+        if (logged && state_.latestVersionText.get().empty()) logged->finish("未读到最新版本");
+        else if (logged) logged->finish("最新版本：" + state_.latestVersionText.get());
+    });
 }
 
 void MainWindow::waitForBackgroundWork() {

@@ -19,7 +19,7 @@
 #include "library/library_services.h"
 #include "net/net_services.h"
 #include "net/package_download.h"
-#include "app/operation_log.h"
+#include "app/operation_notice.h"
 #include "platform/environment.h"
 #include "platform/launch.h"
 #include "platform/shell.h"

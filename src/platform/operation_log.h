@@ -7,9 +7,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <mutex>
 #include <vector>
-
-#include "state/notice.h"
 
 namespace korvana {
 
@@ -27,7 +26,7 @@ std::string operationLogLine(const std::tm& time, const std::string& operation,
                              std::chrono::milliseconds duration);
 
 // One operation from its start to its end, written when it ends: the result given to finish(),
-// else the first error notice shown on this thread meanwhile (noteOperationError), else "成功".
+// else the first error noted meanwhile on its thread (or a thread that joined it), else "成功".
 // A log that cannot be written changes nothing for the operation.
 class LoggedOperation {
 public:
@@ -37,8 +36,22 @@ public:
     LoggedOperation& operator=(const LoggedOperation&) = delete;
     void finish(std::string result) { result_ = std::move(result); }
 
+    // While it lives, errors noted on the calling thread belong to the operation too: for work
+    // it hands to threads of its own.
+    class Joined {
+    public:
+        explicit Joined(LoggedOperation& operation);
+        ~Joined();
+        Joined(const Joined&) = delete;
+        Joined& operator=(const Joined&) = delete;
+
+    private:
+        LoggedOperation* outer_;
+    };
+
 private:
     friend void noteOperationError(const std::string& text);
+    std::mutex mutex_;  // the first error may come from a joined thread
     std::string operation_;
     std::vector<std::string> arguments_;
     std::optional<std::string> result_;
@@ -48,21 +61,7 @@ private:
     LoggedOperation* outer_ = nullptr;
 };
 
-// An error notice shown on this thread: the result of the operation running on it, if any.
+// An error shown on this thread: the result of the operation running on it, if any.
 void noteOperationError(const std::string& text);
-
-// Shows every notice through another, noting errors for the operation of the calling thread.
-class OperationNotice : public Notice {
-public:
-    explicit OperationNotice(Notice& shown) : shown_(shown) {}
-    int showNotice(const std::string& text, NoticeIcon icon, NoticeButtons buttons,
-                   const std::optional<std::string>& title) override {
-        if (icon == NoticeIcon::Error) noteOperationError(text);
-        return shown_.showNotice(text, icon, buttons, title);
-    }
-
-private:
-    Notice& shown_;
-};
 
 }  // namespace korvana

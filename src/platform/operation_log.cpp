@@ -1,4 +1,4 @@
-#include "app/operation_log.h"
+#include "platform/operation_log.h"
 
 #include <cstdio>
 
@@ -69,13 +69,23 @@ LoggedOperation::~LoggedOperation() {
     runningOperation = outer_;
     const auto duration =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clock_);
-    const std::string result = result_ ? *result_ : firstError_ ? "失败：" + *firstError_ : "成功";
+    std::string result;
+    {
+        std::lock_guard lock(mutex_);
+        result = result_ ? *result_ : firstError_ ? "失败：" + *firstError_ : "成功";
+    }
     const std::filesystem::path log = operationLogPath();
     if (!log.empty()) appendLogLine(log, operationLogLine(started_, operation_, arguments_, result, duration), kOperationLogLimit);
 }
 
+LoggedOperation::Joined::Joined(LoggedOperation& operation) : outer_(runningOperation) { runningOperation = &operation; }
+
+LoggedOperation::Joined::~Joined() { runningOperation = outer_; }
+
 void noteOperationError(const std::string& text) {
-    if (runningOperation && !runningOperation->firstError_) runningOperation->firstError_ = text;
+    if (!runningOperation) return;
+    std::lock_guard lock(runningOperation->mutex_);
+    if (!runningOperation->firstError_) runningOperation->firstError_ = text;
 }
 
 }  // namespace korvana

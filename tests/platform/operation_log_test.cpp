@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "app/operation_log.h"
+#include "platform/operation_log.h"
 #include "platform/log_file.h"
 #include "support/scoped_variable.h"
 #include "support/temp_dir.h"
@@ -83,13 +83,22 @@ TEST_F(LoggedOperationTest, TheResultIsTheGivenOneElseTheFirstErrorOfItsThreadEl
         noteOperationError("ignored");
         told.finish("失败（退出码 1）");
     }
-    // An error of another thread belongs to no operation of this one.
+    // An error of another thread belongs to no operation of this one, unless that thread joined it.
     {
         LoggedOperation here("query", {});
         std::thread([] { noteOperationError("elsewhere"); }).join();
     }
+    {
+        LoggedOperation handedOut("download", {});
+        std::thread([&] {
+            const LoggedOperation::Joined joined(handedOut);
+            noteOperationError("下载失败：连接超时");
+        }).join();
+        std::thread([] { noteOperationError("after the joined thread left"); }).join();
+    }
     noteOperationError("after every operation");  // nothing runs: nothing is noted
-    EXPECT_EQ(results(), (std::vector<std::string>{"成功", "失败：文件不存在", "失败（退出码 1）", "成功"}));
+    EXPECT_EQ(results(), (std::vector<std::string>{"成功", "失败：文件不存在", "失败（退出码 1）", "成功",
+                                                   "失败：下载失败：连接超时"}));
 }
 
 TEST_F(LoggedOperationTest, AnOperationGoesOnWhenItsLogCannotBeWritten) {
