@@ -1,11 +1,11 @@
 #include "app/window/main_window.h"
-#include "app/window/window_operations.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/net_settings.h"
+#include "app/window/window_operations.h"
 #include "game/catalogue.h"
 #include "game/game_root.h"
 #include "game/mount_state.h"
