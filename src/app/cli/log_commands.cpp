@@ -3,8 +3,8 @@
 #include <charconv>
 #include <iostream>
 
-#include "platform/operation_log.h"
 #include "platform/log_file.h"
+#include "platform/operation_log.h"
 
 namespace korvana {
 namespace {
@@ -29,7 +29,7 @@ int showLog(CliContext& ctx) {
     }
     const std::filesystem::path log = operationLogPath();
     const std::vector<std::string> lines = lastLogLines(log, *count);
-    if (lines.empty()) std::cerr << "还没有操作记录（" << log.string() << "）\n";
+    if (lines.empty() && *count > 0) std::cerr << "还没有操作记录（" << log.string() << "）\n";
     for (const std::string& line : lines) std::cout << line << "\n";
     return 0;
 }
