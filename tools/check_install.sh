@@ -11,9 +11,46 @@ fail() { echo "安装检查失败：$*" >&2; exit 1; }
 stage=$work/stage
 DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
 share=$stage/usr/share
-desktop-file-validate "$share/applications/org.korvana.Korvana.desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net "$share/metainfo/org.korvana.Korvana.metainfo.xml" >/dev/null ||
-  fail "appstreamcli validate"
+desktop=$share/applications/org.korvana.Korvana.desktop
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+# Docks match the window (its WM_CLASS / Wayland app id) to the launcher by this.
+grep -qx 'StartupWMClass=org.korvana.Korvana' "$desktop" || fail "StartupWMClass is not the application id"
+
+# The metainfo names a screenshot exactly when an address was configured, and validates offline
+# and online (which fetches the screenshot). Besides this build's, a configuration without an
+# address and one with a screenshot served here.
+validate_metainfo() {  # METAINFO EXPECTED_SCREENSHOT_ADDRESS(empty for none)
+  local shots
+  shots=$(grep -c '<screenshot ' "$1" || true)
+  if [ -n "$2" ]; then
+    [ "$shots" -eq 1 ] && grep -qF "<image>$2</image>" "$1" || fail "$1 does not name the screenshot $2"
+  else
+    [ "$shots" -eq 0 ] || fail "$1 names a screenshot though no address was configured"
+  fi
+  appstreamcli validate --no-net "$1" >/dev/null || fail "appstreamcli validate --no-net $1"
+  appstreamcli validate "$1" >/dev/null || fail "appstreamcli validate $1 (online)"
+}
+cached_url=$(sed -n 's/^KORVANA_SCREENSHOT_URL:STRING=//p' "$build/CMakeCache.txt")
+validate_metainfo "$share/metainfo/org.korvana.Korvana.metainfo.xml" "$cached_url"
+mkdir "$work/site"
+cp "$(dirname "$0")/../assets/hicolor/256.png" "$work/site/beautify.png"
+python3 -c '
+import http.server, os, sys
+os.chdir(sys.argv[1])
+server = http.server.HTTPServer(("127.0.0.1", 0), http.server.SimpleHTTPRequestHandler)
+open("port.part", "w").write(str(server.server_address[1])); os.rename("port.part", "port")
+server.serve_forever()' "$work/site" 2>/dev/null &
+site_pid=$!
+trap 'kill $site_pid 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 50); do [ -f "$work/site/port" ] && break; sleep 0.1; done
+shot="http://127.0.0.1:$(cat "$work/site/port")/beautify.png"
+source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+for url in "" "$shot"; do
+  configured=$work/configured-${#url}
+  cmake -S "$source_dir" -B "$configured" -G Ninja -DKORVANA_TESTS=OFF -DKORVANA_BENCH=OFF \
+    -DKORVANA_SCREENSHOT_URL="$url" >/dev/null || fail "configuring with KORVANA_SCREENSHOT_URL=$url"
+  validate_metainfo "$configured/dist/org.korvana.Korvana.metainfo.xml" "$url"
+done
 warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$share/man/man1/korvana.1.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man -l: $warnings"
 for size in 16 24 32 48 64 128 256; do
@@ -21,6 +58,20 @@ for size in 16 24 32 48 64 128 256; do
     grep -q "^PNG image data, $size x $size," || fail "icon $size"
 done
 bash -n "$share/bash-completion/completions/korvana" || fail "bash completion"
+
+# The copyright file in Debian's machine-readable format, each license named in it written out,
+# and the changelog compressed as Debian keeps it, naming this version.
+doc=$share/doc/korvana
+head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "copyright is not in the machine-readable format"
+grep -qx 'Files: \*' "$doc/copyright" || fail "copyright has no Files: * paragraph"
+for license in $(sed -n 's/^License: //p' "$doc/copyright" | sort -u); do
+  [ "$(grep -A1 -x "License: $license" "$doc/copyright" | grep -c '^ ')" -ge 1 ] ||
+    fail "copyright does not write out the license $license"
+done
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+changelog=$(gzip -dc "$doc/changelog.gz") || fail "changelog.gz is not gzip"
+[ "$(dpkg-parsechangelog -l- -SVersion <<<"$changelog")" = "$version" ] || fail "changelog does not name $version"
 
 # The installed program runs, and keeps its settings in the user's configuration folder.
 program=$stage/usr/bin/korvana
@@ -42,6 +93,15 @@ XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config "$program" --demo status >
 # leaves nothing behind when purged.
 (cd "$build" && cpack -G DEB >/dev/null)
 package=$(ls "$build"/korvana_*_amd64.deb)
+maintainer=$(dpkg-deb -f "$package" Maintainer)
+[[ $maintainer =~ ^[^\<\>@]*[^\<\>@\ ]\ \<[^\<\>@\ ]+@[^\<\>@\ ]+\.[^\<\>@\ ]+\>$ ]] ||
+  fail "Maintainer is not \"Name <address>\": $maintainer"
+[ "$(dpkg-parsechangelog -l- -SMaintainer <<<"$changelog")" = "$maintainer" ] || fail "changelog maintainer"
+# Debian's own checks: no errors; warnings are shown.
+lint_status=0
+lint=$(lintian --fail-on error "$package" 2>&1) || lint_status=$?
+grep -v '^running with root privileges' <<<"$lint" || true
+[ "$lint_status" -eq 0 ] || fail "lintian found errors in $package"
 apt-get install --simulate --no-install-recommends "$package" >/dev/null || fail "dependencies of $package"
 root=$work/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"

@@ -6,6 +6,8 @@ std::string pageOpeningFailure(const PageOpening &opening) {
   switch (opening.outcome) {
   case PageOutcome::Opened:
     return {};
+  case PageOutcome::NoNoticeAddress:
+    return missingAddressText(NetAddress::NoticePage);
   case PageOutcome::NoAddress:
     return "更新公告上没有这个页面的地址（公告页无法读取，或其中没有这一项）";
   case PageOutcome::NotWebAddress:

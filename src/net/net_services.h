@@ -3,6 +3,7 @@
 // config.ini, and the ways out to the browser, wine and the window's message loop.
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "platform/launch.h"
@@ -20,6 +21,17 @@ struct NetSettings {
     std::string weeklyHeroes;     // 周免英雄
     std::filesystem::path trustedCertificates;  // 信任证书: PEM file of trusted publishers
 };
+
+// The addresses of config.ini [网络], for naming the one a feature lacks.
+enum class NetAddress { NoticePage, SwitchPage, PlayerDetail, PlayerHelpLink, WeeklyHeroes };
+// The config.ini key of an address ("更新公告", ...).
+const char* netAddressKey(NetAddress address);
+const std::string& netAddress(const NetSettings& settings, NetAddress address);
+// "未设置网络地址：KEY（config.ini [网络]）": a fresh install has no addresses, and says which one a
+// feature lacks rather than failing as an unreachable server does.
+std::string missingAddressText(NetAddress address);
+// That text for the first of the needed addresses that is empty; empty when all are set.
+std::string missingAddressText(const NetSettings& settings, std::initializer_list<NetAddress> needed);
 
 struct NetServices {
     Notice& notice;

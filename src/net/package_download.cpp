@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/game_path.h"
 #include "platform/installer_copy.h"
+#include "platform/operation_log.h"
 #include "platform/text.h"
 #include "platform/trust.h"
 
@@ -56,6 +57,10 @@ bool runInstaller(WindowState& state, const NetServices& services) {
 
 PageOpening openPageNamedBy(const NetServices& services, NoticeMarkers markers) {
     PageOpening opening;
+    if (services.settings.noticePage.empty()) {
+        opening.outcome = PageOutcome::NoNoticeAddress;
+        return opening;
+    }
     opening.address = noticeField(fetchNoticePage(services.settings), markers);
     if (opening.address.empty()) {
         opening.outcome = PageOutcome::NoAddress;
@@ -122,11 +127,35 @@ void PackageDownloads::start(std::string left, std::string right) {
     }
 }
 
+namespace {
+
+// A download as the operation log and the command line name it.
+LoggedOperation downloadOperation(const std::string& left) {
+    if (left == kUiPreviewsField.left) return {"previews", {"1"}};
+    if (left == kOtherPreviewsField.left) return {"previews", {"2-8"}};
+    return {"download", {left}};
+}
+
+}  // namespace
+
 void PackageDownloads::run(const std::string& left, const std::string& right) {
+    LoggedOperation logged = downloadOperation(left);
+    if (const std::string missing = missingAddressText(services_.settings, {NetAddress::NoticePage}); !missing.empty())
+        return tell(services_.notice, missing, NoticeIcon::Error);
+    // Without a switch address downloads are off: name the address rather than the switch.
+    if (services_.settings.switchPage.empty()) {
+        services_.awaitDownloadSwitch();
+        if (!state_.downloadsAllowed.ticked())
+            return tell(services_.notice, missingAddressText(NetAddress::SwitchPage), NoticeIcon::Error);
+    }
     state_.downloadProgressBar.setValue(0);
     state_.downloadProgressBar.show();
     const NoticePageReading notice = readNoticePage(services_.settings);
-    const auto report = [this](const DownloadEvent& event) { onDownloadEvent(state_, services_, event); };
+    // The engine reports from threads of its own: their errors are this download's result.
+    const auto report = [this, &logged](const DownloadEvent& event) {
+        const LoggedOperation::Joined joined(logged);
+        onDownloadEvent(state_, services_, event);
+    };
     // A page that could not be read names no address: say why it could not, not that none is there.
     if (!notice.failure.empty()) return report({DownloadStatus::Failed, 0, 0, "无法读取更新公告：" + notice.failure});
     DownloadOrder order;

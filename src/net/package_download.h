@@ -49,7 +49,8 @@ private:
     std::atomic<bool> running_{false};
 };
 
-enum class PageOutcome { Opened, NoAddress, NotWebAddress, BrowserFailed };
+// NoNoticeAddress: config.ini names no notice page; NoAddress: the page names no such page.
+enum class PageOutcome { Opened, NoNoticeAddress, NoAddress, NotWebAddress, BrowserFailed };
 struct PageOpening {
     PageOutcome outcome = PageOutcome::NoAddress;
     std::string address;  // as the notice page names it

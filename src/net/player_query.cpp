@@ -48,15 +48,15 @@ std::string percentEncodeGbk(std::string_view text) {
 void queryPlayer(WindowState& state, const NetServices& services) {
     const std::string serverCode = state.selectedServerCode.get();
     const std::string role = state.roleNameEdit.get();
+    const std::string missing =
+        missingAddressText(services.settings, {NetAddress::PlayerDetail, NetAddress::PlayerHelpLink});
+    if (!missing.empty()) return tell(services.notice, missing, NoticeIcon::Error);
     if (serverCode == kNoServerChosen) return tell(services.notice, "你还没有选择大区,请选择大区！", NoticeIcon::Error);
     if (role.empty()) return tell(services.notice, "请填写角色名！", NoticeIcon::Error);
-    std::string answer;
-    if (!services.settings.playerDetail.empty()) {
-        HttpRequestSpec spec;
-        spec.url = services.settings.playerDetail + percentEncodeGbk(serverCode) + "&playerName=" + percentEncodeGbk(role);
-        spec.processPendingMessages = services.processPendingMessages;
-        answer = httpRequest(HttpProfile::Simple, spec).body;
-    }
+    HttpRequestSpec spec;
+    spec.url = services.settings.playerDetail + percentEncodeGbk(serverCode) + "&playerName=" + percentEncodeGbk(role);
+    spec.processPendingMessages = services.processPendingMessages;
+    const std::string answer = httpRequest(HttpProfile::Simple, spec).body;
     // An empty answer is an unreachable site, not a rating.
     if (answer.empty()) return tell(services.notice, "无法连接战绩查询网站，请稍后重试！", NoticeIcon::Error);
     if (answer.find("call2login.gif") != std::string::npos)

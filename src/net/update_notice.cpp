@@ -48,7 +48,7 @@ std::string switchValue(std::string_view page) { return textBetween(page, "限�
 }  // namespace
 
 NoticePageReading readNoticePage(const NetSettings& settings) {
-    if (settings.noticePage.empty()) return {{}, "没有设置更新公告的地址（config.ini [网络] 更新公告）"};
+    if (settings.noticePage.empty()) return {{}, missingAddressText(NetAddress::NoticePage)};
     HttpRequestSpec spec;
     spec.url = settings.noticePage;
     const HttpResponse response = httpRequest(HttpProfile::Page, spec);
@@ -64,7 +64,7 @@ std::string noticeField(std::string_view page, NoticeMarkers markers) {
 bool switchPageAllows(std::string_view page) { return switchValue(page) == "0"; }
 
 SwitchReading fetchRemoteSwitch(const NetSettings& settings) {
-    if (settings.switchPage.empty()) return {false, "没有设置下载开关页面的地址（config.ini [网络] 下载开关）"};
+    if (settings.switchPage.empty()) return {false, missingAddressText(NetAddress::SwitchPage)};
     HttpRequestSpec spec;
     spec.url = settings.switchPage;
     const std::string page = httpRequest(HttpProfile::Full, spec).body;
@@ -79,6 +79,8 @@ void readRemoteSwitch(WindowState& state, const NetSettings& settings) {
 }
 
 void checkForUpdate(WindowState& state, const NetServices& services) {
+    if (const std::string missing = missingAddressText(services.settings, {NetAddress::NoticePage}); !missing.empty())
+        return tell(services.notice, missing, NoticeIcon::Error);
     const std::string page = fetchNoticePage(services.settings);
     const std::string latest = noticeField(page, kLatestVersionField);
     const std::string summary = noticeField(page, kUpdateSummaryField);

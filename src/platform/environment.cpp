@@ -17,11 +17,13 @@ const char* nonEmptyVariable(const char* name) {
 
 }  // namespace
 
-std::filesystem::path programFolder() {
+std::filesystem::path programFile() {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : exe.parent_path();
+    return ec ? std::filesystem::path() : exe;
 }
+
+std::filesystem::path programFolder() { return programFile().parent_path(); }
 
 std::filesystem::path homeFolder() {
     const char* home = nonEmptyVariable("HOME");
@@ -42,6 +44,8 @@ std::filesystem::path userConfigFolder() { return userFolder("XDG_CONFIG_HOME", 
 std::filesystem::path userDataFolder() { return userFolder("XDG_DATA_HOME", ".local/share"); }
 
 std::filesystem::path userCacheFolder() { return userFolder("XDG_CACHE_HOME", ".cache"); }
+
+std::filesystem::path userStateFolder() { return userFolder("XDG_STATE_HOME", ".local/state"); }
 
 bool folderWritable(const std::filesystem::path& folder) {
     return !folder.empty() && ::access(folder.c_str(), W_OK) == 0;

@@ -6,10 +6,12 @@
 namespace korvana {
 
 std::filesystem::path programFolder();     // the folder of the running executable; empty if unknown
+std::filesystem::path programFile();       // the running executable; empty if unknown
 std::filesystem::path homeFolder();        // $HOME; empty when it is not set
 std::filesystem::path userConfigFolder();  // $XDG_CONFIG_HOME/korvana, else ~/.config/korvana
 std::filesystem::path userDataFolder();    // $XDG_DATA_HOME/korvana, else ~/.local/share/korvana
 std::filesystem::path userCacheFolder();   // $XDG_CACHE_HOME/korvana, else ~/.cache/korvana
+std::filesystem::path userStateFolder();   // $XDG_STATE_HOME/korvana, else ~/.local/state/korvana
 bool folderWritable(const std::filesystem::path& folder);
 long processId();  // of the running program, for names no other running program uses
 // No process of this number runs any more: what it left named after itself is stale.

@@ -78,7 +78,7 @@ std::optional<std::filesystem::path> findProgramInPath(const std::string& name) 
 
 bool programInPath(const std::string& name) { return findProgramInPath(name).has_value(); }
 
-ProcessOutput runAndCapture(const std::vector<std::string>& argv) {
+ProcessOutput runAndCapture(const std::vector<std::string>& argv, bool withErrors) {
     ProcessOutput result;
     if (argv.empty()) return result;
     int pipeFds[2];
@@ -86,6 +86,7 @@ ProcessOutput runAndCapture(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    if (withErrors) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
     auto args = argumentPointers(argv);
     pid_t pid = 0;
     const int rc = ::posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);

@@ -14,8 +14,9 @@ struct ProcessOutput {
     std::string standardOutput;
 };
 
-// Runs argv[0] (looked up in PATH), waits for it and collects its standard output.
-ProcessOutput runAndCapture(const std::vector<std::string>& argv);
+// Runs argv[0] (looked up in PATH), waits for it and collects its standard output, and its
+// standard error in the same text when withErrors.
+ProcessOutput runAndCapture(const std::vector<std::string>& argv, bool withErrors = false);
 // The standard output without the line breaks that end it: a program's one-line answer.
 std::string answerLine(const ProcessOutput& output);
 // Starts argv[0] (looked up in PATH) and does not wait. Returns whether it started.

@@ -2,6 +2,9 @@
 
 #include "app/window_fixture.h"
 #include "library/library_index.h"
+#include "platform/log_file.h"
+#include "platform/process.h"
+#include "net/player_query.h"
 #include "platform/ini.h"
 #include "support/zip_builder.h"
 #include "toolkit/caption_button.h"
@@ -54,7 +57,7 @@ TEST_F(CommandsTest, BothMenusHoldTheirItemsInOrder) {
     open();
     EXPECT_EQ(itemTexts(window->titleMenu()),
               (std::vector<std::string>{"载入背景", "  提交背景", "-", "关于", "  更新摘要 Ctrl+W", "  帮助 F1", "  作者",
-                                        "默认皮肤 Ctrl+S", "-", "退出"}));
+                                        "默认皮肤 Ctrl+S", "导出诊断信息", "-", "退出"}));
     EXPECT_EQ(itemTexts(window->libraryMenu()),
               (std::vector<std::string>{"添加", "-", "刷新", "-", "打开ClientZips.txt", "-", "操作", "  挂载 Ctrl+E",
                                         "  卸载 Ctrl+D", "  添加时间", "  导出压缩包", "-", "添加到美化项",
@@ -135,20 +138,90 @@ TEST_F(CommandsTest, WindowShortcutsShowTheTextsAndResetTheBackground) {
     EXPECT_FALSE(std::filesystem::exists(game / "Skin" / "BackSkin.jpg"));
 }
 
-TEST_F(CommandsTest, APageButtonSaysWhyThePageCannotBeOpened) {
-    open();  // no update notice address: the notice names no page
+TEST_F(CommandsTest, WithoutNetworkAddressesTheButtonsNameTheMissingSetting) {
+    // Only the statistics page is set: the query lacks the help link, the rest the notice page.
+    iniWrite(settingsPath(), "网络", "战绩查询", "http://127.0.0.1:1/playerDetail.php?serverName=");
+    open();
     clickControl(window->controls().toolsTab);
     window->state().manualDownloadButton.show();
     window->state().packagePatchButton.show();
+    onRegionChosen(window->state(), 1);
+    window->state().roleNameEdit.set("someone");
     settle();
-    size_t told = 0;
-    for (Ex_Button* button : {&window->controls().fullPackageButton, &window->controls().manualDownloadButton,
-                              &window->controls().packagePatchButton}) {
+    const std::string noNotice = "未设置网络地址：更新公告（config.ini [网络]）";
+    const std::pair<Ex_Button*, std::string> cases[] = {
+        {&window->controls().checkUpdateButton, noNotice},
+        {&window->controls().fullPackageButton, noNotice},
+        {&window->controls().manualDownloadButton, noNotice},
+        {&window->controls().packagePatchButton, noNotice},
+        {&window->controls().queryButton, "未设置网络地址：战绩帮助链接（config.ini [网络]）"},
+    };
+    for (const auto& [button, text] : cases) {
+        const size_t before = notice.shown().size();
         clickControl(*button);
-        ASSERT_EQ(notice.shown().size(), ++told) << button->Caption();
-        EXPECT_EQ(notice.shown().back().text, "更新公告上没有这个页面的地址（公告页无法读取，或其中没有这一项）");
-        EXPECT_EQ(notice.shown().back().icon, NoticeIcon::Error);
+        settle();
+        ASSERT_EQ(notice.shown().size(), before + 1) << button->Caption();
+        EXPECT_EQ(notice.shown().back().text, text) << button->Caption();
+        EXPECT_EQ(notice.shown().back().icon, NoticeIcon::Error) << button->Caption();
     }
+}
+
+TEST_F(CommandsTest, JobsThatAskTheNetworkOrChangeTheFolderAreLoggedWithTheirResult) {
+    open();
+    clickControl(window->controls().toolsTab);
+    clickControl(window->controls().checkUpdateButton);
+    onRegionChosen(window->state(), 9);
+    window->state().roleNameEdit.set("风暴");
+    clickControl(window->controls().queryButton);
+    clickControl(window->controls().quickResetButton);  // neither asks nor changes anything
+    window->runMenuCommand(kRestoreEnvironment);
+    settle();
+    std::vector<std::string> logged;
+    // Each line without its time and duration.
+    for (const std::string& line : lastLogLines(operationLog(), 10))
+        logged.push_back(line.substr(line.find('\t') + 1, line.rfind('\t') - line.find('\t') - 1));
+    EXPECT_EQ(logged, (std::vector<std::string>{"check-update\t\t失败：未设置网络地址：更新公告（config.ini [网络]）",
+                                                "query\t电信十二 风暴\t失败：未设置网络地址：战绩查询（config.ini [网络]）",
+                                                "reset\t\t成功"}));
+}
+
+TEST_F(CommandsTest, ExportedDiagnosticsHoldTheLogAndTheStatusReport) {
+    open();
+    clickControl(window->controls().toolsTab);
+    clickControl(window->controls().checkUpdateButton);
+    settle();
+    const size_t before = notice.shown().size();
+    window->runMenuCommand(kExportDiagnostics);
+    settle();
+    ASSERT_EQ(notice.shown().size(), before + 1);
+    const std::string told = notice.shown().back().text;
+    EXPECT_EQ(notice.shown().back().icon, NoticeIcon::Information) << told;
+    ASSERT_TRUE(std::filesystem::is_directory(temp / "Desktop"));
+    std::vector<std::filesystem::path> zips;
+    for (const auto& entry : std::filesystem::directory_iterator(temp / "Desktop")) zips.push_back(entry.path());
+    ASSERT_EQ(zips.size(), 1u);
+    EXPECT_NE(told.find(zips[0].string()), std::string::npos) << told;
+    EXPECT_TRUE(zips[0].filename().string().starts_with("korvana-诊断信息-")) << zips[0];
+    // Read back by Python's zipfile: each member's name, a line, and its text.
+    const ProcessOutput listing = runAndCapture({"python3", "-c",
+                                           "import sys, zipfile\n"
+                                           "for info in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                                           "    print('==', info.filename)\n"
+                                           "    print(zipfile.ZipFile(sys.argv[1]).read(info).decode())",
+                                           zips[0].string()});
+    ASSERT_EQ(listing.exitStatus, 0);
+    const std::string& text = listing.standardOutput;
+    const auto at = [&](const char* member) { return text.find(std::string("== ") + member + "\n"); };
+    ASSERT_NE(at("version.txt"), std::string::npos) << text;
+    ASSERT_NE(at("korvana.log"), std::string::npos) << text;
+    ASSERT_NE(at("status.txt"), std::string::npos) << text;
+    EXPECT_EQ(at("korvana.log.1"), std::string::npos);  // no rotation yet: no older copy
+    const std::string log = text.substr(at("korvana.log"), at("status.txt") - at("korvana.log"));
+    EXPECT_NE(log.find("\tcheck-update\t"), std::string::npos) << log;
+    const std::string status = text.substr(at("status.txt"));
+    EXPECT_NE(status.find("$ korvana status\n"), std::string::npos) << status;
+    EXPECT_NE(status.find(game.root().string()), std::string::npos) << status;  // run on the window's folder
+    EXPECT_NE(status.find("（退出码 0）"), std::string::npos) << status;
 }
 
 TEST_F(CommandsTest, TheWindowTakesTheKeyboardBackAfterADialog) {

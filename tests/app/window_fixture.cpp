@@ -50,6 +50,7 @@ void MainWindowTest::open(bool withGameFolder) {
     options.notice = drawnNotices ? nullptr : &notice;
     options.demo = demo;
     options.showEffect = 0;
+    options.program = KORVANA_BINARY;  // not the test program: its commands write the diagnostics
     window = std::make_unique<MainWindow>(*host, std::move(options));
     ASSERT_TRUE(window->open());
     settle();

@@ -12,6 +12,7 @@
 #include "app/window/main_window.h"
 #include "platform/host/memory_host.h"
 #include "support/game_fixture.h"
+#include "support/scoped_variable.h"
 #include "support/scripted_notice.h"
 #include "support/temp_dir.h"
 
@@ -64,11 +65,14 @@ protected:
     // (tiles, hero pictures) is visible when any of them is.
     std::map<std::string, bool> visibility();
     std::filesystem::path settingsPath() const { return temp / "config.ini"; }
+    std::filesystem::path operationLog() const { return temp / "state" / "korvana" / "korvana.log"; }
     // The preview frame's middle pixel.
     Argb previewPixel();
 
     std::unique_ptr<MemoryHost> host;
     TempDir temp;
+    // The window's jobs write the operation log here, not into the user's.
+    ScopedVariable stateHome{"XDG_STATE_HOME", (temp / "state").string()};
     GameFolderFixture game;
     ScriptedNotice notice;
     FakeFiles* files = nullptr;

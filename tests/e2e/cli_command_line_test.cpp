@@ -206,10 +206,10 @@ TEST_F(CliCommandLine, OpeningSaysWhatWasOpenedOrWhyNothingWas) {
     }
     EXPECT_EQ(readBytes(game.temp() / "Desktop/导出数据/a.zip"), zipHolding("a"));
 
-    // No notice page is configured: there is no address to open.
+    // No notice page is configured: the setting is named.
     const auto run = onGame({"download-page", "full"});
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_TRUE(contains(run.err, "更新公告上没有这个页面的地址")) << run.err;
+    EXPECT_TRUE(contains(run.err, "未设置网络地址：更新公告（config.ini [网络]）")) << run.err;
 }
 
 TEST_F(CliCommandLine, AddingRefusesWhatIsNotAReadableZip) {

@@ -61,11 +61,11 @@ TEST_F(CliMount, AFailedMountExitsWithAnError) {
 }
 
 TEST_F(CliMount, MissingPackageAsksAndReportsADownloadThatCannotStart) {
-    // No download addresses are configured here, so the download ends in its error notice.
+    // No download addresses are configured here, so the download names the missing one.
     const auto run = korvana({"--yes", "mount", "载入背景", "载入佐助"});
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(run.out.find("文件不存在，程序将要下载该资源确定继续吗？"), std::string::npos) << run.out;
-    EXPECT_NE(run.err.find("下载失败："), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("未设置网络地址：更新公告（config.ini [网络]）"), std::string::npos) << run.err;
     EXPECT_EQ(run.out.find("下载中"), std::string::npos) << run.out;  // no bar before bytes can arrive
 }
 

@@ -161,6 +161,20 @@ TEST(WindowEndToEnd, ClicksOnTheRealWindowMountAPackage) {
     EXPECT_TRUE(std::filesystem::exists(game / "Game" / "Korvana" / "zrbk.zip"));
 }
 
+TEST(WindowEndToEnd, TheWindowAndItsNoticesCarryTheApplicationIdAsTheirClass) {
+    if (!toolsPresent(false)) GTEST_SKIP() << "Xvfb, xdotool, xprop and ImageMagick are needed";
+    WindowOnDesktop session(false);
+    ASSERT_TRUE(session.start());
+    session.click(kContactX, kCaptionY);  // the contact text in a message box
+    ASSERT_TRUE(waitFor([&] { return session.boxCount() == 1; }));
+    const auto boxes = session.desktop().windows("^提示：$", true);
+    for (const std::string& window : {session.window(), boxes.front()}) {
+        const auto wmClass = session.desktop().run("xprop -id " + window + " WM_CLASS");
+        ASSERT_TRUE(wmClass.has_value());
+        EXPECT_EQ(*wmClass, "WM_CLASS(STRING) = \"org.korvana.Korvana\", \"org.korvana.Korvana\"\n");
+    }
+}
+
 TEST(WindowUnderAWindowManager, MinimiseIconifiesAndActivationRestoresTheWholeWindow) {
     if (!toolsPresent(true)) GTEST_SKIP() << "openbox, Xvfb, xdotool, xprop and ImageMagick are needed";
     WindowOnDesktop session(true);

@@ -281,6 +281,41 @@ TEST_F(CliNetTest, ADownloadSwitchedOffFailsWithItsReason) {
     EXPECT_FALSE(std::filesystem::exists(game / "资源下载.tmp"));
 }
 
+TEST_F(CliNetTest, ACommandWithoutItsAddressNamesTheSettingAndFails) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> set;  // the [网络] keys config.ini holds
+        std::vector<std::string> args;
+        std::string missing;
+    };
+    const std::string here = server.url("/notice.txt");
+    const Case cases[] = {
+        {{}, {"check-update"}, "更新公告"},
+        {{}, {"switch"}, "下载开关"},
+        {{}, {"download", "载入边框"}, "更新公告"},
+        {{{"更新公告", here}}, {"download", "载入边框"}, "下载开关"},
+        {{{"更新公告", here}}, {"previews", "2"}, "下载开关"},
+        {{}, {"download-page", "full"}, "更新公告"},
+        {{}, {"query", "钢铁烈阳", "Faker"}, "战绩查询"},
+        {{{"战绩查询", server.url("/playerDetail.php?serverName=")}}, {"query", "1", "Faker"}, "战绩帮助链接"},
+    };
+    for (const Case& c : cases) {
+        const auto partial = game.temp() / "partial.ini";
+        std::filesystem::remove(partial);
+        iniWrite(partial, "配置", "是否保存路径", "0");
+        for (const auto& [key, value] : c.set) iniWrite(partial, "网络", key, value);
+        std::vector<std::string> args{"--game", game.root().string(), "--config", partial.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const std::size_t requestsBefore = server.requests().size();
+        const auto result = test::runKorvana(args, environment());
+        const std::string told = "未设置网络地址：" + c.missing + "（config.ini [网络]）";
+        EXPECT_EQ(result.exitStatus, 1) << c.args[0] << result.err;
+        EXPECT_NE(result.err.find(told), std::string::npos) << c.args[0] << " " << result.err;
+        EXPECT_EQ(result.out.find("未获取到信息"), std::string::npos) << result.out;
+        EXPECT_EQ(server.requests().size(), requestsBefore) << c.args[0];  // nothing asked of any server
+        EXPECT_FALSE(std::filesystem::exists(game / "资源下载.tmp"));
+    }
+}
+
 TEST_F(CliNetTest, QueryShowsTheRating) {
     const auto result = run({"query", "钢铁烈阳", "Faker"});
     EXPECT_EQ(result.exitStatus, 0) << result.err;

@@ -23,6 +23,8 @@ protected:
         : cache("XDG_CACHE_HOME", (game.temp() / "cache").string()),
           server([this](const ReceivedRequest& request) { return answer(request); }), services{notice, {}} {
         services.settings.noticePage = server.url("/notice.txt");
+        // Read at start, never here: the tests set its outcome in downloadsAllowed.
+        services.settings.switchPage = server.url("/switch");
         services.settings.trustedCertificates = fixture.caPem;
         services.startInstaller = [this](const std::filesystem::path& exe, const std::filesystem::path&,
                                          std::function<void()> whenEnded) {

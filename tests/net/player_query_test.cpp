@@ -93,6 +93,7 @@ TEST_F(PlayerQueryTest, TellsWhatIsMissingOrWrong) {
     queryPlayer(state, services);  // the region is gone after the reset
     NetServices unreachable{notice, {}};
     unreachable.settings.playerDetail = "http://127.0.0.1:1/playerDetail.php?serverName=";
+    unreachable.settings.playerHelpLink = "http://help.example/article/42";
     onRegionChosen(state, 2);
     queryPlayer(state, unreachable);
     EXPECT_EQ(notice.texts(), (std::vector<std::string>{"你还没有选择大区,请选择大区！", "请填写角色名！",

@@ -5,13 +5,16 @@
 
 #include "app/cli/cli_context.h"
 #include "app/cli/command_line.h"
+#include "app/cli/completion_command.h"
 #include "app/cli/game_commands.h"
 #include "app/cli/library_commands.h"
+#include "app/cli/log_commands.h"
 #include "app/cli/mount_commands.h"
 #include "app/cli/net_commands.h"
 #include "platform/environment.h"
 #include "platform/interrupt_cleanup.h"
 #include "app/cli/window_handoff.h"
+#include "platform/operation_log.h"
 #include "platform/installer_copy.h"
 #include "state/version.h"
 
@@ -23,7 +26,8 @@ constexpr const char* kWindowOptions = "[--game 文件夹|--demo|--demo-reset] [
 
 std::vector<CliCommand> allCommands() {
     std::vector<CliCommand> commands;
-    for (auto group : {gameFolderCommands(), mountCommands(), libraryCommands(), netCommands()})
+    for (auto group : {gameFolderCommands(), mountCommands(), libraryCommands(), netCommands(), logCommands(),
+                       completionCommands()})
         commands.insert(commands.end(), group.begin(), group.end());
     return commands;
 }
@@ -52,7 +56,8 @@ void printUsage(const std::vector<CliCommand>& commands) {
                  "  --yes / --no    回答询问（reset 的第二个询问由 --only-ours / --all 回答）；\n"
                  "                  没有它们时在终端上询问，标准输入不是终端时按“否”处理\n\n"
                  "命令：\n";
-    for (const auto& command : commands) std::cout << "  " << command.name << " " << command.usage << "\n";
+    for (const auto& command : commands)
+        if (!command.hidden) std::cout << "  " << command.name << " " << command.usage << "\n";
     std::cout << "\n不带命令运行时打开程序窗口。\n";
 }
 
@@ -66,6 +71,39 @@ int printHelp(const std::vector<CliCommand>& commands, const std::vector<std::st
     if (!command) return unknownCommand(topic.front());
     std::cout << "用法：korvana " << kProgramOptions << " " << command->name << " " << command->usage << "\n";
     return 0;
+}
+
+// The operation a command line runs when it changes the game folder or talks to the network
+// ("mount", "library add", ...); empty for the others.
+std::string loggedOperation(const std::vector<std::string>& words) {
+    // download and previews are logged by the download itself, in the window as here.
+    static const std::vector<std::string> kCommands = {"mount",        "restore",       "reset",
+                                                       "delete-packages", "check-update", "startup-check",
+                                                       "switch",       "download-page", "query"};
+    static const std::vector<std::string> kLibrary = {"add",      "mount",   "unmount", "delete", "assign",
+                                                      "unassign", "picture", "stamp",   "repair"};
+    const std::string& name = words.front();
+    if (std::find(kCommands.begin(), kCommands.end(), name) != kCommands.end()) return name;
+    if (name == "library" && words.size() > 1 && std::find(kLibrary.begin(), kLibrary.end(), words[1]) != kLibrary.end())
+        return name + " " + words[1];
+    return {};
+}
+
+// The result a log line gives a command that ended with status.
+std::string commandResult(int status, const ConsoleNotice& notice) {
+    if (status == 0) return "成功";
+    const std::string error = notice.firstError();
+    return "失败（退出码 " + std::to_string(status) + "）" + (error.empty() ? "" : "：" + error);
+}
+
+int runLoggedCommand(const CliCommand& command, const CommandLine& line, CliContext& ctx) {
+    const std::string operation = loggedOperation(line.words);
+    if (operation.empty()) return command.run(ctx);
+    const std::size_t named = operation.find(' ') == std::string::npos ? 1 : 2;
+    LoggedOperation logged(operation, {line.words.begin() + static_cast<std::ptrdiff_t>(named), line.words.end()});
+    const int status = command.run(ctx);
+    logged.finish(commandResult(status, ctx.notice));
+    return status;
 }
 
 int runCommand(const CliCommand& command, const CommandLine& line) {
@@ -85,7 +123,7 @@ int runCommand(const CliCommand& command, const CommandLine& line) {
         }
         ctx.flags.push_back(*it);
     }
-    return command.run(ctx);
+    return runLoggedCommand(command, line, ctx);
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ struct CliCommand {
     std::string usage;  // arguments and a short Chinese description
     std::vector<std::string> flags;  // the command's own flags
     std::function<int(CliContext&)> run;
+    bool hidden = false;  // left out of the usage (the completion's helper)
 };
 
 }  // namespace korvana

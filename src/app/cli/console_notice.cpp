@@ -40,6 +40,7 @@ int ConsoleNotice::showNotice(const std::string& text, NoticeIcon icon, NoticeBu
     const bool error = icon == NoticeIcon::Error || (buttons == NoticeButtons::Ok && isRefusal(text));
     std::ostream& out = error ? std::cerr : std::cout;
     out << "[" << noticeTitle(title) << "] " << escapedControls(replaceAll(text, "\r\n", "\n")) << std::endl;
+    if (error && !sawError_) firstError_ = text;
     if (error) sawError_ = true;
     if (buttons != NoticeButtons::YesNo && buttons != NoticeButtons::YesNoCancel) return kResultOk;
     bool yes = false;
@@ -52,6 +53,11 @@ int ConsoleNotice::showNotice(const std::string& text, NoticeIcon icon, NoticeBu
         std::cout << "（无终端输入，按“否”处理）" << std::endl;
     }
     return yes ? kResultYes : kResultNo;
+}
+
+std::string ConsoleNotice::firstError() const {
+    std::lock_guard lock(mutex_);
+    return firstError_;
 }
 
 bool ConsoleNotice::sawError() const {

@@ -15,11 +15,13 @@ public:
     int showNotice(const std::string& text, NoticeIcon icon, NoticeButtons buttons,
                    const std::optional<std::string>& title) override;
     bool sawError() const;
+    std::string firstError() const;  // the text of the first error notice, empty before one
 
 private:
     mutable std::mutex mutex_;
     std::optional<bool> answer_;
     bool sawError_ = false;
+    std::string firstError_;
 };
 
 }  // namespace korvana

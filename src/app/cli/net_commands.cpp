@@ -21,6 +21,7 @@ int usage(const char* text) {
 int checkUpdate(CliContext& ctx) {
     const NetServices services = cliNetServices(ctx);
     checkForUpdate(ctx.state, services);
+    if (ctx.notice.sawError()) return ctx.exitStatus();  // no address: nothing was read
     const WindowState& state = ctx.state;
     std::cout << "当前版本：" << state.currentVersionLabel.get() << "\n最新版本：" << state.latestVersionText.get()
               << "\n";
@@ -40,7 +41,12 @@ int startupCheck(CliContext& ctx) {
 }
 
 int remoteSwitch(CliContext& ctx) {
-    const SwitchReading reading = fetchRemoteSwitch(readNetSettings(ctx.settings));
+    const NetSettings settings = readNetSettings(ctx.settings);
+    if (const std::string missing = missingAddressText(settings, {NetAddress::SwitchPage}); !missing.empty()) {
+        tell(ctx.notice, missing, NoticeIcon::Error);
+        return ctx.exitStatus();
+    }
+    const SwitchReading reading = fetchRemoteSwitch(settings);
     std::cout << "资源下载：" << (reading.allowed ? "允许" : "不允许") << "（" << reading.why << "）\n";
     return 0;
 }

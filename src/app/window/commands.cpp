@@ -1,5 +1,6 @@
 // What each command does: the window's own work here, everything that touches files or the
 // network handed to a background lane.
+#include "app/diagnostics.h"
 #include "app/page_opening.h"
 #include "app/window/main_window.h"
 #include "game/game_folder.h"
@@ -37,6 +38,19 @@ void MainWindow::saveGameFolderUnlessDemo() {
         return tell(*notice_, kDemoFolderNotSaved, NoticeIcon::Information);
     }
     saveGameFolderSetting(state_, folderServices());
+}
+
+void MainWindow::exportDiagnostics() {
+    // The status report runs the program again and reads the game folder: off the window thread.
+    onFiles("diagnostics", [this] {
+        const DiagnosticSources sources{options_.program, gameRoot(state_), options_.settings.path()};
+        const DiagnosticsWritten written = writeDiagnostics(collectDiagnostics(sources), options_.desktop->desktopFolder());
+        if (written.zip.empty()) return tell(*notice_, "无法导出诊断信息：" + written.error, NoticeIcon::Error);
+        tell(*notice_,
+             "诊断信息已导出到桌面：\r\n" + written.zip.string() +
+                 "\r\n其中有操作记录和程序状态，没有密码或 Cookie，可以附在问题报告中。",
+             NoticeIcon::Information);
+    });
 }
 
 bool MainWindow::fileDialogAvailable() {
@@ -90,6 +104,7 @@ void MainWindow::runMenuCommand(int command) {
     case kAuthor: return showAuthor(*notice_, options_.settings);
     case kDefaultBackground: return restoreDefaultBackground();
     case kExit: return exitProgram();
+    case kExportDiagnostics: return exportDiagnostics();
 
     case kAddPackage:
         if (!fileDialogAvailable()) return;

@@ -37,6 +37,7 @@ enum Command : int {
     kAuthor,
     kDefaultBackground,
     kExit,
+    kExportDiagnostics,
     // The library menu "add".
     kAddPackage = 200,
     kRefreshLibrary,

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/net_settings.h"
+#include "app/window/window_operations.h"
 #include "game/catalogue.h"
 #include "game/game_root.h"
 #include "game/mount_state.h"
@@ -107,7 +108,11 @@ bool MainWindow::open() {
     Ex_Init();
     // Task place A: the remote switch is read on its own thread; only downloads wait for it.
     threads_.start([this, settings = readNetSettings(options_.settings)] {
-        readRemoteSwitch(state_, settings);
+        std::optional<LoggedOperation> logged;
+        if (!settings.switchPage.empty()) logged.emplace("switch", std::vector<std::string>{});
+        const SwitchReading reading = fetchRemoteSwitch(settings);
+        state_.downloadsAllowed.setTicked(reading.allowed);
+        if (logged) logged->finish((reading.allowed ? "允许：" : "不允许：") + reading.why);
         switchRead_.set_value();
     });
 
@@ -118,7 +123,9 @@ bool MainWindow::open() {
     id_ = host_.createWindow(setup);
     if (!id_) return false;
     windowNotice_ = std::make_unique<WindowNotice>(host_, id_);
-    notice_ = options_.notice ? options_.notice : windowNotice_.get();
+    // Errors of a job are its result in the operation log.
+    operationNotice_ = std::make_unique<OperationNotice>(options_.notice ? *options_.notice : *windowNotice_);
+    notice_ = operationNotice_.get();
     folderServices_.emplace(GameFolderServices{*notice_, options_.settings, options_.findInstallPath});
     downloads_ = std::make_unique<PackageDownloads>(state_, netServices());
 
@@ -208,21 +215,33 @@ void MainWindow::setBackground(std::string bytes) {
 
 void MainWindow::startWeeklyHeroes() {
     threads_.start([this, settings = readNetSettings(options_.settings)] {
-        loadWeeklyHeroes(settings, [this](int box, std::string picture) {
+        std::optional<LoggedOperation> logged;
+        if (!settings.weeklyHeroes.empty()) logged.emplace("weekly-heroes", std::vector<std::string>{});
+        int pictures = 0;
+        loadWeeklyHeroes(settings, [this, &pictures](int box, std::string picture) {
             // Decoded here, off the window's thread; a picture that does not decode leaves its box alone.
             std::string jpeg = squareJpeg(picture, kHeroPictureSize);
             if (jpeg.empty()) return;
+            ++pictures;
             host_.post([this, box, jpeg = std::move(jpeg)] {
                 controls_.heroPictures[static_cast<size_t>(box)].Image(jpeg);
             });
         });
+        if (logged) logged->finish("收到 " + std::to_string(pictures) + " 张图片");
     });
 }
 
 void MainWindow::startUpdateCheck() {
+    const bool asks = state_.autoUpdateCheck.ticked() && !readNetSettings(options_.settings).noticePage.empty();
     auto check = std::make_shared<std::thread>(
         startStartupUpdateCheck(state_, netServices(), detectionDone_.get_future().share()));
-    threads_.start([check] { check->join(); });
+    threads_.start([this, check, asks] {
+        std::optional<LoggedOperation> logged;
+        if (asks) logged.emplace("startup-check", std::vector<std::string>{});
+        check->join();
+        if (logged && state_.latestVersionText.get().empty()) logged->finish("未读到最新版本");
+        else if (logged) logged->finish("最新版本：" + state_.latestVersionText.get());
+    });
 }
 
 void MainWindow::waitForBackgroundWork() {
@@ -255,12 +274,22 @@ void MainWindow::exitProgram() { host_.postMessage(id_, WM_CLOSE, 0, 0); }
 
 void MainWindow::onFiles(std::string_view key, std::function<void()> job) {
     // Each job is one operation: the game folder it starts on is opened once for all its steps.
-    files_.run(key, [this, job = std::move(job)] {
+    files_.run(key, [this, job = logged(std::string(key), std::move(job))] {
         const PinnedFolder pinned(gameRoot(state_));
         job();
     });
 }
 
-void MainWindow::onNetwork(std::string_view key, std::function<void()> job) { network_.run(key, std::move(job)); }
+void MainWindow::onNetwork(std::string_view key, std::function<void()> job) {
+    network_.run(key, logged(std::string(key), std::move(job)));
+}
+
+std::function<void()> MainWindow::logged(std::string key, std::function<void()> job) {
+    return [this, key = std::move(key), job = std::move(job)] {
+        std::optional<LoggedOperation> operation;
+        if (auto what = windowOperation(key, state_)) operation.emplace(what->name, what->arguments);
+        job();
+    };
+}
 
 }  // namespace korvana

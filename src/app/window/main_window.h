@@ -19,6 +19,8 @@
 #include "library/library_services.h"
 #include "net/net_services.h"
 #include "net/package_download.h"
+#include "app/operation_notice.h"
+#include "platform/environment.h"
 #include "platform/launch.h"
 #include "platform/shell.h"
 #include "platform/shell_dialogs.h"
@@ -45,6 +47,8 @@ struct WindowSetupOptions {
         startInstaller = startInstallerInGamePrefix;
     std::function<bool(const std::string&)> openInBrowser = openAddressInBrowser;
     Notice* notice = nullptr;  // the drawn message box when null
+    // The korvana program whose commands write the diagnostics (korvana status).
+    std::filesystem::path program = programFile();
     int showEffect = 1;        // 0 shows the window at once
 };
 
@@ -74,6 +78,8 @@ public:
     void addDroppedFile(const std::string& path);
     void restoreDefaultBackground();
     void exitProgram();
+    // "导出诊断信息": the log and the status report in a ZIP on the desktop.
+    void exportDiagnostics();
 
     // What tests look at.
     WindowControls& controls() { return controls_; }
@@ -121,6 +127,8 @@ private:
     bool fileDialogAvailable();  // says so when there is none
     void onFiles(std::string_view key, std::function<void()> job);
     void onNetwork(std::string_view key, std::function<void()> job);
+    // The job, written to the operation log when it changes the game folder or asks the network.
+    std::function<void()> logged(std::string key, std::function<void()> job);
     // Opens a page the update notice names; says why when it cannot.
     void openNoticePage(std::string_view key, PageOpening (*open)(const NetServices&));
     LibraryServices libraryServices();
@@ -133,6 +141,7 @@ private:
     WindowState state_;
     WindowControls controls_;
     std::unique_ptr<WindowNotice> windowNotice_;
+    std::unique_ptr<OperationNotice> operationNotice_;
     Notice* notice_ = nullptr;
     WindowId id_ = 0;
     std::string backgroundBytes_;

@@ -21,6 +21,7 @@ void MainWindow::buildMenus() {
                                           {"帮助", kHelp, "F1"},
                                           {"作者", kAuthor, ""}}));
     titleMenu_.AddItem("默认皮肤", kDefaultBackground, true, "Ctrl+S");
+    titleMenu_.AddItem("导出诊断信息", kExportDiagnostics);
     titleMenu_.AddSeparator();
     titleMenu_.AddItem("退出", kExit);
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "platform/host/host_base.h"
 #include "platform/host/x11_window.h"
@@ -449,6 +450,21 @@ private:
     std::set<WindowId> noInputMethod_;
 };
 
+// The window class (X11 WM_CLASS, Wayland app id) is the application id, as the desktop entry's
+// StartupWMClass says, so that docks group the windows under their launcher. This SDL reads it
+// from the environment once, when video starts; children (wine, the browser) do not inherit it.
+constexpr const char* kApplicationId = "org.korvana.Korvana";
+constexpr const char* kWindowClassVariables[] = {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"};
+
+int initVideoWithApplicationId() {
+    std::vector<const char*> set;
+    for (const char* variable : kWindowClassVariables)
+        if (!std::getenv(variable) && setenv(variable, kApplicationId, 0) == 0) set.push_back(variable);
+    const int result = SDL_Init(SDL_INIT_VIDEO);
+    for (const char* variable : set) unsetenv(variable);
+    return result;
+}
+
 }  // namespace
 
 std::unique_ptr<Host> createSdlHost(std::string& error) {
@@ -457,7 +473,7 @@ std::unique_ptr<Host> createSdlHost(std::string& error) {
     // The press that brings a window to the front under a window manager is an ordinary press
     // (SDL drops it otherwise), so a message box's button answers the first click.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (initVideoWithApplicationId() != 0) {
         error = std::string("无法打开显示：") + SDL_GetError();
         return nullptr;
     }

@@ -1,0 +1,36 @@
+#include "app/cli/completion_command.h"
+
+#include <iostream>
+
+#include "game/catalogue.h"
+#include "game/game_root.h"
+#include "library/library_index.h"
+
+namespace korvana {
+namespace {
+
+int completeNames(CliContext& ctx) {
+    const std::vector<std::string>& args = ctx.arguments;
+    const bool items = args.size() == 2 && args[0] == "items";
+    if (!items && !(args.size() == 1 && args[0] == "packages")) return 2;
+    const Category* category = items ? categoryByName(args[1]) : nullptr;
+    if (items && (!category || category->kind == CategoryKind::Library)) return 1;
+    if (!ctx.prepareGameFolder() || gameRoot(ctx.state).empty()) return 1;
+    if (items) {
+        const OptionList& list = *itemList(ctx.state, *category);
+        for (int i = 0; i < list.count(); ++i) std::cout << list.itemText(i) << "\n";
+        return 0;
+    }
+    loadLibraryList(ctx.state);
+    const ListRows& rows = ctx.state.libraryList;
+    for (int row = 1; row <= rows.rowCount(); ++row) std::cout << rows.cell(row, 1) << "\n";
+    return 0;
+}
+
+}  // namespace
+
+std::vector<CliCommand> completionCommands() {
+    return {{"__complete", "items 分类|packages  补全用：列出美化项或简易挂载的美化包名称", {}, completeNames, true}};
+}
+
+}  // namespace korvana

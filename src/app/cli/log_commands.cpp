@@ -1,0 +1,43 @@
+#include "app/cli/log_commands.h"
+
+#include <charconv>
+#include <iostream>
+
+#include "platform/log_file.h"
+#include "platform/operation_log.h"
+
+namespace korvana {
+namespace {
+
+constexpr const char* kUsage = "log [-n 行数]";
+
+std::optional<std::size_t> lineCount(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return kLogLinesShown;
+    if (arguments.size() != 2 || arguments[0] != "-n") return std::nullopt;
+    std::size_t count = 0;
+    const std::string& text = arguments[1];
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return count;
+}
+
+int showLog(CliContext& ctx) {
+    const std::optional<std::size_t> count = lineCount(ctx.arguments);
+    if (!count) {
+        std::cerr << "用法：korvana " << kUsage << "\n";
+        return 2;
+    }
+    const std::filesystem::path log = operationLogPath();
+    const std::vector<std::string> lines = lastLogLines(log, *count);
+    if (lines.empty() && *count > 0) std::cerr << "还没有操作记录（" << log.string() << "）\n";
+    for (const std::string& line : lines) std::cout << line << "\n";
+    return 0;
+}
+
+}  // namespace
+
+std::vector<CliCommand> logCommands() {
+    return {{"log", "[-n 行数]  显示操作记录的最后几行（默认 20 行；记录在 $XDG_STATE_HOME/korvana/korvana.log）", {}, showLog}};
+}
+
+}  // namespace korvana

@@ -1,0 +1,58 @@
+#include "app/diagnostics.h"
+
+#include <ctime>
+
+#include "platform/operation_log.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/log_file.h"
+#include "platform/process.h"
+#include "platform/zip_write.h"
+#include "state/version.h"
+
+namespace korvana {
+
+const std::vector<DiagnosticCommand>& diagnosticCommands() {
+    static const std::vector<DiagnosticCommand> commands = {
+        {"status.txt", {"status"}},
+    };
+    return commands;
+}
+
+std::vector<DiagnosticSection> collectDiagnostics(const DiagnosticSources& sources) {
+    std::vector<DiagnosticSection> sections;
+    sections.push_back({"version.txt", std::string("korvana ") + kProgramVersion + "\n"});
+    const std::filesystem::path log = operationLogPath();
+    for (const std::filesystem::path& file : {olderLogCopy(log), log})
+        if (const std::optional<std::string> text = log.empty() ? std::nullopt : readFile(file))
+            sections.push_back({file.filename().string(), *text});
+    for (const DiagnosticCommand& command : diagnosticCommands()) {
+        std::vector<std::string> argv = {sources.program.string(), "--no", "--config", sources.settings.string()};
+        if (!sources.gameFolder.empty()) argv.insert(argv.end(), {"--game", sources.gameFolder});
+        argv.insert(argv.end(), command.arguments.begin(), command.arguments.end());
+        const ProcessOutput output = runAndCapture(argv, true);
+        std::string text = "$ korvana";
+        for (const std::string& argument : command.arguments) text += " " + argument;
+        text += "\n" + output.standardOutput + "（退出码 " + std::to_string(output.exitStatus) + "）\n";
+        sections.push_back({command.fileName, text});
+    }
+    return sections;
+}
+
+DiagnosticsWritten writeDiagnostics(const std::vector<DiagnosticSection>& sections,
+                                    const std::filesystem::path& folder) {
+    std::vector<ZipMember> members;
+    for (const DiagnosticSection& section : sections) members.push_back({section.fileName, section.text, true});
+    const std::string bytes = zipArchive(members);
+    if (bytes.empty()) return {{}, "无法生成 ZIP 文件"};
+    const std::tm now = currentLocalTime();
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &now);
+    const std::filesystem::path zip = folder / (std::string("korvana-诊断信息-") + stamp + ".zip");
+    IoResult written = makeFolders(folder);
+    if (written) written = writeFileAtomic(zip, bytes);
+    if (!written) return {{}, ioErrorText(written)};
+    return {zip, {}};
+}
+
+}  // namespace korvana

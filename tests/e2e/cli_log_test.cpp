@@ -1,0 +1,94 @@
+// The operation log as the commands write it, and `korvana log`.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/log_file.h"
+#include "support/game_fixture.h"
+#include "support/run_program.h"
+#include "support/zip_builder.h"
+
+namespace korvana {
+namespace {
+
+using test::writeBytes;
+
+class CliLog : public ::testing::Test {
+protected:
+    test::ProgramRun korvana(std::vector<std::string> arguments, const std::filesystem::path& stateHome) {
+        arguments.insert(arguments.begin(),
+                         {"--config", (game.temp() / "config.ini").string(), "--game", game.root().string()});
+        return test::runKorvana(arguments, {"WINEPREFIX=" + (game.temp() / "no-prefix").string(),
+                                            "XDG_STATE_HOME=" + stateHome.string()});
+    }
+    std::filesystem::path log() const { return game.temp() / "state" / "korvana" / "korvana.log"; }
+    test::GameFolderFixture game;
+};
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> parts;
+    std::istringstream in(line);
+    for (std::string part; std::getline(in, part, '\t');) parts.push_back(part);
+    return parts;
+}
+
+TEST_F(CliLog, EveryCommandThatChangesTheFolderOrAsksTheNetworkWritesOneLine) {
+    writeBytes(game / "Date" / "zrbk" / "白银变王者.zip", "border");
+    test::writeZip(game.temp() / "in" / "my pack.zip", {{"ui/a.png", "png"}});
+    struct Case {
+        std::vector<std::string> args;
+        std::string operation;  // empty: no line
+        std::string arguments;
+        std::string result;
+    };
+    const std::string added = (game.temp() / "in" / "my pack.zip").string();
+    const Case cases[] = {
+        {{"mount", "载入边框", "白银变王者"}, "mount", "载入边框 白银变王者", "成功"},
+        {{"status"}, "", "", ""},
+        {{"items", "载入边框"}, "", "", ""},
+        {{"library", "add", added}, "library add", "\"" + added + "\"", "成功"},
+        {{"library"}, "", "", ""},
+        {{"library", "mount", "nothing.zip"}, "library mount", "nothing.zip", "失败（退出码 1）"},
+        {{"check-update"}, "check-update", "", "失败（退出码 1）：未设置网络地址：更新公告（config.ini [网络]）"},
+        {{"--yes", "restore", "载入边框"}, "restore", "载入边框", "成功"},
+    };
+    std::size_t lines = 0;
+    for (const Case& c : cases) {
+        const auto run = korvana(c.args, game.temp() / "state");
+        const auto written = lastLogLines(log(), 100);
+        if (c.operation.empty()) {
+            EXPECT_EQ(written.size(), lines) << c.args[0];
+            continue;
+        }
+        ASSERT_EQ(written.size(), ++lines) << c.args[0] << run.err;
+        const auto parts = fields(written.back());
+        ASSERT_EQ(parts.size(), 5u) << written.back();
+        EXPECT_EQ(parts[1], c.operation);
+        EXPECT_EQ(parts[2], c.arguments);
+        EXPECT_EQ(parts[3], c.result) << run.err;
+        EXPECT_TRUE(parts[0].size() == 25 && parts[0][4] == '-' && parts[0][19] == ' ') << parts[0];
+        EXPECT_TRUE(parts[4].ends_with("s")) << parts[4];
+    }
+    // korvana log: the last lines, as many as asked.
+    const auto shown = korvana({"log", "-n", "2"}, game.temp() / "state");
+    EXPECT_EQ(shown.exitStatus, 0);
+    const auto written = lastLogLines(log(), 2);
+    EXPECT_EQ(shown.out, written[0] + "\n" + written[1] + "\n");
+    EXPECT_EQ(korvana({"log", "-n", "zwei"}, game.temp() / "state").exitStatus, 2);
+}
+
+TEST_F(CliLog, ALogThatCannotBeWrittenFailsNoCommand) {
+    writeBytes(game / "Date" / "zrbk" / "白银变王者.zip", "border");
+    writeBytes(game.temp() / "not-a-folder", "x");
+    const auto run = korvana({"mount", "载入边框", "白银变王者"}, game.temp() / "not-a-folder");
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, "[提示：] 挂载完成\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(game.resourceList().find("Korvana\\zrbk.zip"), std::string::npos);
+    const auto empty = korvana({"log"}, game.temp() / "not-a-folder");
+    EXPECT_EQ(empty.exitStatus, 0);
+    EXPECT_EQ(empty.out, "");
+}
+
+}  // namespace
+}  // namespace korvana
