@@ -1,6 +1,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -20,7 +21,12 @@ bool IsDarkColour(Argb colour) {
     return 0.299 * r + 0.587 * g + 0.114 * b < 192;
 }
 
-Bitmap::Bitmap(int width, int height) : width_(std::max(width, 0)), height_(std::max(height, 0)) {
+Bitmap::Bitmap(int width, int height, double scale)
+    : width_(static_cast<int>(std::lround(std::max(width, 0) * scale))),
+      height_(static_cast<int>(std::lround(std::max(height, 0) * scale))),
+      scale_(scale),
+      logicalWidth_(static_cast<float>(std::max(width, 0))),
+      logicalHeight_(static_cast<float>(std::max(height, 0))) {
     if (width_ == 0 || height_ == 0) return;
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
     if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
@@ -31,6 +37,9 @@ Bitmap::Bitmap(int width, int height) : width_(std::max(width, 0)), height_(std:
 }
 
 Bitmap::Bitmap(const Bitmap& other) : Bitmap(other.width_, other.height_) {
+    scale_ = other.scale_;
+    logicalWidth_ = other.logicalWidth_;
+    logicalHeight_ = other.logicalHeight_;
     if (!surface_) return;
     cairo_surface_flush(other.surface_);
     std::memcpy(data(), other.data(), static_cast<size_t>(stride()) * height_);
@@ -45,7 +54,10 @@ Bitmap& Bitmap::operator=(const Bitmap& other) {
 Bitmap::Bitmap(Bitmap&& other) noexcept
     : surface_(std::exchange(other.surface_, nullptr)),
       width_(std::exchange(other.width_, 0)),
-      height_(std::exchange(other.height_, 0)) {}
+      height_(std::exchange(other.height_, 0)),
+      scale_(std::exchange(other.scale_, 1)),
+      logicalWidth_(std::exchange(other.logicalWidth_, 0)),
+      logicalHeight_(std::exchange(other.logicalHeight_, 0)) {}
 
 Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
     if (this != &other) {
@@ -53,6 +65,9 @@ Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
         surface_ = std::exchange(other.surface_, nullptr);
         width_ = std::exchange(other.width_, 0);
         height_ = std::exchange(other.height_, 0);
+        scale_ = std::exchange(other.scale_, 1);
+        logicalWidth_ = std::exchange(other.logicalWidth_, 0);
+        logicalHeight_ = std::exchange(other.logicalHeight_, 0);
     }
     return *this;
 }
