@@ -14,12 +14,12 @@ std::optional<double> parseScale(const std::string& text);
 // What may decide the scale, first present first: --scale, KORVANA_SCALE, GDK_SCALE (times
 // GDK_DPI_SCALE), the X resource Xft.dpi (÷ 96), the output scale of a Wayland display.
 struct ScaleSources {
-    std::optional<std::string> option;
-    std::optional<std::string> korvanaScale;
-    std::optional<std::string> gdkScale;
-    std::optional<std::string> gdkDpiScale;
-    std::optional<std::string> xftDpi;
-    std::optional<double> waylandOutputScale;
+    std::optional<std::string> option{};
+    std::optional<std::string> korvanaScale{};
+    std::optional<std::string> gdkScale{};
+    std::optional<std::string> gdkDpiScale{};
+    std::optional<std::string> xftDpi{};
+    std::optional<double> waylandOutputScale{};
 };
 
 struct ScaleChoice {
