@@ -391,8 +391,9 @@ void DrawText(Graphics& g, const RectF& rect, const std::string& text, const Fon
     if (effect == 3 || effect == 4) {
         Argb halo = effectColour ? effectColour : IsDarkColour(colour) ? argb(85, 255, 255, 255) : argb(75, 0, 0, 0);
         int w = static_cast<int>(std::ceil(rect.w)), h = static_cast<int>(std::ceil(rect.h));
-        const double scale = g.target().scale();
-        Bitmap big(w + 7, h + 7, scale);
+        // The halo is a blur: drawn at the layout's own resolution whatever the target's, it
+        // looks the same and costs a fraction.
+        Bitmap big(w + 7, h + 7);
         if (!big.empty()) {
             {
                 Graphics bg(big);
@@ -402,7 +403,7 @@ void DrawText(Graphics& g, const RectF& rect, const std::string& text, const Fon
                                   format);
             }
             int factor = effect == 3 ? 3 : 1;
-            Bitmap small(std::max(1, (w + 7) / factor), std::max(1, (h + 7) / factor), scale);
+            Bitmap small(std::max(1, (w + 7) / factor), std::max(1, (h + 7) / factor));
             {
                 Graphics sg(small);
                 sg.drawBitmap(big, {0, 0, small.logicalWidth(), small.logicalHeight()});
