@@ -84,12 +84,14 @@ korvana::Rect Ex_Window::pixelBounds(const RectF& r) const {
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+// A window not shown yet gets nothing: it gets the whole composition when it is shown.
 void Ex_Window::presentRect(const RectF& rect) {
-    if (compose_.empty()) return;
+    if (compose_.empty() || !currentHost().isVisible(window_)) return;
     currentHost().present(window_, compose_.data(), compose_.stride(), pixelBounds(rect));
 }
 
 void Ex_Window::presentPixels(const Bitmap& buffer, WindowId window) {
+    if (!currentHost().isVisible(window)) return;
     currentHost().present(window, buffer.data(), buffer.stride(), {0, 0, buffer.width(), buffer.height()});
 }
 
