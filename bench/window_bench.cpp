@@ -1,18 +1,22 @@
 // The main window, every server address pointing at a closed port.
-//   window_bench GAME_FOLDER         on the memory host: the medians of start-up up to the first
-//                                    composed frame and of a tab click up to its frame
-//   window_bench --sdl GAME_FOLDER   on the display: from main() to the first frame on screen,
-//                                    once, as a fresh program start pays it
+//   window_bench [--scale N] GAME_FOLDER         on the memory host: the medians of start-up up to
+//                                                the first composed frame and of a tab click up
+//                                                to its frame
+//   window_bench [--scale N] --sdl GAME_FOLDER   on the display: from main() to the first frame
+//                                                on screen, once, as a fresh program start pays it
+// --scale draws the window N times as large (1 when not given).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/net_settings.h"
 #include "app/window/main_window.h"
+#include "platform/display_scale.h"
 #include "platform/host/memory_host.h"
 #include "platform/ini.h"
 
@@ -46,7 +50,7 @@ std::filesystem::path closedPortSettings() {
 }
 
 // main() to the first frame presented on the real display.
-int firstFrameOnDisplay(const std::string& gameFolder) {
+int firstFrameOnDisplay(const std::string& gameFolder, double scale) {
     const auto start = Clock::now();
     std::string error;
     std::unique_ptr<Host> host = createSdlHost(error);
@@ -55,6 +59,7 @@ int firstFrameOnDisplay(const std::string& gameFolder) {
         return 1;
     }
     const double display = msSince(start);
+    host->setScale(scale);
     setCurrentHost(host.get());
     QuietNotice notice;
     WindowSetupOptions options{.settings = SettingsFile(closedPortSettings())};
@@ -73,21 +78,31 @@ int firstFrameOnDisplay(const std::string& gameFolder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--sdl") return firstFrameOnDisplay(argv[2]);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: window_bench [--sdl] GAME_FOLDER\n");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    double scale = 1;
+    if (args.size() >= 2 && args[0] == "--scale") {
+        scale = parseScale(args[1]).value_or(0);
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    const bool onDisplay = !args.empty() && args[0] == "--sdl";
+    if (onDisplay) args.erase(args.begin());
+    if (args.size() != 1 || scale == 0) {
+        std::fprintf(stderr, "usage: window_bench [--scale N] [--sdl] GAME_FOLDER\n");
         return 2;
     }
+    const std::string gameFolder = args[0];
+    if (onDisplay) return firstFrameOnDisplay(gameFolder, scale);
     const std::filesystem::path settings = closedPortSettings();
 
     auto host = createMemoryHost();
+    host->setScale(scale);
     setCurrentHost(host.get());
     QuietNotice notice;
     std::vector<double> starts, clicks;
     for (int run = 0; run < 15; ++run) {
         const auto start = Clock::now();
         WindowSetupOptions options{.settings = SettingsFile(settings)};
-        options.gameFolder = argv[1];
+        options.gameFolder = gameFolder;
         options.notice = &notice;
         options.showEffect = 0;
         MainWindow window(*host, std::move(options));
@@ -97,7 +112,7 @@ int main(int argc, char** argv) {
         const int tabs[] = {256, 344, 80, 168};  // tools, settings, home, beautify
         for (int i = 0; i < 20; ++i) {
             const auto click = Clock::now();
-            host->click(window.id(), 80, tabs[i % 4] + 36);
+            host->click(window.id(), static_cast<int>(80 * scale), static_cast<int>((tabs[i % 4] + 36) * scale));
             host->processPending();
             clicks.push_back(msSince(click));
         }

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The real program on an X server (Xvfb): the time from exec to the window on screen, resident
 # memory on the idle home page, and CPU used while idle for 10 s, every server address pointing
-# at a closed port. Then the in-process figures of window_bench.
-#   bench/window_bench.sh [build folder]
+# at a closed port. Then the in-process figures of window_bench. All at the given window scale.
+#   bench/window_bench.sh [build folder] [scale]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
+scale=${2:-1}
+echo "window scale $scale"
 cmake --build "$build" -j2 --target korvana window_bench >/dev/null
 korvana=$build/src/app/korvana
 
@@ -18,7 +20,7 @@ printf '[网络]\r\n更新公告=http://127.0.0.1:1/\r\n下载开关=http://127.
   >"$work/config.ini"
 
 display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 3400x2200x24 -nolisten tcp >/dev/null 2>&1 &
 sleep 1
 export DISPLAY=$display
 
@@ -30,10 +32,10 @@ for run in 1 2 3 4 5 6 7; do
   "$korvana" --help >/dev/null
   echo $(( ($(date +%s%N) - start) / 1000 ))
 done | median | awk '{printf "exec to main (korvana --help, median of 7): %.1f ms\n", $1 / 1000}'
-for run in 1 2 3 4 5 6 7; do "$build/bench/window_bench" --sdl "$work/game"; done |
+for run in 1 2 3 4 5 6 7; do "$build/bench/window_bench" --scale "$scale" --sdl "$work/game"; done |
   median | awk '{printf "main to the first frame on screen (median of 7): %s ms\n", $1}'
 
-"$korvana" --game "$work/game" --config "$work/config.ini" >/dev/null 2>&1 &
+"$korvana" --game "$work/game" --config "$work/config.ini" --scale "$scale" >/dev/null 2>&1 &
 pid=$!
 sleep 2
 echo "resident memory on the idle home page: $(awk '/VmRSS/ {print $2 / 1024 " MB"}' /proc/$pid/status)"
@@ -44,4 +46,4 @@ echo "CPU ticks while idle for 10 s: $(( $(ticks) - before ))"
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 
-"$build/bench/window_bench" "$work/game"
+"$build/bench/window_bench" --scale "$scale" "$work/game"

@@ -35,11 +35,13 @@ struct RectF {
     bool operator==(const RectF&) const = default;
 };
 
-// A 32-bit ARGB picture (premultiplied in memory, as the compositor wants it).
+// A 32-bit ARGB picture (premultiplied in memory, as the compositor wants it). A bitmap made for
+// a screen scale holds scale × its logical size in pixels; drawing on it and drawing it elsewhere
+// both work in logical units.
 class Bitmap {
 public:
     Bitmap() = default;
-    Bitmap(int width, int height);
+    Bitmap(int width, int height, double scale = 1);
     Bitmap(const Bitmap& other);
     Bitmap& operator=(const Bitmap& other);
     Bitmap(Bitmap&& other) noexcept;
@@ -47,8 +49,11 @@ public:
     ~Bitmap();
 
     bool empty() const { return !surface_; }
-    int width() const { return width_; }
+    int width() const { return width_; }  // pixels
     int height() const { return height_; }
+    double scale() const { return scale_; }
+    float logicalWidth() const { return logicalWidth_; }
+    float logicalHeight() const { return logicalHeight_; }
     int stride() const;
     const std::uint32_t* data() const;
     std::uint32_t* data();
@@ -59,6 +64,8 @@ public:
 private:
     cairo_surface_t* surface_ = nullptr;
     int width_ = 0, height_ = 0;
+    double scale_ = 1;
+    float logicalWidth_ = 0, logicalHeight_ = 0;
 };
 
 // A pixel as the bitmap holds it (premultiplied) in straight alpha.
@@ -68,8 +75,8 @@ Argb straightArgb(std::uint32_t premultiplied);
 struct Image {
     std::vector<Bitmap> frames;
     std::vector<int> delaysMs;
-    int width() const { return frames.empty() ? 0 : frames[0].width(); }
-    int height() const { return frames.empty() ? 0 : frames[0].height(); }
+    int width() const { return frames.empty() ? 0 : static_cast<int>(frames[0].logicalWidth() + 0.5f); }
+    int height() const { return frames.empty() ? 0 : static_cast<int>(frames[0].logicalHeight() + 0.5f); }
 };
 using ImagePtr = std::shared_ptr<const Image>;
 
@@ -163,6 +170,9 @@ private:
 
 Path RoundRectPath(const RectF& rect, float arc);
 
+// Draws in the target's logical units: on a scaled bitmap every shape is drawn at the bitmap's
+// resolution, and text is laid out at the scaled font size so that its glyphs are hinted for the
+// pixels they land on.
 class Graphics {
 public:
     explicit Graphics(Bitmap& bitmap);
@@ -198,7 +208,10 @@ public:
 
 private:
     void appendPath(const Path& path);
+    // Makes the bitmap the source, its logical rectangle `source` filling `dest`.
+    void setBitmapSource(const Bitmap& bitmap, const RectF& dest, const RectF& source);
     Bitmap* target_;
+    double scale_;
     cairo_t* cairo_;
 };
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace korvana {
@@ -53,6 +54,11 @@ inline constexpr LParam packPoint(int x, int y) {
 }
 inline constexpr int pointX(LParam l) { return static_cast<std::int16_t>(l & 0xFFFF); }
 inline constexpr int pointY(LParam l) { return static_cast<std::int16_t>((l >> 16) & 0xFFFF); }
+
+// A layout length in pixels at a scale.
+inline int pixelLength(int length, double scale) {
+    return static_cast<int>(static_cast<long long>(length * scale + (length < 0 ? -0.5 : 0.5)));
+}
 
 struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
@@ -185,8 +191,15 @@ public:
     virtual void setClipboardText(const std::string& text) = 0;
     virtual void beep(int kind) = 0;
 
+    // The screen scale, set before the first window: every position and size above (window
+    // rects, the work area, mouse points) is in layout units, and a window shows scale × its
+    // layout size in pixels.
+    virtual void setScale(double scale) = 0;
+    virtual double scale() const = 0;
+    // The scale a Wayland compositor gives its output, where the display tells it.
+    virtual std::optional<double> outputScale() const { return std::nullopt; }
     // Copies rect of pixels (32-bit premultiplied ARGB, `stride` bytes per row, the window's
-    // size) to the screen.
+    // size in pixels; rect in pixels too) to the screen.
     virtual void present(WindowId window, const std::uint32_t* pixels, int stride,
                          const Rect& rect) = 0;
 };

@@ -73,7 +73,7 @@ ControlHandle Ex_Control::InitControl(ParentRef parent, RectF rect, int kind, st
 
 void Ex_Control::recreateBitmap() {
     graphics_.reset();
-    bitmap_ = Bitmap(static_cast<int>(std::lround(rect_.w)), static_cast<int>(std::lround(rect_.h)));
+    bitmap_ = Bitmap(static_cast<int>(std::lround(rect_.w)), static_cast<int>(std::lround(rect_.h)), owner_->scale());
     if (!bitmap_.empty()) graphics_ = std::make_unique<Graphics>(bitmap_);
 }
 

@@ -33,10 +33,13 @@ const PaintTable& tableFor(int state) {
 
 Argb contrastingTextColour(const Ex_Window& window, const RectF& r, int alpha) {
     const Bitmap& background = window.background();
+    const double s = window.scale();
     int dark = 0;
     for (float fx : {0.2f, 0.5f, 0.8f})
         for (float fy : {0.2f, 0.5f, 0.8f})
-            if (IsDarkColour(background.pixel(static_cast<int>(r.x + fx * r.w), static_cast<int>(r.y + fy * r.h)))) ++dark;
+            if (IsDarkColour(background.pixel(static_cast<int>(static_cast<int>(r.x + fx * r.w) * s),
+                                              static_cast<int>(static_cast<int>(r.y + fy * r.h) * s))))
+                ++dark;
     return dark > 4 ? argb(alpha, 255, 255, 255) : argb(alpha, 0, 0, 0);
 }
 

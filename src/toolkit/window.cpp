@@ -109,6 +109,7 @@ bool Ex_Window::Attach(WindowId window, const AttachOptions& o) {
     Rect rect = host.windowRect(window);
     clientW_ = rect.w;
     clientH_ = rect.h;
+    scale_ = host.scale();
     createBuffers();
     if (layeredAlpha_ != -1) host.setOpacity(window, 1.0f);
     redrawQueue_.Init(this);

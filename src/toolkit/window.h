@@ -102,8 +102,9 @@ public:
     bool animate() const { return animate_; }
     bool blur() const { return blur_; }
     RectF sliceRect() const { return sliceRect_; }
-    int width() const { return clientW_; }
+    int width() const { return clientW_; }  // layout units
     int height() const { return clientH_; }
+    double scale() const { return scale_; }  // pixels per layout unit of the buffers
     const Bitmap& composition() const { return compose_; }
     const Bitmap& background() const { return background_; }
     const std::vector<Ex_CaptionButton*>& captionButtons() const;
@@ -133,6 +134,9 @@ private:
 
     void composeControls(Graphics& g, Ex_Control* first, const RectF& rect, bool fullRepaint);
     void presentRect(const RectF& rect);
+    // The whole pixels of the buffers a layout rectangle touches.
+    korvana::Rect pixelBounds(const RectF& rect) const;
+    void presentPixels(const Bitmap& buffer, WindowId window);
     void createBuffers();
     void drawFrameAndBackground(Graphics& g);
     void toggleMaximize();
@@ -176,6 +180,7 @@ private:
     int reserved32_ = 1;
     int closeEffect_ = 0;
     int clientW_ = 0, clientH_ = 0;
+    double scale_ = 1;
     std::optional<Path> windowRegion_{};
     Ex_Control* focusByMouse_ = nullptr;
     bool blur_ = false;

@@ -14,7 +14,7 @@ constexpr int kTooltipOffsetX = 12, kTooltipOffsetY = 20;  // clear of the arrow
 
 void Ex_Window::playFrames(int count, const std::function<void(Graphics&, int frame, int& pauseMs)>& frame) {
     Host& host = currentHost();
-    Bitmap buffer(clientW_, clientH_);
+    Bitmap buffer(clientW_, clientH_, scale_);
     if (buffer.empty()) return;
     for (int j = 1; j <= count && attached(); ++j) {
         int pause = 0;
@@ -23,7 +23,7 @@ void Ex_Window::playFrames(int count, const std::function<void(Graphics&, int fr
             g.clear(0);
             frame(g, j, pause);
         }
-        host.present(window_, buffer.data(), buffer.stride(), {0, 0, clientW_, clientH_});
+        presentPixels(buffer, window_);
         host.processPending();
         if (pause > 0) host.delay(static_cast<unsigned>(pause));
     }
@@ -131,7 +131,7 @@ void Ex_Window::showTooltipWindow(const std::string& text) {
     } else {
         host.setWindowRect(tooltipWindow_, place);
     }
-    Bitmap tip(w, h);
+    Bitmap tip(w, h, scale_);
     {
         Graphics g(tip);
         g.clear(argb(255, 255, 255, 225));
@@ -140,7 +140,7 @@ void Ex_Window::showTooltipWindow(const std::string& text) {
                      nullptr);
     }
     host.show(tooltipWindow_, true);
-    host.present(tooltipWindow_, tip.data(), tip.stride(), {0, 0, w, h});
+    presentPixels(tip, tooltipWindow_);
 }
 
 }  // namespace korvana

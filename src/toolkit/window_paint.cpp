@@ -12,13 +12,6 @@ namespace {
 constexpr Argb kBorderDark = argb(102, 0, 0, 0);
 constexpr Argb kBorderLight = argb(102, 255, 255, 255);
 
-RectF pixelBounds(const RectF& r, int w, int h) {
-    float x0 = std::max(0.0f, std::floor(r.x)), y0 = std::max(0.0f, std::floor(r.y));
-    float x1 = std::min(static_cast<float>(w), std::ceil(r.x + r.w));
-    float y1 = std::min(static_cast<float>(h), std::ceil(r.y + r.h));
-    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
-}
-
 // A rectangle with round corners of the given ellipse size, as the platform's region maker does.
 Path roundRegion(float left, float top, float right, float bottom, float ellipse) {
     if (ellipse <= 0) {
@@ -79,20 +72,32 @@ void Ex_Window::endBusy() {
 }
 
 void Ex_Window::createBuffers() {
-    compose_ = Bitmap(clientW_, clientH_);
-    background_ = Bitmap(clientW_, clientH_);
+    compose_ = Bitmap(clientW_, clientH_, scale_);
+    background_ = Bitmap(clientW_, clientH_, scale_);
 }
 
+korvana::Rect Ex_Window::pixelBounds(const RectF& r) const {
+    const double s = scale_;
+    const int x0 = std::max(0, static_cast<int>(std::floor(r.x * s))), y0 = std::max(0, static_cast<int>(std::floor(r.y * s)));
+    const int x1 = std::min(compose_.width(), static_cast<int>(std::ceil((r.x + r.w) * s)));
+    const int y1 = std::min(compose_.height(), static_cast<int>(std::ceil((r.y + r.h) * s)));
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// A window not shown yet gets nothing: it gets the whole composition when it is shown.
 void Ex_Window::presentRect(const RectF& rect) {
-    if (compose_.empty()) return;
-    RectF r = pixelBounds(rect, clientW_, clientH_);
-    currentHost().present(window_, compose_.data(), compose_.stride(),
-                          {static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)});
+    if (compose_.empty() || !currentHost().isVisible(window_)) return;
+    currentHost().present(window_, compose_.data(), compose_.stride(), pixelBounds(rect));
+}
+
+void Ex_Window::presentPixels(const Bitmap& buffer, WindowId window) {
+    if (!currentHost().isVisible(window)) return;
+    currentHost().present(window, buffer.data(), buffer.stride(), {0, 0, buffer.width(), buffer.height()});
 }
 
 void Ex_Window::presentAll() {
     if (compose_.empty()) return;
-    currentHost().present(window_, compose_.data(), compose_.stride(), {0, 0, clientW_, clientH_});
+    presentPixels(compose_, window_);
 }
 
 void Ex_Window::RedrawRect(std::optional<RectF> rect) {
@@ -125,8 +130,10 @@ void Ex_Window::composeControls(Graphics& g, Ex_Control* first, const RectF& rec
 
 void Ex_Window::ComposeRect(const RectF& rect, bool toScreen) {
     if (busy_ || compose_.empty()) return;
-    RectF area = pixelBounds(rect, clientW_, clientH_);
-    if (area.w <= 0 || area.h <= 0) return;
+    const korvana::Rect pixels = pixelBounds(rect);
+    if (pixels.w <= 0 || pixels.h <= 0) return;
+    const auto s = static_cast<float>(scale_);
+    const RectF area{pixels.x / s, pixels.y / s, pixels.w / s, pixels.h / s};
     {
         Graphics g(compose_);
         if (windowRegion_) g.clipPath(*windowRegion_);
@@ -245,7 +252,7 @@ void Ex_Window::SetBackground(std::optional<std::string> imageBytes, std::option
     }
     if (colour && *colour != kNoColour) themeColour_ = *colour;
     bool layered = layeredAlpha_ != -1;
-    if (redrawMode == 1 && layered) fadeBuffer_ = Bitmap(clientW_, clientH_);
+    if (redrawMode == 1 && layered) fadeBuffer_ = Bitmap(clientW_, clientH_, scale_);
     {
         Graphics g(compose_);
         drawFrameAndBackground(g);
@@ -268,7 +275,7 @@ void Ex_Window::SetBackground(std::optional<std::string> imageBytes, std::option
     } else if (redrawMode == 1) {
         busy_ = true;
         fadeAlpha_ = 0;
-        if (!fadeBuffer_) fadeBuffer_ = Bitmap(clientW_, clientH_);
+        if (!fadeBuffer_) fadeBuffer_ = Bitmap(clientW_, clientH_, scale_);
         currentHost().setTimer(window_, self(), 50);
     }
 }
@@ -284,7 +291,7 @@ void Ex_Window::windowFadeTick() {
         Graphics g(*fadeBuffer_);
         g.drawBitmap(compose_, {0, 0, static_cast<float>(clientW_), static_cast<float>(clientH_)}, fadeAlpha_);
     }
-    currentHost().present(window_, fadeBuffer_->data(), fadeBuffer_->stride(), {0, 0, clientW_, clientH_});
+    presentPixels(*fadeBuffer_, window_);
     if (fadeAlpha_ >= 255) {
         currentHost().killTimer(window_, self());
         fadeBuffer_.reset();

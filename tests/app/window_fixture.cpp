@@ -51,6 +51,7 @@ void MainWindowTest::open(bool withGameFolder) {
     options.demo = demo;
     options.showEffect = 0;
     options.program = KORVANA_BINARY;  // not the test program: its commands write the diagnostics
+    host->setScale(scale);
     window = std::make_unique<MainWindow>(*host, std::move(options));
     ASSERT_TRUE(window->open());
     settle();
@@ -69,7 +70,7 @@ void MainWindowTest::click(int x, int y) {
 
 void MainWindowTest::clickControl(const Ex_Control& control) {
     const RectF r = control.rect();
-    click(static_cast<int>(r.x + r.w / 2), static_cast<int>(r.y + r.h / 2));
+    click(static_cast<int>((r.x + r.w / 2) * scale), static_cast<int>((r.y + r.h / 2) * scale));
 }
 
 void MainWindowTest::key(unsigned virtualKey, WParam modifiers) {

@@ -57,7 +57,7 @@ protected:
     void open(bool withGameFolder = true);
     // Lets background work end and its effects reach the controls.
     void settle();
-    void click(int x, int y);
+    void click(int x, int y);  // a point of the screen, in pixels
     void clickControl(const Ex_Control& control);
     void key(unsigned virtualKey, WParam modifiers = 0);
     std::vector<std::string> noticeTexts() const { return notice.texts(); }
@@ -83,6 +83,7 @@ protected:
     InstallPathLookup lookup;
     bool demo = false;              // the fixture folder stands for the demo folder
     bool drawnNotices = false;      // the real message box instead of the scripted notice
+    double scale = 1;               // the screen scale the window opens at
     std::unique_ptr<MainWindow> window;
 };
 

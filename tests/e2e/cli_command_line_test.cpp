@@ -124,6 +124,31 @@ TEST_F(CliCommandLine, ResetTakesItsSecondAnswerFromAFlagOrTheTerminal) {
     }
 }
 
+TEST_F(CliCommandLine, AWindowScaleThatIsNoScaleIsRefusedBeforeAnyWindow) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> environment;
+        const char* said;
+    };
+    // The offscreen display lets the window start when nothing stops it first.
+    const std::string offscreen = "SDL_VIDEODRIVER=offscreen";
+    const Case cases[] = {
+        {{"--scale", "5"}, {offscreen}, "--scale 的值无效：“5”（应为 1 到 4 之间、以 0.25 为步长的数"},
+        {{"--scale", "1.1"}, {offscreen}, "--scale 的值无效：“1.1”"},
+        {{"--scale", "0.75", "status"}, {}, "--scale 的值无效：“0.75”"},
+        {{"--scale", "zwei"}, {offscreen}, "--scale 的值无效：“zwei”"},
+        {{"--scale", "2", "--scale", "2"}, {offscreen}, "--scale 只能给出一次"},
+        {{"--scale"}, {offscreen}, "--scale 后面缺少参数"},
+        {{}, {offscreen, "KORVANA_SCALE=huge"}, "KORVANA_SCALE 的值无效：“huge”"},
+    };
+    for (const Case& c : cases) {
+        const auto run = onGame(c.args, c.environment);
+        EXPECT_EQ(run.exitStatus, 2) << c.said << ": " << run.err;
+        EXPECT_TRUE(contains(run.err, c.said)) << c.said << ": " << run.err;
+        EXPECT_EQ(run.out, "") << c.said;
+    }
+}
+
 TEST_F(CliCommandLine, ContradictionsAreRefused) {
     const std::string root = game.root().string();
     struct Case {

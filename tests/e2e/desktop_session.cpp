@@ -74,11 +74,11 @@ bool Colour::near(const Colour& other, int tolerance) const {
     return std::abs(r - other.r) <= tolerance && std::abs(g - other.g) <= tolerance && std::abs(b - other.b) <= tolerance;
 }
 
-DesktopSession::DesktopSession(bool windowManager) {
+DesktopSession::DesktopSession(bool windowManager, const std::string& screenSize) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return;
     server_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x800x24",
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screenSize + "x24",
                                  "-nolisten", "tcp"},
         std::vector<std::string>{});
     ::close(pipeFds[1]);
@@ -151,6 +151,24 @@ Colour pixelOf(const std::filesystem::path& png, int x, int y) {
                                       std::to_string(x) + "," + std::to_string(y) + "}.b)]' info:");
     if (output) std::istringstream(*output) >> colour.r >> colour.g >> colour.b;
     return colour;
+}
+
+std::vector<std::vector<int>> greyPixels(const std::filesystem::path& png, int x, int y, int w, int h) {
+    std::vector<std::vector<int>> rows;
+    // A plain-text grey map: "P2", width, height, maximum, then the values.
+    const auto output = commandOutput("convert " + quoted(png.string()) + " -crop " + std::to_string(w) + "x" +
+                                      std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y) +
+                                      " +repage -colorspace Gray -depth 8 -compress none pgm:-");
+    if (!output) return rows;
+    std::istringstream values(*output);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    if (!(values >> magic >> width >> height >> maximum) || magic != "P2") return rows;
+    rows.assign(static_cast<size_t>(height), std::vector<int>(static_cast<size_t>(width)));
+    for (auto& row : rows)
+        for (int& v : row)
+            if (!(values >> v)) return {};
+    return rows;
 }
 
 long differingPixels(const std::filesystem::path& a, const std::filesystem::path& b, int x, int y, int w, int h) {

@@ -39,8 +39,8 @@ struct Colour {
 
 class DesktopSession {
 public:
-    // Starts Xvfb (1280 x 800) and, when asked, openbox on it.
-    explicit DesktopSession(bool windowManager);
+    // Starts Xvfb (1280 x 800 unless told otherwise) and, when asked, openbox on it.
+    explicit DesktopSession(bool windowManager, const std::string& screenSize = "1280x800");
     ~DesktopSession();
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;
@@ -69,6 +69,8 @@ private:
 
 // The colour of one pixel of a PNG.
 Colour pixelOf(const std::filesystem::path& png, int x, int y);
+// The luminance (0–255) of a rectangle of a PNG, row by row; empty when it cannot be read.
+std::vector<std::vector<int>> greyPixels(const std::filesystem::path& png, int x, int y, int w, int h);
 // How many pixels differ between the same rectangle of two PNGs.
 long differingPixels(const std::filesystem::path& a, const std::filesystem::path& b, int x, int y, int w, int h);
 

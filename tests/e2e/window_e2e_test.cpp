@@ -14,13 +14,15 @@
 
 #include "e2e/desktop_session.h"
 #include "support/game_fixture.h"
+#include "support/text_sharpness.h"
 #include "support/windows_program.h"
 #include "support/zip_builder.h"
 
 namespace korvana::test {
 namespace {
 
-// The window opens at (50, 50); points below are the window's own coordinates.
+// The window opens at (50, 50) (times the scale); points below are the window's own layout
+// coordinates, which a scaled window shows at scale × on the screen.
 constexpr int kLeft = 50, kTop = 50;
 constexpr int kMinimiseX = 741, kContactX = 657, kCaptionY = 16;  // caption buttons 16 and 128
 
@@ -37,7 +39,8 @@ struct ScreenRect {
 // The program's window on a desktop, with its own game folder, settings and data folders.
 class WindowOnDesktop {
 public:
-    explicit WindowOnDesktop(bool windowManager) : desktop_(windowManager) {}
+    explicit WindowOnDesktop(bool windowManager, int scale = 1)
+        : desktop_(windowManager, scale == 1 ? "1280x800" : "2000x1300"), scale_(scale) {}
 
     // Starts the program on the fixture game folder, or on the demo folder.
     bool start(bool demo = false, std::vector<std::string> environment = {}) {
@@ -45,6 +48,7 @@ public:
         std::vector<std::string> args = {KORVANA_BINARY, "--config", settingsPath().string()};
         if (demo) args.emplace_back("--demo");
         else args.insert(args.end(), {"--game", game_.root().string()});
+        if (scale_ != 1) args.insert(args.end(), {"--scale", std::to_string(scale_)});
         environment.push_back(desktop_.displayVariable());
         environment.push_back("XDG_DATA_HOME=" + (game_.temp() / "data").string());
         environment.push_back("XDG_CONFIG_HOME=" + (game_.temp() / "config").string());
@@ -61,14 +65,20 @@ public:
     const GameFolderFixture& game() const { return game_; }
     std::filesystem::path settingsPath() const { return game_.temp() / "config.ini"; }
     std::filesystem::path file(std::string_view name) const { return game_.temp() / name; }
-    void click(int x, int y, int waitMs = 400) const { desktop_.click(kLeft + x, kTop + y, waitMs); }
+    void click(int x, int y, int waitMs = 400) const {
+        desktop_.click(scale_ * (kLeft + x), scale_ * (kTop + y), waitMs);
+    }
+    // The window's place and size on the screen.
+    ScreenRect windowRect() const { return geometryOf(window_); }
     // The message boxes standing now ("提示：" is their default title).
     size_t boxCount() const { return desktop_.windows("^提示：$", true).size(); }
     ScreenRect boxRect(size_t index = 0) const {
         const auto boxes = desktop_.windows("^提示：$", true);
+        return index < boxes.size() ? geometryOf(boxes[index]) : ScreenRect{};
+    }
+    ScreenRect geometryOf(const std::string& window) const {
         ScreenRect rect;
-        if (index >= boxes.size()) return rect;
-        const auto shell = desktop_.run("xdotool getwindowgeometry --shell " + boxes[index]);
+        const auto shell = desktop_.run("xdotool getwindowgeometry --shell " + window);
         if (!shell) return rect;
         std::istringstream lines(*shell);
         for (std::string line; std::getline(lines, line);) {
@@ -91,6 +101,7 @@ private:
     DesktopSession desktop_;
     std::unique_ptr<ChildProcess> program_;
     std::string window_;
+    int scale_;
 };
 
 // Settings written as the platform writes them: GBK text with CRLF line ends.
@@ -144,9 +155,8 @@ private:
     std::string address_;
 };
 
-TEST(WindowEndToEnd, ClicksOnTheRealWindowMountAPackage) {
-    if (!toolsPresent(false)) GTEST_SKIP() << "Xvfb, xdotool, xprop and ImageMagick are needed";
-    WindowOnDesktop session(false);
+// Opens tile 2, steps to its first item and mounts it, all by clicks on the window.
+void mountByClicks(WindowOnDesktop& session) {
     const GameFolderFixture& game = session.game();
     // The preview marker, so the tile asks nothing, and the first item's package.
     writeBytes(game / "Date" / "zrbk" / "所有人变王者.jpg", "jpg");
@@ -173,6 +183,56 @@ TEST(WindowEndToEnd, TheWindowAndItsNoticesCarryTheApplicationIdAsTheirClass) {
         ASSERT_TRUE(wmClass.has_value());
         EXPECT_EQ(*wmClass, "WM_CLASS(STRING) = \"org.korvana.Korvana\", \"org.korvana.Korvana\"\n");
     }
+}
+
+TEST(WindowEndToEnd, ClicksOnTheRealWindowMountAPackage) {
+    if (!toolsPresent(false)) GTEST_SKIP() << "Xvfb, xdotool, xprop and ImageMagick are needed";
+    WindowOnDesktop session(false);
+    mountByClicks(session);
+}
+
+TEST(WindowUnderAWindowManager, AtScaleTwoTheWindowIsTwiceAsLargeAndTakesClicksAtDoubledPoints) {
+    if (!toolsPresent(true)) GTEST_SKIP() << "openbox, Xvfb, xdotool, xprop and ImageMagick are needed";
+    WindowOnDesktop session(true, 2);
+    mountByClicks(session);
+    const ScreenRect rect = session.windowRect();
+    EXPECT_EQ(rect.w, 1600);
+    EXPECT_EQ(rect.h, 1000);
+}
+
+TEST(WindowUnderAWindowManager, AtScaleTwoTextIsDrawnSharpNotEnlarged) {
+    if (!toolsPresent(true)) GTEST_SKIP() << "openbox, Xvfb, xdotool, xprop and ImageMagick are needed";
+    // The caption of 检测更新 on the tools page (696, 98, 80 × 28), inside its border: a text
+    // without a glow.
+    constexpr int kCaptionX = 699, kCaptionY = 101, kCaptionW = 74, kCaptionH = 22;
+    const GameFolderFixture scratch;
+    const auto captionOf = [&](int scale, const std::filesystem::path& shot) {
+        WindowOnDesktop session(true, scale);
+        if (!session.start()) return GreyRows{};
+        session.click(80, 292);  // 工具
+        const ScreenRect rect = session.windowRect();
+        session.desktop().parkPointer();
+        session.desktop().screenshot(shot);
+        return greyPixels(shot, rect.x + kCaptionX * scale, rect.y + kCaptionY * scale, kCaptionW * scale,
+                          kCaptionH * scale);
+    };
+    const auto single = captionOf(1, scratch.temp() / "single.png");
+    const auto doubled = captionOf(2, scratch.temp() / "doubled.png");
+    ASSERT_EQ(single.size(), static_cast<size_t>(kCaptionH));
+    ASSERT_EQ(doubled.size(), static_cast<size_t>(2 * kCaptionH));
+    // Not the single-scale caption blown up pixel for pixel, as a blurry screen would show it.
+    const GreyRows enlarged = enlargedTwice(single);
+    long differing = 0;
+    for (size_t y = 0; y < doubled.size(); ++y)
+        for (size_t x = 0; x < doubled[y].size(); ++x) differing += std::abs(doubled[y][x] - enlarged[y][x]) > 24;
+    EXPECT_GT(differing, 2L * kCaptionW * 2 * kCaptionH / 20) << differing;
+    // Text drawn at twice the resolution: pixel pairs differ where strokes have their edges, and
+    // an edge is no wider in pixels than at the single scale (blown up it is twice as wide).
+    EXPECT_GT(differingPixelPairs(doubled), kCaptionW * kCaptionH * 2 / 20);
+    const double singleEdge = meanEdgeRun(single), doubledEdge = meanEdgeRun(doubled);
+    EXPECT_GT(singleEdge, 0);
+    EXPECT_LT(doubledEdge, 1.25 * singleEdge) << singleEdge << " " << doubledEdge;
+    EXPECT_LT(doubledEdge, 0.6 * meanEdgeRun(enlarged)) << doubledEdge << " " << meanEdgeRun(enlarged);
 }
 
 TEST(WindowUnderAWindowManager, MinimiseIconifiesAndActivationRestoresTheWholeWindow) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/gfx.h"
 
 namespace korvana {
@@ -98,6 +100,62 @@ TEST(GfxText, EllipsisKeepsALongLineInsideItsWidth) {
     std::string longText(200, 'w');
     EXPECT_LE(MeasureText(g, longText, font, &format, {0, 0, 100, 20}).w, 100);
     EXPECT_GT(MeasureText(g, longText, font, nullptr, {}).w, 100);
+}
+
+TEST(GfxScaled, ShapesAndBitmapsLandOnTheScaledPixelsWhole) {
+    for (double scale : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+        SCOPED_TRACE(scale);
+        Bitmap target(40, 30, scale);
+        ASSERT_EQ(target.width(), std::lround(40 * scale));
+        ASSERT_EQ(target.height(), std::lround(30 * scale));
+        EXPECT_EQ(target.logicalWidth(), 40);
+        // A bitmap of the same scale drawn at a place that falls between pixels: every pixel is
+        // either covered or not, and the covered ones span the place's rounded pixel edges.
+        Bitmap part(10, 10, scale);
+        {
+            Graphics g(part);
+            g.clear(argb(255, 255, 0, 0));
+        }
+        {
+            Graphics g(target);
+            g.drawBitmap(part, {3, 3, 10, 10});
+        }
+        int covered = 0, partly = 0;
+        for (int y = 0; y < target.height(); ++y)
+            for (int x = 0; x < target.width(); ++x) {
+                const int alpha = alphaOf(target.pixel(x, y));
+                covered += alpha == 255;
+                partly += alpha > 0 && alpha < 255;
+            }
+        EXPECT_EQ(partly, 0);
+        const long span = std::lround(std::round(13 * scale) - std::round(3 * scale));
+        EXPECT_EQ(covered, span * span);
+        // A layout rectangle fills scale × its size in pixels.
+        Bitmap square(20, 20, scale);
+        {
+            Graphics g(square);
+            g.fillRect({4, 4, 8, 8}, argb(255, 0, 0, 255));
+        }
+        EXPECT_EQ(alphaOf(square.pixel(static_cast<int>(4 * scale), static_cast<int>(4 * scale))), 255);
+        EXPECT_EQ(alphaOf(square.pixel(static_cast<int>(12 * scale) - 1, static_cast<int>(12 * scale) - 1)), 255);
+        EXPECT_EQ(alphaOf(square.pixel(static_cast<int>(12 * scale) + 1, static_cast<int>(8 * scale))), 0);
+        EXPECT_EQ(alphaOf(square.pixel(static_cast<int>(4 * scale) - 2, static_cast<int>(8 * scale))), 0);
+    }
+}
+
+TEST(GfxScaled, TextMeasuresAboutTheSameInLayoutUnitsAtEveryScale) {
+    const Font font = CreateFont(defaultFontFamily(), 15);
+    Bitmap single(1, 1);
+    Graphics g1(single);
+    const RectF base = g1.measureString("检测更新 Korvana", font, {0, 0, 0, 0}, nullptr);
+    ASSERT_GT(base.w, 50);
+    for (double scale : {1.5, 2.0, 3.0}) {
+        Bitmap scaled(1, 1, scale);
+        Graphics g(scaled);
+        const RectF box = g.measureString("检测更新 Korvana", font, {0, 0, 0, 0}, nullptr);
+        EXPECT_NEAR(box.w, base.w, 2) << scale;
+        EXPECT_NEAR(box.h, base.h, 2) << scale;
+    }
 }
 
 TEST(GfxImage, PngRoundTripAndMeanColour) {

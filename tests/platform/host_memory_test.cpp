@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "platform/host/memory_host.h"
@@ -96,6 +97,51 @@ TEST_F(MemoryHostTest, LoopWithNothingScriptedEndsInsteadOfHanging) {
         ++ticks;
     }
     EXPECT_GT(ticks, 0);
+}
+
+TEST(ScaledMemoryHost, ScreensAreScaledAndPointsComeBackInLayoutUnits) {
+    struct Case {
+        double scale;
+        int pixelX, pixelY;  // a point of the screen
+        int layoutX, layoutY;  // where the window gets it
+    };
+    const Case cases[] = {
+        {1, 51, 31, 51, 31}, {2, 51, 31, 25, 15}, {2, 50, 30, 25, 15},
+        {1.5, 3, 3, 2, 2},   {1.5, 2, 2, 1, 1},   {3, 299, 239, 99, 79},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        MemoryHost host;
+        host.setScale(c.scale);
+        WindowSetup setup;
+        setup.rect = {10, 20, 100, 80};
+        const WindowId window = host.createWindow(setup);
+        std::vector<std::pair<unsigned, LParam>> mouse;
+        host.setWindowProc(window, [&](WindowId w, unsigned code, WParam wp, LParam lp) -> LResult {
+            if (code == WM_MOUSEMOVE || code == WM_LBUTTONDOWN || code == WM_LBUTTONUP) mouse.emplace_back(code, lp);
+            return host.defaultProc(w, code, wp, lp);
+        });
+        // The window keeps its layout rectangle; the screen holds scale × its pixels.
+        EXPECT_EQ(host.windowRect(window), (Rect{10, 20, 100, 80}));
+        EXPECT_EQ(host.screenWidth(window), std::lround(100 * c.scale));
+        EXPECT_EQ(host.screenHeight(window), std::lround(80 * c.scale));
+        host.click(window, c.pixelX, c.pixelY);
+        host.processPending();
+        const LParam at = packPoint(c.layoutX, c.layoutY);
+        EXPECT_EQ(mouse, (std::vector<std::pair<unsigned, LParam>>{{WM_MOUSEMOVE, at}, {WM_LBUTTONDOWN, at}, {WM_LBUTTONUP, at}}));
+        // The hit test the window manager asks for is asked in layout units too.
+        int askedX = -1, askedY = -1;
+        host.setHitTest(window, [&](int x, int y) {
+            askedX = x;
+            askedY = y;
+            return HitArea::Caption;
+        });
+        EXPECT_EQ(host.hitTest(window, c.pixelX, c.pixelY), HitArea::Caption);
+        EXPECT_EQ(std::pair(askedX, askedY), std::pair(c.layoutX, c.layoutY));
+        // A resize follows into the screen.
+        host.setWindowRect(window, {10, 20, 60, 40});
+        EXPECT_EQ(host.screenWidth(window), std::lround(60 * c.scale));
+    }
 }
 
 }  // namespace

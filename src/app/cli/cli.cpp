@@ -22,7 +22,7 @@ namespace korvana {
 namespace {
 
 constexpr const char* kProgramOptions = "[--game 文件夹|--demo|--demo-reset] [--config 文件] [--yes|--no]";
-constexpr const char* kWindowOptions = "[--game 文件夹|--demo|--demo-reset] [--config 文件]";
+constexpr const char* kWindowOptions = "[--game 文件夹|--demo|--demo-reset] [--config 文件] [--scale 倍数]";
 
 std::vector<CliCommand> allCommands() {
     std::vector<CliCommand> commands;
@@ -53,6 +53,7 @@ void printUsage(const std::vector<CliCommand>& commands) {
                  "  --demo          本次使用演示游戏文件夹（第一次使用时创建）\n"
                  "  --demo-reset    重新创建演示游戏文件夹并使用它\n"
                  "  --config 文件   使用另一个 config.ini\n"
+                 "  --scale 倍数    窗口放大倍数（1 到 4，步长 0.25；默认取 KORVANA_SCALE 或桌面的设置）\n"
                  "  --yes / --no    回答询问（reset 的第二个询问由 --only-ours / --all 回答）；\n"
                  "                  没有它们时在终端上询问，标准输入不是终端时按“否”处理\n\n"
                  "命令：\n";
@@ -150,7 +151,7 @@ int runCommandLine(int argc, char** argv, const DrawingParts* drawing) {
         }
         line->game = demo.path.string();
     }
-    if (opensWindow) return drawing->runWindow(line->game, line->config, line->demo.has_value());
+    if (opensWindow) return drawing->runWindow(line->game, line->config, line->demo.has_value(), line->scale);
     const std::string& name = line->words.front();
     if (name == "help") return printHelp(commands, {line->words.begin() + 1, line->words.end()});
     const CliCommand* command = commandNamed(commands, name);

@@ -9,7 +9,7 @@ namespace korvana {
 // What only the program that draws has: its window, and the demo folder, whose pictures it draws.
 struct DrawingParts {
     int (*runWindow)(const std::optional<std::string>& gameFolder, const std::optional<std::string>& configFile,
-                     bool demo);
+                     bool demo, const std::optional<std::string>& scale);
     DemoFolder (*prepareDemo)(bool reset);
 };
 

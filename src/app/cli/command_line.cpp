@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "platform/display_scale.h"
+
 namespace korvana {
 namespace {
 
@@ -52,7 +54,13 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv) {
             taken = true;
         }
         if (taken) continue;
-        if (arg == "--yes" || arg == "--no") {
+        if (arg == "--scale") {
+            if (i + 1 >= argc) return refuse(arg + " 后面缺少参数");
+            if (line.scale) return refuse(arg + " 只能给出一次");
+            const std::string value = argv[++i];
+            if (!parseScale(value)) return refuse(badScaleMessage(arg, value));
+            line.scale = value;
+        } else if (arg == "--yes" || arg == "--no") {
             const bool yes = arg == "--yes";
             if (line.answer && *line.answer != yes) return refuse("--yes 和 --no 不能同时使用");
             line.answer = yes;

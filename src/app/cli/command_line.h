@@ -11,6 +11,7 @@ namespace korvana {
 struct CommandLine {
     std::optional<std::string> game;    // --game DIR, as an absolute path
     std::optional<std::string> config;  // --config FILE, as an absolute path
+    std::optional<std::string> scale;   // --scale N, a valid scale (platform/display_scale.h)
     std::optional<bool> demo;           // --demo (false) / --demo-reset (true): the demo game folder
     std::optional<bool> answer;         // --yes (true) / --no (false)
     bool help = false;                  // --help, -h

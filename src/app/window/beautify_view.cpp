@@ -20,12 +20,13 @@ void clearSelections(WindowState& state, const Category* keep) {
             if (OptionList* list = itemList(state, category)) list->setCurrentIndex(-1);
 }
 
-// The picture stretched to the frame's size, as the frame would draw it.
-ImagePtr fittedPicture(std::string_view bytes, const RectF& frame) {
+// The picture stretched to the frame's size, as the frame would draw it, at the screen's scale
+// (resampled from the large picture itself, so a high-resolution screen gets its detail).
+ImagePtr fittedPicture(std::string_view bytes, const RectF& frame, double scale) {
     const ImagePtr image = LoadImageBytes(bytes);
     if (!image) return nullptr;
     auto fitted = std::make_shared<Image>();
-    Bitmap bitmap(static_cast<int>(frame.w), static_cast<int>(frame.h));
+    Bitmap bitmap(static_cast<int>(frame.w), static_cast<int>(frame.h), scale);
     {
         Graphics g(bitmap);
         DrawImageAlpha(g, *image, {0, 0, frame.w, frame.h}, 255);
@@ -44,7 +45,7 @@ void MainWindow::setPreviewMode(int mode) {
 
 void MainWindow::resetPreview() {
     // The large default picture is decoded and fitted to the frame once, when first needed.
-    if (!defaultPreview_) defaultPreview_ = fittedPicture(embeddedAsset("default_preview.jpg"), controls_.动画框.rect());
+    if (!defaultPreview_) defaultPreview_ = fittedPicture(embeddedAsset("default_preview.jpg"), controls_.动画框.rect(), host_.scale());
     controls_.动画框.Picture(defaultPreview_);
     controls_.categoryTitleLabel.Caption("");
     controls_.categoryTitleLabel.TooltipText("");

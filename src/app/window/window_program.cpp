@@ -3,17 +3,24 @@
 #include <cstdio>
 
 #include "app/window/main_window.h"
+#include "platform/display_scale.h"
 
 namespace korvana {
 
 int runWindowProgram(const std::optional<std::string>& gameFolder, const std::optional<std::string>& configFile,
-                     bool demo) {
+                     bool demo, const std::optional<std::string>& scale) {
     std::string error;
     std::unique_ptr<Host> host = createSdlHost(error);
     if (!host) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
+    const ScaleChoice choice = chooseScale(sessionScaleSources(scale, host->outputScale()));
+    if (!choice.error.empty()) {
+        std::fprintf(stderr, "%s\n", choice.error.c_str());
+        return 2;
+    }
+    host->setScale(choice.scale);
     setCurrentHost(host.get());
     WindowSetupOptions options{.settings = configFile ? SettingsFile(*configFile) : SettingsFile::atDefaultPlace()};
     options.gameFolder = gameFolder;

@@ -6,8 +6,8 @@
 namespace korvana {
 
 // --game DIR and --config FILE as for the commands (absolute paths); demo when the folder is the
-// demo's. Returns the exit status.
+// demo's; --scale N (already checked). Returns the exit status.
 int runWindowProgram(const std::optional<std::string>& gameFolder, const std::optional<std::string>& configFile,
-                     bool demo);
+                     bool demo, const std::optional<std::string>& scale);
 
 }  // namespace korvana

@@ -97,9 +97,10 @@ Path RoundRectPath(const RectF& r, float a) {
     return path;
 }
 
-Graphics::Graphics(Bitmap& bitmap) : target_(&bitmap) {
+Graphics::Graphics(Bitmap& bitmap) : target_(&bitmap), scale_(bitmap.scale()) {
     cairo_ = cairo_create(bitmap.surface());
     cairo_set_antialias(cairo_, CAIRO_ANTIALIAS_GOOD);
+    if (scale_ != 1) cairo_scale(cairo_, scale_, scale_);
 }
 
 Graphics::~Graphics() {
@@ -221,17 +222,38 @@ void Graphics::line(Argb colour, float x1, float y1, float x2, float y2, float w
     cairo_stroke(cairo_);
 }
 
-void Graphics::drawBitmapPart(const Bitmap& bitmap, const RectF& dest, const RectF& source, int alpha) {
-    if (bitmap.empty() || source.w == 0 || source.h == 0 || dest.w <= 0 || dest.h <= 0 || alpha <= 0) return;
-    cairo_save(cairo_);
-    cairo_new_path(cairo_);
-    cairo_rectangle(cairo_, dest.x, dest.y, dest.w, dest.h);
-    cairo_clip(cairo_);
+void Graphics::setBitmapSource(const Bitmap& bitmap, const RectF& dest, const RectF& source) {
     cairo_translate(cairo_, dest.x, dest.y);
     cairo_scale(cairo_, dest.w / source.w, dest.h / source.h);
-    cairo_set_source_surface(cairo_, bitmap.surface(), -source.x, -source.y);
+    const double pixels = bitmap.scale();  // the source's pixels per logical unit
+    if (pixels != 1) cairo_scale(cairo_, 1 / pixels, 1 / pixels);
+    cairo_set_source_surface(cairo_, bitmap.surface(), -source.x * pixels, -source.y * pixels);
+}
+
+void Graphics::drawBitmapPart(const Bitmap& bitmap, const RectF& dest, const RectF& source, int alpha) {
+    if (bitmap.empty() || source.w == 0 || source.h == 0 || dest.w <= 0 || dest.h <= 0 || alpha <= 0) return;
+    const bool unscaled = (dest.w / source.w) * scale_ == bitmap.scale() && (dest.h / source.h) * scale_ == bitmap.scale();
+    cairo_save(cairo_);
+    cairo_new_path(cairo_);
+    if (unscaled && scale_ != 1) {
+        // Pixel for pixel on a scaled target: the clip keeps to whole pixels, so that a control
+        // at a fractional place gets no half-covered edge.
+        double x0 = dest.x, y0 = dest.y, x1 = dest.x + dest.w, y1 = dest.y + dest.h;
+        cairo_user_to_device(cairo_, &x0, &y0);
+        cairo_user_to_device(cairo_, &x1, &y1);
+        cairo_matrix_t user;
+        cairo_get_matrix(cairo_, &user);
+        cairo_identity_matrix(cairo_);
+        cairo_rectangle(cairo_, std::round(x0), std::round(y0), std::round(x1) - std::round(x0),
+                        std::round(y1) - std::round(y0));
+        cairo_clip(cairo_);
+        cairo_set_matrix(cairo_, &user);
+    } else {
+        cairo_rectangle(cairo_, dest.x, dest.y, dest.w, dest.h);
+        cairo_clip(cairo_);
+    }
+    setBitmapSource(bitmap, dest, source);
     cairo_pattern_t* pattern = cairo_get_source(cairo_);
-    bool unscaled = dest.w == source.w && dest.h == source.h;
     cairo_pattern_set_filter(pattern, unscaled ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     if (alpha >= 255) cairo_paint(cairo_);
@@ -240,25 +262,55 @@ void Graphics::drawBitmapPart(const Bitmap& bitmap, const RectF& dest, const Rec
 }
 
 void Graphics::drawBitmap(const Bitmap& bitmap, const RectF& dest, int alpha) {
-    drawBitmapPart(bitmap, dest, {0, 0, static_cast<float>(bitmap.width()), static_cast<float>(bitmap.height())},
-                   alpha);
+    drawBitmapPart(bitmap, dest, {0, 0, bitmap.logicalWidth(), bitmap.logicalHeight()}, alpha);
 }
 
 void Graphics::copyBitmap(const Bitmap& bitmap, const RectF& area) {
     if (bitmap.empty()) return;
     cairo_save(cairo_);
     cairo_set_operator(cairo_, CAIRO_OPERATOR_SOURCE);
+    if (bitmap.scale() != 1) cairo_scale(cairo_, 1 / bitmap.scale(), 1 / bitmap.scale());
     cairo_set_source_surface(cairo_, bitmap.surface(), 0, 0);
+    if (bitmap.scale() != 1) cairo_scale(cairo_, bitmap.scale(), bitmap.scale());
     cairo_new_path(cairo_);
     cairo_rectangle(cairo_, area.x, area.y, area.w, area.h);
     cairo_fill(cairo_);
     cairo_restore(cairo_);
 }
 
-void Graphics::drawString(const std::string& text, const Font& font, Argb colour, const RectF& rect,
+namespace {
+
+// While it lives, the graphics draws in device pixels: text is laid out there at the scaled font
+// size, so that pango hints its glyphs for the pixels they land on.
+class DevicePixels {
+public:
+    DevicePixels(cairo_t* cr, double scale) : cr_(cr), scale_(scale) {
+        cairo_save(cr_);
+        if (scale_ != 1) cairo_identity_matrix(cr_);
+    }
+    ~DevicePixels() { cairo_restore(cr_); }
+    DevicePixels(const DevicePixels&) = delete;
+    DevicePixels& operator=(const DevicePixels&) = delete;
+    RectF rect(const RectF& r) const {
+        if (scale_ == 1) return r;
+        return {static_cast<float>(r.x * scale_), static_cast<float>(r.y * scale_), static_cast<float>(r.w * scale_),
+                static_cast<float>(r.h * scale_)};
+    }
+    Font font(const Font& f) const { return scale_ == 1 ? f : Font(f.family(), static_cast<float>(f.size() * scale_), f.style()); }
+
+private:
+    cairo_t* cr_;
+    double scale_;
+};
+
+}  // namespace
+
+void Graphics::drawString(const std::string& text, const Font& font, Argb colour, const RectF& userRect,
                           const StringFormatData* format) {
     if (text.empty() || !font.valid()) return;
-    PangoLayout* layout = makeLayout(cairo_, text, font, rect.w, format);
+    DevicePixels device(cairo_, scale_);
+    const RectF rect = device.rect(userRect);
+    PangoLayout* layout = makeLayout(cairo_, text, device.font(font), rect.w, format);
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout, nullptr, &logical);
     StringFormatData plain;
@@ -270,7 +322,6 @@ void Graphics::drawString(const std::string& text, const Font& font, Argb colour
     }
     if (f.lineAlign == StringAlign::Center) y += (rect.h - logical.height) / 2.0;
     else if (f.lineAlign == StringAlign::Far) y += rect.h - logical.height;
-    cairo_save(cairo_);
     if (rect.w > 0 && rect.h > 0) {
         cairo_new_path(cairo_);
         cairo_rectangle(cairo_, rect.x, rect.y, rect.w, rect.h);
@@ -279,18 +330,19 @@ void Graphics::drawString(const std::string& text, const Font& font, Argb colour
     setColour(cairo_, colour);
     cairo_move_to(cairo_, std::round(x), std::round(y));
     pango_cairo_show_layout(cairo_, layout);
-    cairo_restore(cairo_);
     g_object_unref(layout);
 }
 
 RectF Graphics::measureString(const std::string& text, const Font& font, const RectF& layoutRect,
                               const StringFormatData* format) {
     if (!font.valid()) return {layoutRect.x, layoutRect.y, 0, 0};
-    PangoLayout* layout = makeLayout(cairo_, text, font, layoutRect.w, format);
+    DevicePixels device(cairo_, scale_);
+    PangoLayout* layout = makeLayout(cairo_, text, device.font(font), device.rect(layoutRect).w, format);
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout, nullptr, &logical);
     g_object_unref(layout);
-    return {layoutRect.x, layoutRect.y, static_cast<float>(logical.width), static_cast<float>(logical.height)};
+    return {layoutRect.x, layoutRect.y, static_cast<float>(logical.width / scale_),
+            static_cast<float>(logical.height / scale_)};
 }
 
 void FillRoundRect(Graphics& g, const RectF& rect, float arc, Argb colour) {
@@ -339,6 +391,8 @@ void DrawText(Graphics& g, const RectF& rect, const std::string& text, const Fon
     if (effect == 3 || effect == 4) {
         Argb halo = effectColour ? effectColour : IsDarkColour(colour) ? argb(85, 255, 255, 255) : argb(75, 0, 0, 0);
         int w = static_cast<int>(std::ceil(rect.w)), h = static_cast<int>(std::ceil(rect.h));
+        // The halo is a blur: drawn at the layout's own resolution whatever the target's, it
+        // looks the same and costs a fraction.
         Bitmap big(w + 7, h + 7);
         if (!big.empty()) {
             {
@@ -352,10 +406,10 @@ void DrawText(Graphics& g, const RectF& rect, const std::string& text, const Fon
             Bitmap small(std::max(1, (w + 7) / factor), std::max(1, (h + 7) / factor));
             {
                 Graphics sg(small);
-                sg.drawBitmap(big, {0, 0, static_cast<float>(small.width()), static_cast<float>(small.height())});
+                sg.drawBitmap(big, {0, 0, small.logicalWidth(), small.logicalHeight()});
             }
             g.drawBitmapPart(small, {rect.x - 4, rect.y - 4, rect.w + 7, rect.h + 7},
-                             {0, 0, static_cast<float>(small.width()), static_cast<float>(small.height())});
+                             {0, 0, small.logicalWidth(), small.logicalHeight()});
         }
     }
     g.drawString(text, font, colour, rect, format);

@@ -1,6 +1,7 @@
 #include "platform/host/host_base.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace korvana {
@@ -138,6 +139,21 @@ void HostBase::enqueue(Message message) {
         queue_.push_back(std::move(message));
     }
     if (!onWindowThread()) wake();
+}
+
+int HostBase::layoutCoordinate(int pixels) const {
+    return scale_ == 1 ? pixels : static_cast<int>(std::floor(pixels / scale_));
+}
+
+void HostBase::postMouse(WindowId window, unsigned code, WParam w, int pixelX, int pixelY) {
+    int x = layoutCoordinate(pixelX), y = layoutCoordinate(pixelY);
+    if (capture_ && capture_ != window && find(capture_)) {
+        Rect from = windowRect(window), to = windowRect(capture_);
+        x += from.x - to.x;
+        y += from.y - to.y;
+        window = capture_;
+    }
+    postMessage(window, code, w, packPoint(x, y));
 }
 
 void HostBase::postMessage(WindowId window, unsigned code, WParam w, LParam l) {

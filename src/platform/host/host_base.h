@@ -52,6 +52,8 @@ public:
     void releaseCapture() override;
     WindowId capture() const override;
     void setHitTest(WindowId window, std::function<HitArea(int x, int y)> test) override;
+    void setScale(double scale) override { scale_ = scale; }
+    double scale() const override { return scale_; }
 
 protected:
     struct WindowRecord {
@@ -91,6 +93,11 @@ protected:
     virtual void wake() = 0;  // ends a wait from another thread
 
     void enqueue(Message message);
+    // A point of the screen (pixels from the window's corner) in layout units.
+    int layoutCoordinate(int pixels) const;
+    // Queues a mouse message at a point of the screen in pixels; while a press is captured it goes
+    // to the capturing window, in that window's coordinates.
+    void postMouse(WindowId window, unsigned code, WParam w, int pixelX, int pixelY);
     void activate(WindowId window);  // WM_ACTIVATE to the old and the new active window
     std::optional<std::uint64_t> nextTimerDue() const;
     void queueDueTimers();
@@ -104,6 +111,7 @@ protected:
     std::map<WindowId, WindowRecord> windows_;
     WindowId capture_ = 0;
     WindowId active_ = 0;
+    double scale_ = 1;
 
 private:
     std::thread::id windowThread_;

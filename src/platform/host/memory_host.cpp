@@ -16,8 +16,8 @@ MemoryHost::MemoryHost() = default;
 
 void MemoryHost::nativeCreate(WindowId window, const WindowRecord& record) {
     Screen& screen = screens_[window];
-    screen.w = record.rect.w;
-    screen.h = record.rect.h;
+    screen.w = pixelLength(record.rect.w, scale_);
+    screen.h = pixelLength(record.rect.h, scale_);
     screen.pixels.assign(static_cast<size_t>(std::max(0, screen.w * screen.h)), 0);
 }
 
@@ -25,10 +25,11 @@ void MemoryHost::nativeDestroy(WindowId window) { screens_.erase(window); }
 
 void MemoryHost::nativeRect(WindowId window, const Rect& rect) {
     Screen& screen = screens_[window];
-    if (screen.w == rect.w && screen.h == rect.h) return;
-    screen.w = rect.w;
-    screen.h = rect.h;
-    screen.pixels.assign(static_cast<size_t>(std::max(0, rect.w * rect.h)), 0);
+    const int w = pixelLength(rect.w, scale_), h = pixelLength(rect.h, scale_);
+    if (screen.w == w && screen.h == h) return;
+    screen.w = w;
+    screen.h = h;
+    screen.pixels.assign(static_cast<size_t>(std::max(0, w * h)), 0);
 }
 
 void MemoryHost::setOpacity(WindowId window, float opacity) {
@@ -79,6 +80,16 @@ std::uint32_t MemoryHost::pixel(WindowId window, int x, int y) const {
     return (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
 }
 
+int MemoryHost::screenWidth(WindowId window) const {
+    auto it = screens_.find(window);
+    return it == screens_.end() ? 0 : it->second.w;
+}
+
+int MemoryHost::screenHeight(WindowId window) const {
+    auto it = screens_.find(window);
+    return it == screens_.end() ? 0 : it->second.h;
+}
+
 std::vector<WindowId> MemoryHost::windowIds() const {
     std::vector<WindowId> ids;
     for (auto& [id, record] : windows_) ids.push_back(id);
@@ -89,7 +100,7 @@ WindowId MemoryHost::lastWindow() const { return windows_.empty() ? 0 : windows_
 
 HitArea MemoryHost::hitTest(WindowId window, int x, int y) const {
     const WindowRecord* record = find(window);
-    return record && record->hitTest ? record->hitTest(x, y) : HitArea::Client;
+    return record && record->hitTest ? record->hitTest(layoutCoordinate(x), layoutCoordinate(y)) : HitArea::Client;
 }
 
 void MemoryHost::inject(WindowId window, unsigned code, WParam w, LParam l, std::string text) {
@@ -103,14 +114,16 @@ void MemoryHost::inject(WindowId window, unsigned code, WParam w, LParam l, std:
     enqueue(std::move(message));
 }
 
+LParam MemoryHost::screenPoint(int x, int y) const { return packPoint(layoutCoordinate(x), layoutCoordinate(y)); }
+
 void MemoryHost::mouseMove(WindowId window, int x, int y, WParam keys) {
-    inject(window, WM_MOUSEMOVE, keys, packPoint(x, y));
+    inject(window, WM_MOUSEMOVE, keys, screenPoint(x, y));
 }
 
 void MemoryHost::click(WindowId window, int x, int y) {
-    inject(window, WM_MOUSEMOVE, 0, packPoint(x, y));
-    inject(window, WM_LBUTTONDOWN, MK_LBUTTON, packPoint(x, y));
-    inject(window, WM_LBUTTONUP, 0, packPoint(x, y));
+    inject(window, WM_MOUSEMOVE, 0, screenPoint(x, y));
+    inject(window, WM_LBUTTONDOWN, MK_LBUTTON, screenPoint(x, y));
+    inject(window, WM_LBUTTONUP, 0, screenPoint(x, y));
 }
 
 void MemoryHost::key(WindowId window, unsigned virtualKey, bool alt) {

@@ -33,9 +33,12 @@ public:
                  const Rect& rect) override;
 
     // Test side: input is queued like real input and handled by processPending() or a loop.
+    // inject passes its message as it is; the mouse calls take a point of the screen in pixels,
+    // which the window gets in layout units as from a real display.
     void inject(WindowId window, unsigned code, WParam w, LParam l, std::string text = {});
     void mouseMove(WindowId window, int x, int y, WParam keys = 0);
     void click(WindowId window, int x, int y);  // press and release
+    LParam screenPoint(int x, int y) const;
     void key(WindowId window, unsigned virtualKey, bool alt = false);  // down and up
     void typeText(WindowId window, const std::string& text);  // WM_CHAR per ASCII character
     // The window manager brings an iconified window back (its task-bar entry was clicked).
@@ -45,8 +48,10 @@ public:
     // Called when a loop waits and nothing is queued; returns false when it has nothing to do.
     std::function<bool()> onIdle;
 
-    // What the screen shows: straight (not premultiplied) ARGB.
+    // What the screen shows, by pixel: straight (not premultiplied) ARGB.
     std::uint32_t pixel(WindowId window, int x, int y) const;
+    int screenWidth(WindowId window) const;
+    int screenHeight(WindowId window) const;
     std::vector<WindowId> windowIds() const;
     WindowId lastWindow() const;
     int presentCount() const { return presents_; }
@@ -56,7 +61,7 @@ public:
     const std::vector<int>& beeps() const { return beeps_; }
     float opacity(WindowId window) const;
     bool textInput(WindowId window) const;
-    HitArea hitTest(WindowId window, int x, int y) const;
+    HitArea hitTest(WindowId window, int x, int y) const;  // a point of the screen in pixels
 
 protected:
     void nativeCreate(WindowId window, const WindowRecord& record) override;

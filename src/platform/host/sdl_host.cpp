@@ -88,7 +88,7 @@ SDL_HitTestResult sdlHitArea(HitArea area) {
 
 class SdlHost : public HostBase {
 public:
-    SdlHost() { wakeEvent_ = SDL_RegisterEvents(1); }
+    explicit SdlHost(double density) : density_(density) { wakeEvent_ = SDL_RegisterEvents(1); }
     ~SdlHost() override {
         for (auto& [kind, cursor] : cursors_) SDL_FreeCursor(cursor);
         for (auto& [id, native] : natives_) SDL_DestroyWindow(native.window);
@@ -105,7 +105,8 @@ public:
         SDL_Window* native = nativeOf(window);
         if (!native) return;
         Rect rect = windowRect(window);
-        setRoundedShape(native, rect.w, rect.h, inset, cornerRadius);
+        setRoundedShape(native, pixelLength(rect.w, scale_), pixelLength(rect.h, scale_), pixelLength(inset, scale_),
+                        pixelLength(cornerRadius, scale_));
     }
     void setIcon(WindowId window, const std::uint32_t* pixels, int width, int height) override {
         SDL_Window* native = nativeOf(window);
@@ -124,7 +125,7 @@ public:
     Rect workArea() const override {
         SDL_Rect bounds{0, 0, 800, 600};
         SDL_GetDisplayUsableBounds(0, &bounds);
-        return {bounds.x, bounds.y, bounds.w, bounds.h};
+        return fromNative({bounds.x, bounds.y, bounds.w, bounds.h});
     }
     void setCursor(CursorKind kind) override {
         SDL_Cursor*& cursor = cursors_[kind];
@@ -142,6 +143,10 @@ public:
         if (cursor && SDL_GetCursor() != cursor) SDL_SetCursor(cursor);
     }
     WParam modifiers() const override { return keyState(0); }
+    std::optional<double> outputScale() const override {
+        if (density_ == 1) return std::nullopt;
+        return density_;
+    }
     // Moving and sizing happen through the hit test the window manager asks for on a press.
     void beginMove(WindowId) override {}
     void beginSize(WindowId, HitArea) override {}
@@ -220,7 +225,8 @@ protected:
         // tooltips never take the focus from the window they belong to
         if (record.setup.popup && record.setup.tool) flags |= SDL_WINDOW_TOOLTIP;
         if (record.setup.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-        const Rect& r = record.rect;
+        if (density_ != 1) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+        const Rect r = toNative(record.rect);
         SDL_Window* native = SDL_CreateWindow(record.setup.title.c_str(), r.x, r.y,
                                               std::max(1, r.w), std::max(1, r.h), flags);
         if (!native) return;
@@ -241,10 +247,11 @@ protected:
     void nativeRect(WindowId window, const Rect& rect) override {
         SDL_Window* native = nativeOf(window);
         if (!native) return;
-        SDL_SetWindowPosition(native, rect.x, rect.y);
+        const Rect r = toNative(rect);
+        SDL_SetWindowPosition(native, r.x, r.y);
         int w, h;
         SDL_GetWindowSize(native, &w, &h);
-        if (w != rect.w || h != rect.h) SDL_SetWindowSize(native, std::max(1, rect.w), std::max(1, rect.h));
+        if (w != r.w || h != r.h) SDL_SetWindowSize(native, std::max(1, r.w), std::max(1, r.h));
     }
     void nativeShow(WindowId window, bool visible) override {
         SDL_Window* native = nativeOf(window);
@@ -308,25 +315,27 @@ private:
         WindowId window = self->windowOf(SDL_GetWindowID(native));
         const WindowRecord* record = self->find(window);
         if (!record || !record->hitTest || self->capture_) return SDL_HITTEST_NORMAL;
-        return sdlHitArea(record->hitTest(point->x, point->y));
+        return sdlHitArea(record->hitTest(self->layoutCoordinate(self->pixelsOf(point->x)),
+                                          self->layoutCoordinate(self->pixelsOf(point->y))));
     }
 
-    // Mouse coordinates go to the capturing window while a press is captured.
-    void postMouse(WindowId window, unsigned code, WParam w, int x, int y) {
-        if (capture_ && capture_ != window && find(capture_)) {
-            Rect from = windowRect(window), to = windowRect(capture_);
-            x += from.x - to.x;
-            y += from.y - to.y;
-            window = capture_;
-        }
-        postMessage(window, code, w, packPoint(x, y));
+    // SDL's units are pixels on X11; where SDL counts in points of `density_` pixels (Wayland
+    // with a scaled output), lengths are converted through pixels.
+    int pixelsOf(int sdlUnits) const { return static_cast<int>(std::lround(sdlUnits * density_)); }
+    int toNative(int layout) const { return static_cast<int>(std::lround(layout * scale_ / density_)); }
+    Rect toNative(const Rect& r) const { return {toNative(r.x), toNative(r.y), toNative(r.w), toNative(r.h)}; }
+    int fromNative(int sdlUnits) const {
+        return static_cast<int>(std::lround(sdlUnits * density_ / scale_));
     }
+    Rect fromNative(const Rect& r) const { return {fromNative(r.x), fromNative(r.y), fromNative(r.w), fromNative(r.h)}; }
 
     void translate(const SDL_Event& event) {
         switch (event.type) {
         case SDL_MOUSEMOTION: {
             WindowId window = windowOf(event.motion.windowID);
-            if (window) postMouse(window, WM_MOUSEMOVE, keyState(event.motion.state), event.motion.x, event.motion.y);
+            if (window)
+                postMouse(window, WM_MOUSEMOVE, keyState(event.motion.state), pixelsOf(event.motion.x),
+                          pixelsOf(event.motion.y));
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -342,7 +351,8 @@ private:
             else
                 break;
             if (down && active_ != window) activate(window);
-            postMouse(window, code, keyState(SDL_GetMouseState(nullptr, nullptr)), event.button.x, event.button.y);
+            postMouse(window, code, keyState(SDL_GetMouseState(nullptr, nullptr)), pixelsOf(event.button.x),
+                      pixelsOf(event.button.y));
             break;
         }
         case SDL_MOUSEWHEEL: {
@@ -353,7 +363,8 @@ private:
             int delta = (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1) * event.wheel.y * 120;
             WParam w = (static_cast<WParam>(static_cast<std::uint16_t>(delta)) << 16) |
                        keyState(SDL_GetMouseState(nullptr, nullptr));
-            postMessage(window, WM_MOUSEWHEEL, w, packPoint(x, y));
+            postMessage(window, WM_MOUSEWHEEL, w,
+                        packPoint(layoutCoordinate(pixelsOf(x)), layoutCoordinate(pixelsOf(y))));
             break;
         }
         case SDL_KEYDOWN:
@@ -423,15 +434,15 @@ private:
                 break;
             case SDL_WINDOWEVENT_MOVED:
                 if (WindowRecord* record = find(window)) {
-                    record->rect.x = event.window.data1;
-                    record->rect.y = event.window.data2;
+                    record->rect.x = fromNative(event.window.data1);
+                    record->rect.y = fromNative(event.window.data2);
                 }
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 if (WindowRecord* record = find(window)) {
                     Rect rect = record->rect;
-                    rect.w = event.window.data1;
-                    rect.h = event.window.data2;
+                    rect.w = fromNative(event.window.data1);
+                    rect.h = fromNative(event.window.data2);
                     if (rect.w != record->rect.w || rect.h != record->rect.h)
                         applyRect(window, rect, record->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED);
                 }
@@ -448,6 +459,7 @@ private:
     std::map<Uint32, WindowId> byNativeId_;
     std::map<CursorKind, SDL_Cursor*> cursors_;
     std::set<WindowId> noInputMethod_;
+    double density_;
 };
 
 // The window class (X11 WM_CLASS, Wayland app id) is the application id, as the desktop entry's
@@ -463,6 +475,19 @@ int initVideoWithApplicationId() {
     const int result = SDL_Init(SDL_INIT_VIDEO);
     for (const char* variable : set) unsetenv(variable);
     return result;
+}
+
+// Pixels per SDL unit: 1 on X11; on Wayland SDL counts in points of the output's scale.
+double pixelDensity() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "wayland") != 0) return 1;
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!probe) return 1;
+    int points = 0, pixels = 0, height = 0;
+    SDL_GetWindowSize(probe, &points, &height);
+    SDL_GetWindowSizeInPixels(probe, &pixels, &height);
+    SDL_DestroyWindow(probe);
+    return points > 0 && pixels > points ? static_cast<double>(pixels) / points : 1;
 }
 
 }  // namespace
@@ -485,7 +510,7 @@ std::unique_ptr<Host> createSdlHost(std::string& error) {
         error = "找不到显示器：请在图形桌面中运行（未设置 DISPLAY）。";
         return nullptr;
     }
-    return std::make_unique<SdlHost>();
+    return std::make_unique<SdlHost>(pixelDensity());
 }
 
 }  // namespace korvana

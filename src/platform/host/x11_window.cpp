@@ -68,4 +68,26 @@ void setRoundedShape(SDL_Window* window, int width, int height, int inset, int r
     XFlush(display);
 }
 
+std::optional<std::string> x11Resource(const std::string& name) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return std::nullopt;
+    const char* database = XResourceManagerString(display);
+    std::optional<std::string> value;
+    const std::string text = database ? database : "";
+    const std::string key = name + ":";
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.compare(0, key.size(), key) != 0) continue;
+        const size_t first = line.find_first_not_of(" \t", key.size());
+        const size_t last = line.find_last_not_of(" \t\r");
+        value = first == std::string::npos ? std::string() : line.substr(first, last + 1 - first);
+        break;
+    }
+    XCloseDisplay(display);
+    return value;
+}
+
 }  // namespace korvana

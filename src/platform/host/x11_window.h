@@ -1,5 +1,6 @@
 #pragma once
 // The few X11 touches SDL does not offer. Kept apart so that X11's macros stay out of other files.
+#include <optional>
 #include <string>
 
 struct SDL_Window;
@@ -12,5 +13,8 @@ void setUtf8WindowName(SDL_Window* window, const std::string& title);
 void ringBell(SDL_Window* window);
 // Cuts the window to a rounded rectangle inset by `inset` with corners of `radius`.
 void setRoundedShape(SDL_Window* window, int width, int height, int inset, int radius);
+// A resource of the X server's resource database (what xrdb loaded), such as "Xft.dpi"; nullopt
+// without an X display or without that resource.
+std::optional<std::string> x11Resource(const std::string& name);
 
 }  // namespace korvana

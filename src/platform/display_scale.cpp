@@ -1,0 +1,81 @@
+#include "platform/display_scale.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/host/x11_window.h"
+
+namespace korvana {
+namespace {
+
+std::optional<double> number(const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    auto [rest, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || rest != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// The nearest quarter, kept within the scales the window supports.
+double roundedScale(double value) {
+    return std::clamp(std::round(value * 4) / 4, kMinScale, kMaxScale);
+}
+
+std::optional<std::string> environment(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) return std::nullopt;
+    return std::string(value);
+}
+
+}  // namespace
+
+std::optional<double> parseScale(const std::string& text) {
+    std::optional<double> value = number(text);
+    if (!value || *value < kMinScale || *value > kMaxScale) return std::nullopt;
+    if (std::round(*value * 4) != *value * 4) return std::nullopt;
+    return value;
+}
+
+std::string badScaleMessage(const std::string& name, const std::string& value) {
+    return name + " 的值无效：“" + value + "”（应为 1 到 4 之间、以 0.25 为步长的数，如 1.5 或 2）";
+}
+
+ScaleChoice chooseScale(const ScaleSources& sources) {
+    for (const auto& [name, text] : {std::pair{"--scale", sources.option}, std::pair{"KORVANA_SCALE", sources.korvanaScale}}) {
+        if (!text) continue;
+        if (std::optional<double> scale = parseScale(*text)) return {*scale, {}};
+        return {1, badScaleMessage(name, *text)};
+    }
+    // The desktop's own settings are taken as far as they make sense; others are passed over.
+    if (sources.gdkScale) {
+        const double scale = number(*sources.gdkScale).value_or(0);
+        const double dpiScale = sources.gdkDpiScale ? number(*sources.gdkDpiScale).value_or(0) : 0;
+        if (scale > 0) return {roundedScale(scale * (dpiScale > 0 ? dpiScale : 1)), {}};
+    }
+    if (sources.xftDpi) {
+        if (std::optional<double> dpi = number(*sources.xftDpi); dpi && *dpi > 0) {
+            // A screen only a little denser than 96 dpi keeps the window at its own size.
+            const double ratio = *dpi / 96;
+            return {ratio < 1.25 ? 1 : roundedScale(ratio), {}};
+        }
+    }
+    if (sources.waylandOutputScale && *sources.waylandOutputScale > 0)
+        return {roundedScale(*sources.waylandOutputScale), {}};
+    return {1, {}};
+}
+
+ScaleSources sessionScaleSources(const std::optional<std::string>& option, std::optional<double> waylandOutputScale) {
+    ScaleSources sources;
+    sources.option = option;
+    sources.korvanaScale = environment("KORVANA_SCALE");
+    sources.gdkScale = environment("GDK_SCALE");
+    sources.gdkDpiScale = environment("GDK_DPI_SCALE");
+    sources.waylandOutputScale = waylandOutputScale;
+    if (!option && !sources.korvanaScale && !sources.gdkScale) sources.xftDpi = x11Resource("Xft.dpi");
+    return sources;
+}
+
+}  // namespace korvana
