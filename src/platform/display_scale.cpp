@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/host/x11_window.h"
 
 namespace korvana {
 namespace {
@@ -67,7 +66,8 @@ ScaleChoice chooseScale(const ScaleSources& sources) {
     return {1, {}};
 }
 
-ScaleSources sessionScaleSources(const std::optional<std::string>& option, std::optional<double> waylandOutputScale) {
+ScaleSources sessionScaleSources(const std::optional<std::string>& option, std::optional<double> waylandOutputScale,
+                                 const std::function<std::optional<std::string>(const std::string&)>& x11Resource) {
     ScaleSources sources;
     sources.option = option;
     sources.korvanaScale = environment("KORVANA_SCALE");

@@ -1,6 +1,7 @@
 #pragma once
 // How large the window is drawn: a factor from 1 to 4 in steps of a quarter, from the user's
 // option or setting, else from what the desktop tells other programs.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,8 +31,10 @@ struct ScaleChoice {
 ScaleChoice chooseScale(const ScaleSources& sources);
 
 // The sources of this session: the option given, the environment, the X server's resources
-// (read only when nothing before them decides) and the Wayland output scale given.
-ScaleSources sessionScaleSources(const std::optional<std::string>& option, std::optional<double> waylandOutputScale);
+// (read through x11Resource only when nothing before them decides) and the Wayland output scale
+// given. The X server is the window's to ask: the command line does not load its library.
+ScaleSources sessionScaleSources(const std::optional<std::string>& option, std::optional<double> waylandOutputScale,
+                                 const std::function<std::optional<std::string>(const std::string&)>& x11Resource);
 
 // The message for a --scale value that is not a scale.
 std::string badScaleMessage(const std::string& name, const std::string& value);

@@ -4,6 +4,7 @@
 
 #include "app/window/main_window.h"
 #include "platform/display_scale.h"
+#include "platform/host/x11_window.h"
 
 namespace korvana {
 
@@ -15,7 +16,7 @@ int runWindowProgram(const std::optional<std::string>& gameFolder, const std::op
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    const ScaleChoice choice = chooseScale(sessionScaleSources(scale, host->outputScale()));
+    const ScaleChoice choice = chooseScale(sessionScaleSources(scale, host->outputScale(), x11Resource));
     if (!choice.error.empty()) {
         std::fprintf(stderr, "%s\n", choice.error.c_str());
         return 2;
