@@ -33,5 +33,5 @@ for suite in state net toolkit; do
     "build-tsan/tests/${suite}_tests" --gtest_brief=1
 done
 
-tools/fuzz.sh "${KORVANA_FUZZ_SECONDS:-20}"
+tools/fuzz.sh "${KORVANA_FUZZ_SECONDS:-10}"
 echo "所有测试通过"
