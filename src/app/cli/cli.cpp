@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "app/cli/check_commands.h"
 #include "app/cli/cli_context.h"
 #include "app/cli/command_line.h"
 #include "app/cli/game_commands.h"
@@ -24,7 +25,7 @@ constexpr const char* kWindowOptions = "[--game 文件夹|--demo|--demo-reset] [
 
 std::vector<CliCommand> allCommands() {
     std::vector<CliCommand> commands;
-    for (auto group : {gameFolderCommands(), mountCommands(), libraryCommands(), netCommands()})
+    for (auto group : {gameFolderCommands(), mountCommands(), libraryCommands(), checkCommands(), netCommands()})
         commands.insert(commands.end(), group.begin(), group.end());
     return commands;
 }

@@ -1,0 +1,140 @@
+#include "game/package_contents.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "game/game_root.h"
+#include "game/mount_state.h"
+#include "game/resource_list.h"
+#include "platform/files.h"
+#include "platform/game_path.h"
+#include "platform/text.h"
+#include "platform/zip_directory.h"
+
+namespace korvana {
+
+std::optional<std::vector<PackageFile>> packageFiles(const FilePath& package) {
+    const auto directory = readZipDirectory(package);
+    if (!directory) return std::nullopt;
+    std::vector<PackageFile> files;
+    files.reserve(directory->size());
+    for (const ZipDirectoryEntry& entry : *directory)
+        if (!entry.folder) files.push_back({entry.name, entry.size});
+    return files;
+}
+
+std::vector<std::string> packageFileLines(const std::vector<PackageFile>& files) {
+    std::size_t width = 1;
+    for (const PackageFile& file : files) width = std::max(width, std::to_string(file.size).size());
+    std::vector<std::string> lines;
+    lines.reserve(files.size());
+    for (const PackageFile& file : files) {
+        const std::string size = std::to_string(file.size);
+        lines.push_back(std::string(width - size.size(), ' ') + size + "  " + file.name);
+    }
+    return lines;
+}
+
+std::string packageFilesHeading(std::string_view label, const std::vector<PackageFile>& files) {
+    std::int64_t total = 0;
+    for (const PackageFile& file : files) total += file.size;
+    return "“" + std::string(label) + "”中有 " + std::to_string(files.size()) + " 个文件，解压后共 " +
+           std::to_string(total) + " 字节：";
+}
+
+std::string foldedGamePath(std::string_view name) {
+    std::string folded;
+    folded.reserve(name.size());
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = name.size();
+        const std::string_view part = name.substr(start, end - start);
+        if (!part.empty() && part != ".") {
+            if (!folded.empty()) folded.push_back('/');
+            folded += asciiLowerCopy(part);
+        }
+        start = end + 1;
+    }
+    return folded;
+}
+
+std::vector<ConflictGroup> findConflicts(const std::vector<NamedPackage>& packagesInListOrder) {
+    struct Holders {
+        std::vector<int> packages;
+        const std::string* spelled = nullptr;
+    };
+    std::unordered_map<std::string, Holders> byPath;
+    for (std::size_t i = 0; i < packagesInListOrder.size(); ++i) {
+        const int package = static_cast<int>(i);
+        for (const PackageFile& file : packagesInListOrder[i].files) {
+            Holders& holders = byPath[foldedGamePath(file.name)];
+            if (!holders.spelled) holders.spelled = &file.name;
+            // A package that names a path twice holds it once.
+            if (holders.packages.empty() || holders.packages.back() != package) holders.packages.push_back(package);
+        }
+    }
+    std::map<std::vector<int>, std::vector<std::string>> groups;
+    for (const auto& [path, holders] : byPath)
+        if (holders.packages.size() > 1) groups[holders.packages].push_back(*holders.spelled);
+    std::vector<ConflictGroup> result;
+    for (auto& [packages, paths] : groups) {
+        ConflictGroup group;
+        for (const int package : packages) group.packages.push_back(packagesInListOrder[static_cast<std::size_t>(package)].label);
+        std::sort(paths.begin(), paths.end());
+        group.paths = std::move(paths);
+        result.push_back(std::move(group));
+    }
+    return result;
+}
+
+std::string builtInEntryName(std::string_view entry) {
+    for (const char* key : kCategoryKeys)
+        if (equalsIgnoringCase(entry, categoryEntryText(key))) return key;
+    return {};
+}
+
+std::vector<NamedPackage> mountedPackages(const WindowState& state, const PackageNamer& nameOf) {
+    std::vector<NamedPackage> packages;
+    const auto list = gameFile(state, kResourceListPath);
+    const auto text = list ? readFile(*list) : std::nullopt;
+    if (!text) return packages;
+    const std::string listed = text->substr(0, text->find('\0'));
+    for (const std::string_view line : splitLines(listed)) {
+        if (!startsWithIgnoringCase(line, kProgramEntryPrefix)) continue;
+        const std::string_view fileName = line.substr(std::string_view(kProgramEntryPrefix).size());
+        if (!isPlainFileName(fileName)) continue;
+        const auto file = gameFile(state, "\\Game\\Korvana\\" + std::string(fileName));
+        auto files = file ? packageFiles(*file) : std::nullopt;
+        if (!files) continue;
+        std::string label = nameOf ? nameOf(line) : std::string();
+        if (label.empty()) label = builtInEntryName(line);
+        if (label.empty()) label = std::string(fileName);
+        packages.push_back({std::move(label), std::move(*files), std::string(line)});
+    }
+    return packages;
+}
+
+std::string conflictNote(const WindowState& state, std::string_view entry, const PackageNamer& nameOf) {
+    const std::vector<NamedPackage> packages = mountedPackages(state, nameOf);
+    const auto mounted = std::find_if(packages.begin(), packages.end(),
+                                      [&](const NamedPackage& p) { return equalsIgnoringCase(p.entry, entry); });
+    if (mounted == packages.end()) return {};
+    std::unordered_set<std::string> paths;
+    for (const PackageFile& file : mounted->files) paths.insert(foldedGamePath(file.name));
+    std::string note;
+    for (const NamedPackage& other : packages) {
+        if (&other == &*mounted) continue;
+        std::unordered_set<std::string> shared;
+        for (const PackageFile& file : other.files)
+            if (const std::string path = foldedGamePath(file.name); paths.count(path)) shared.insert(path);
+        if (shared.empty()) continue;
+        note += (note.empty() ? "" : "；") + std::string("与“") + other.label + "”有 " + std::to_string(shared.size()) +
+                " 个相同文件";
+    }
+    return note.empty() ? note : "（" + note + "）";
+}
+
+}  // namespace korvana
