@@ -56,7 +56,7 @@ TEST_F(CommandsTest, BothMenusHoldTheirItemsInOrder) {
               (std::vector<std::string>{"载入背景", "  提交背景", "-", "关于", "  更新摘要 Ctrl+W", "  帮助 F1", "  作者",
                                         "默认皮肤 Ctrl+S", "-", "退出"}));
     EXPECT_EQ(itemTexts(window->libraryMenu()),
-              (std::vector<std::string>{"添加", "-", "刷新", "-", "打开ClientZips.txt", "-", "操作", "  挂载 Ctrl+E",
+              (std::vector<std::string>{"添加", "-", "刷新", "查看内容", "-", "打开ClientZips.txt", "-", "操作", "  挂载 Ctrl+E",
                                         "  卸载 Ctrl+D", "  添加时间", "  导出压缩包", "-", "添加到美化项",
                                         "  添加到界面UI", "  添加到载入边框", "  添加到守卫皮肤", "  添加到载入背景",
                                         "  添加到技能边框", "  添加到大龙皮肤", "  卸载美化项", "添加美化项图片", "-",
