@@ -20,10 +20,12 @@ protected:
         ASSERT_TRUE(iniWrite(game / "into.ini", "挂载", "界面UI", "1"));
         writeBytes(game / "Game" / "ClientZips.txt", "Aatrox.zip\r\nYasuo.zip");
     }
-    std::vector<ShownNotice> questionsOfTheCheck() const {
+    // The check's questions among the notices shown from the index on.
+    std::vector<ShownNotice> questionsOfTheCheck(size_t from = 0) const {
         std::vector<ShownNotice> asked;
-        for (const ShownNotice& shown : notice.shown())
-            if (shown.title == "检查与修复" && shown.buttons == NoticeButtons::YesNo) asked.push_back(shown);
+        const auto shown = notice.shown();
+        for (size_t i = from; i < shown.size(); ++i)
+            if (shown[i].title == "检查与修复" && shown[i].buttons == NoticeButtons::YesNo) asked.push_back(shown[i]);
         return asked;
     }
 };
@@ -46,10 +48,10 @@ TEST_F(CheckWindowTest, AtStartTheWindowAsksOnceWhenSomethingCanBeRepaired) {
         std::filesystem::remove(game / "into.ini");
         if (c.drifted) driftAsAGameUpdate();
         lookup = [this] { return std::optional<std::filesystem::path>(game.root()); };
-        notice = ScriptedNotice();
-        notice.answer(kResultYes);
+        const size_t before = notice.shown().size();
+        if (c.questions) notice.answer(kResultYes);
         open(!c.folderFoundLater);
-        const auto asked = questionsOfTheCheck();
+        const auto asked = questionsOfTheCheck(before);
         ASSERT_EQ(asked.size(), c.questions) << c.name;
         if (c.questions) {
             EXPECT_TRUE(asked[0].text.starts_with("游戏更新后，1 项美化已失效\r\n")) << asked[0].text;
@@ -58,7 +60,7 @@ TEST_F(CheckWindowTest, AtStartTheWindowAsksOnceWhenSomethingCanBeRepaired) {
             EXPECT_EQ(window->state().界面UI.get(), "Korvana\\kvui.zip") << c.name;
             EXPECT_TRUE(notice.texts().back().starts_with("修复完成：")) << notice.texts().back();
         } else {
-            EXPECT_TRUE(notice.shown().empty()) << c.name << ": " << notice.texts().front();
+            EXPECT_EQ(notice.shown().size(), before) << c.name << ": " << notice.texts().back();
         }
         window.reset();
     }
@@ -67,7 +69,7 @@ TEST_F(CheckWindowTest, AtStartTheWindowAsksOnceWhenSomethingCanBeRepaired) {
 TEST_F(CheckWindowTest, TheToolsPageButtonReportsWhatItFindsAndSitsInTheRepairColumn) {
     open();
     clickControl(window->controls().toolsTab);
-    const Ex_Button& button = window->controls().checkRepairButton;
+    Ex_Button& button = window->controls().checkRepairButton;
     ASSERT_TRUE(button.visible());
     EXPECT_EQ(button.Caption(), "检查与修复");
     // Under the other repair buttons, as wide as the one above it, overlapping no control.

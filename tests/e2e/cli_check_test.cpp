@@ -146,7 +146,7 @@ TEST_F(CliCheck, ARepairKilledAtAnyMomentEndsInTheSameFolderAfterTheNextRepair) 
         return zip;
     };
     fs::create_directories(game / "Date" / "img");
-    fs::copy_file(packTree("ui", 1 << 20), game / "Date" / "img" / "安装萌系界面UI.zip");
+    fs::copy_file(packTree("ui.zip", 1 << 20), game / "Date" / "img" / "安装萌系界面UI.zip");
     ASSERT_EQ(korvana({"mount", "界面美化", "安装萌系界面UI"}).exitStatus, 0);
     for (const char* name : {"甲.zip", "乙.zip"}) {
         ASSERT_EQ(korvana({"library", "add", packTree(name, 4 << 20).string()}).exitStatus, 0);
