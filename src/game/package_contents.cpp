@@ -16,12 +16,12 @@
 namespace korvana {
 
 std::optional<std::vector<PackageFile>> packageFiles(const FilePath& package) {
-    const auto directory = readZipDirectory(package);
+    auto directory = readZipDirectory(package);
     if (!directory) return std::nullopt;
     std::vector<PackageFile> files;
     files.reserve(directory->size());
-    for (const ZipDirectoryEntry& entry : *directory)
-        if (!entry.folder) files.push_back({entry.name, entry.size});
+    for (ZipDirectoryEntry& entry : *directory)
+        if (!entry.folder) files.push_back({std::move(entry.name), entry.size});
     return files;
 }
 
@@ -44,9 +44,11 @@ std::string packageFilesHeading(std::string_view label, const std::vector<Packag
            std::to_string(total) + " 字节：";
 }
 
-std::string foldedGamePath(std::string_view name) {
-    std::string folded;
-    folded.reserve(name.size());
+namespace {
+
+// foldedGamePath into a buffer that is used again for every name of a scan.
+void foldInto(std::string& folded, std::string_view name) {
+    folded.clear();
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t end = name.find_first_of("/\\", start);
@@ -54,31 +56,53 @@ std::string foldedGamePath(std::string_view name) {
         const std::string_view part = name.substr(start, end - start);
         if (!part.empty() && part != ".") {
             if (!folded.empty()) folded.push_back('/');
-            folded += asciiLowerCopy(part);
+            for (const char c : part) folded.push_back(asciiLower(c));
         }
         start = end + 1;
     }
+}
+
+}  // namespace
+
+std::string foldedGamePath(std::string_view name) {
+    std::string folded;
+    foldInto(folded, name);
     return folded;
 }
 
 std::vector<ConflictGroup> findConflicts(const std::vector<NamedPackage>& packagesInListOrder) {
+    // Most paths have one holder: the others are kept apart, so that only a shared path allocates.
     struct Holders {
-        std::vector<int> packages;
+        int first = -1;
+        std::vector<int> others;
         const std::string* spelled = nullptr;
     };
+    std::size_t total = 0;
+    for (const NamedPackage& package : packagesInListOrder) total += package.files.size();
     std::unordered_map<std::string, Holders> byPath;
+    byPath.reserve(total);
+    std::string folded;
     for (std::size_t i = 0; i < packagesInListOrder.size(); ++i) {
         const int package = static_cast<int>(i);
         for (const PackageFile& file : packagesInListOrder[i].files) {
-            Holders& holders = byPath[foldedGamePath(file.name)];
-            if (!holders.spelled) holders.spelled = &file.name;
-            // A package that names a path twice holds it once.
-            if (holders.packages.empty() || holders.packages.back() != package) holders.packages.push_back(package);
+            foldInto(folded, file.name);
+            Holders& holders = byPath.try_emplace(folded).first->second;
+            if (holders.first < 0) {
+                holders.first = package;
+                holders.spelled = &file.name;
+            } else if (holders.first != package && (holders.others.empty() || holders.others.back() != package)) {
+                // A package that names a path twice holds it once.
+                holders.others.push_back(package);
+            }
         }
     }
     std::map<std::vector<int>, std::vector<std::string>> groups;
-    for (const auto& [path, holders] : byPath)
-        if (holders.packages.size() > 1) groups[holders.packages].push_back(*holders.spelled);
+    for (const auto& [path, holders] : byPath) {
+        if (holders.others.empty()) continue;
+        std::vector<int> packages = {holders.first};
+        packages.insert(packages.end(), holders.others.begin(), holders.others.end());
+        groups[packages].push_back(*holders.spelled);
+    }
     std::vector<ConflictGroup> result;
     for (auto& [packages, paths] : groups) {
         ConflictGroup group;

@@ -45,7 +45,7 @@ std::string inQuotes(std::string_view text) { return "“" + std::string(text) +
 class PackageReads {
 public:
     explicit PackageReads(const WindowState& state) : state_(state) {}
-    const PackageRead& at(const std::string& relative) {
+    PackageRead& at(const std::string& relative) {
         auto [it, inserted] = reads_.try_emplace(asciiLowerCopy(relative));
         if (!inserted) return it->second;
         const auto path = gameFile(state_, relative);
@@ -209,7 +209,9 @@ private:
     // Decides one entry; false when it leaves the index.
     bool inspectLibraryEntry(const LibraryIndex& index, const std::string& name) {
         const std::string source = std::string(kLibraryFolderPath) + "\\" + name;
-        const PackageRead& sourceRead = reads_.at(source);
+        // The source's directory is read only when a copy is to be made from it.
+        const bool sourceExists = gameFileExists(state_, source);
+        const auto sourceState = [&] { return reads_.at(source).state; };
         const std::string stored = index.readIndex(kStoredNameSection, name);
         const bool storedUsable = !stored.empty() && isUsableName(stored);
         const std::string line = storedUsable ? programEntry(stored) : std::string();
@@ -222,7 +224,7 @@ private:
         }
         std::string code = index.readIndex(kStateSection, name);
         if (!stateText(code)) {
-            if (sourceRead.state == FileState::Missing && copyState != FileState::Readable) {
+            if (!sourceExists && copyState != FileState::Readable) {
                 add(FindingKind::TornIndexEntry, RepairKind::FixIndexEntry,
                     "美化包" + inQuotes(name) + "没有有效的挂载状态，它的文件也不存在", "从索引中删除这一项");
                 orderChanged_ = true;
@@ -248,12 +250,12 @@ private:
                     relistLost(who);
                     relist_.push_back(line);
                 }
-                if (sourceRead.state == FileState::Missing) {
+                if (!sourceExists) {
                     add(FindingKind::IndexEntryWithoutFile, RepairKind::RestoreLibraryFile,
                         "美化包库中" + inQuotes(name) + "的文件 " + shownPath(source) + " 不存在", "从已挂载的副本复制回来");
                     actions().copies.push_back({*gameFile(state_, copy), *gameFile(state_, source)});
                 }
-            } else if (sourceRead.state == FileState::Readable) {
+            } else if (sourceState() == FileState::Readable) {
                 mounted = true;
                 add(FindingKind::BrokenMountedFile, RepairKind::Recopy,
                     who + "已挂载的文件 " + shownPath(copy) + " " + problemText(copyState),
@@ -267,7 +269,7 @@ private:
             } else {
                 add(FindingKind::BrokenMountedFile, RepairKind::ClearRecord,
                     who + "已挂载的文件 " + shownPath(copy) + " " + problemText(copyState) + "，" + shownPath(source) +
-                        " 也" + problemText(sourceRead.state),
+                        " 也" + problemText(sourceState()),
                     std::string("无法恢复：清除挂载记录") + (isListed ? "，删除资源列表中的行" : ""));
                 clearLibraryRecord(name);
                 if (isListed) {
@@ -279,7 +281,7 @@ private:
             dropDangling(line, copyState);
         }
         if (mounted) mountedStored_.insert(asciiLowerCopy(stored));
-        if (sourceRead.state != FileState::Missing || mounted) return true;
+        if (sourceExists || mounted) return true;
         if (code == kStateAssigned) {
             // The category's copy is the package too.
             const AssignTarget* target = assignTargetByLabel(index.readIndex(kLabelSection, name));
@@ -422,12 +424,13 @@ private:
         for (const std::string_view line : splitLines(finalList_)) {
             const auto file = programFileOf(line);
             if (!file) continue;
-            const PackageRead& read = reads_.at("\\Game\\" + std::string(line));
+            // Taken out of the cache, which is read no more: a line listed twice counts once.
+            PackageRead& read = reads_.at("\\Game\\" + std::string(line));
             if (read.state != FileState::Readable) continue;
             std::string label = builtInEntryName(line);
             if (const auto named = libraryNames_.find(asciiLowerCopy(line)); label.empty() && named != libraryNames_.end())
                 label = named->second;
-            packages.push_back({label.empty() ? *file : label, read.files, std::string(line)});
+            packages.push_back({label.empty() ? *file : label, std::move(read.files), std::string(line)});
         }
         result_.check.conflicts = findConflicts(packages);
     }
