@@ -120,6 +120,13 @@ std::string builtInEntryName(std::string_view entry) {
     return {};
 }
 
+std::optional<std::string> programFileOf(std::string_view line) {
+    if (!startsWithIgnoringCase(line, kProgramEntryPrefix)) return std::nullopt;
+    const std::string_view name = line.substr(std::string_view(kProgramEntryPrefix).size());
+    if (!isPlainFileName(name)) return std::nullopt;
+    return std::string(name);
+}
+
 std::vector<NamedPackage> mountedPackages(const WindowState& state, const PackageNamer& nameOf) {
     std::vector<NamedPackage> packages;
     const auto list = gameFile(state, kResourceListPath);
@@ -127,15 +134,14 @@ std::vector<NamedPackage> mountedPackages(const WindowState& state, const Packag
     if (!text) return packages;
     const std::string listed = text->substr(0, text->find('\0'));
     for (const std::string_view line : splitLines(listed)) {
-        if (!startsWithIgnoringCase(line, kProgramEntryPrefix)) continue;
-        const std::string_view fileName = line.substr(std::string_view(kProgramEntryPrefix).size());
-        if (!isPlainFileName(fileName)) continue;
-        const auto file = gameFile(state, "\\Game\\Korvana\\" + std::string(fileName));
+        const auto fileName = programFileOf(line);
+        if (!fileName) continue;
+        const auto file = gameFile(state, "\\Game\\Korvana\\" + *fileName);
         auto files = file ? packageFiles(*file) : std::nullopt;
         if (!files) continue;
         std::string label = nameOf ? nameOf(line) : std::string();
         if (label.empty()) label = builtInEntryName(line);
-        if (label.empty()) label = std::string(fileName);
+        if (label.empty()) label = *fileName;
         packages.push_back({std::move(label), std::move(*files), std::string(line)});
     }
     return packages;

@@ -54,6 +54,9 @@ std::vector<ConflictGroup> findConflicts(const std::vector<NamedPackage>& packag
 using PackageNamer = std::function<std::string(std::string_view entry)>;
 // The category key of one of the six built-in entries, else empty.
 std::string builtInEntryName(std::string_view entry);
+// The file in "\Game\Korvana\" that a program line ("Korvana\x.zip", any letter case) names,
+// when it names a plain file.
+std::optional<std::string> programFileOf(std::string_view line);
 
 // The program's lines of the resource list in list order whose files are readable packages.
 std::vector<NamedPackage> mountedPackages(const WindowState& state, const PackageNamer& nameOf);

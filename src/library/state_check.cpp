@@ -89,14 +89,6 @@ struct Inspection {
 
 std::string programEntry(std::string_view fileName) { return kProgramEntryPrefix + std::string(fileName); }
 
-// The file name of a program line ("Korvana\x.zip"), when it names a plain file.
-std::optional<std::string> programFileOf(std::string_view line) {
-    if (!startsWithIgnoringCase(line, kProgramEntryPrefix)) return std::nullopt;
-    const std::string_view name = line.substr(std::string_view(kProgramEntryPrefix).size());
-    if (!isPlainFileName(name)) return std::nullopt;
-    return std::string(name);
-}
-
 // Entries 1 to n of the index; a hand-edited count beyond its lines names nothing more.
 int entryCountOf(const WindowState& state, const LibraryIndex& index) {
     const auto path = gameFile(state, kLibraryIndexPath);

@@ -44,6 +44,13 @@ TEST(ZipDirectory, ListsNamesAndUnpackedSizesAsTheToolsWroteThem) {
              return dir / "z64.zip";
          },
          std::vector<std::string>{"ui/=0/", "ui/a.dds=5"}},
+        {"Info-ZIP over a file named in GBK, as older Chinese packing left them",
+         [&] {
+             writeBytes(dir / "gbk" / "\xc0\xb6\xc9\xab.dds", "blue");  // 蓝色 in GBK
+             run("cd '" + (dir / "gbk").string() + "' && LC_ALL=C zip -q ../gbk.zip *.dds");
+             return dir / "gbk.zip";
+         },
+         std::vector<std::string>{"蓝色.dds=4"}},
         {"a self-extractor's stub before the archive",
          [&] {
              pythonZip(dir / "sfx.exe", {{"Game/b.dds", "12345678"}}, std::string(4096, 'M'));
