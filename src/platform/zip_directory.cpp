@@ -111,7 +111,8 @@ std::optional<std::vector<ZipDirectoryEntry>> parseDirectory(std::string_view di
         std::uint64_t unpacked = size;
         if (size == 0xFFFFFFFF) {
             const auto large = zip64Size(directory.substr(at + kEntryHeader + nameLength, extraLength));
-            if (!large) return std::nullopt;
+            // No file is larger than a signed 64-bit size: such a record is damage.
+            if (!large || *large > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
             unpacked = *large;
         }
         entry.size = static_cast<std::int64_t>(unpacked);
