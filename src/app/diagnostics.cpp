@@ -15,6 +15,7 @@ namespace korvana {
 const std::vector<DiagnosticCommand>& diagnosticCommands() {
     static const std::vector<DiagnosticCommand> commands = {
         {"status.txt", {"status"}},
+        {"check.txt", {"check"}},
     };
     return commands;
 }

@@ -1,5 +1,6 @@
-// What the demo folder holds: the game's two files Korvana checks for, a package and a preview for
-// every built-in item, both preview marker files, a few settings in into.ini and a small library.
+// What the demo folder holds: the game's two files Korvana checks for, stand-ins for the archives
+// its list names, a package and a preview for every built-in item, both preview marker files, a
+// few settings in into.ini and a small library.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "game/restore.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/text.h"
 #include "platform/zip_write.h"
 
 namespace korvana {
@@ -74,6 +76,11 @@ std::string layOutDemo(const std::filesystem::path& root) {
     if (auto error = writeNew(gameFile(state, "\\TCLS\\Client.exe"), kClientStandIn); !error.empty()) return error;
     if (auto error = writeNew(gameFile(state, "\\Game\\ClientZips.txt"), kDefaultResourceList); !error.empty())
         return error;
+    // The archives the list names stand in too, so that the state check finds the game whole.
+    const std::string archive = zipArchive({{"korvana-demo.txt", "Korvana 演示：代替游戏自己的资源包\n"}});
+    for (const std::string_view line : splitLines(kDefaultResourceList))
+        if (auto error = writeNew(gameFile(state, "\\Game\\" + std::string(line)), archive); !error.empty())
+            return error;
     for (const Category& category : categoryTable()) {
         if (category.kind == CategoryKind::Library) continue;
         if (auto error = writeItems(state, category); !error.empty()) return error;

@@ -14,6 +14,9 @@ namespace korvana {
 inline constexpr const char* kMountStatePath = "\\into.ini";
 inline constexpr const char* kMountSection = "挂载";
 
+// The keys of the six category entries under [挂载], in their fixed order.
+inline constexpr const char* kCategoryKeys[] = {"界面UI", "载入边框", "大龙皮肤", "技能边框", "载入背景", "守卫皮肤"};
+
 // The entry text a category field holds while its category is mounted.
 std::string categoryEntryText(std::string_view categoryKey);
 

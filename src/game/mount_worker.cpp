@@ -65,13 +65,13 @@ IoResult makeMountedFolder(const WindowState& state) {
 }
 
 void mountListItem(WindowState& state, Notice& notice, const Category& category, const std::filesystem::path& package,
-                   IoResult mountedFolder) {
+                   IoResult mountedFolder, const PackageNamer& nameOf) {
     if (!mountedFolder) return tellFailure(notice, failureReason("无法创建文件夹 Game\\Korvana", mountedFolder));
     const auto mounted = gameFile(state, category.mountedFile);
     if (auto r = copyFileAtomic(package, *mounted); !r) return tellFailure(notice, failureReason("无法复制美化包", r));
-    if (auto reason = applyCategoryEntry(state, category, categoryEntryText(category.entryKey), "1"))
-        return tellFailure(notice, *reason);
-    tell(notice, kMountDoneText, NoticeIcon::Information);
+    const std::string entry = categoryEntryText(category.entryKey);
+    if (auto reason = applyCategoryEntry(state, category, entry, "1")) return tellFailure(notice, *reason);
+    tell(notice, kMountDoneText + conflictNote(state, entry, nameOf), NoticeIcon::Information);
 }
 
 std::string skippedNote(const std::vector<std::string>& skipped) {
@@ -184,7 +184,7 @@ void restoreCategoryDefault(WindowState& state, Notice& notice, const Category& 
     tell(notice, kMountDoneText, NoticeIcon::Information);
 }
 
-void mountCategoryItem(WindowState& state, Notice& notice, DownloadRequester& downloads) {
+void mountCategoryItem(WindowState& state, Notice& notice, DownloadRequester& downloads, const PackageNamer& nameOf) {
     if (gameRoot(state).empty()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
     // Made for every category, before anything else.
     const IoResult mountedFolder = makeMountedFolder(state);
@@ -205,7 +205,7 @@ void mountCategoryItem(WindowState& state, Notice& notice, DownloadRequester& do
     deleteFile(*gameFile(state, kDownloadTargetPath));
     if (item.empty()) return tell(notice, kNoItemChosenText, NoticeIcon::Warning);
     if (!listKind) return extractItem(state, notice, *category, *package);
-    mountListItem(state, notice, *category, *package, mountedFolder);
+    mountListItem(state, notice, *category, *package, mountedFolder, nameOf);
     // A package named after the restore item is mounted like any other, then taken back.
     if (isRestoreItem) restoreCategoryDefault(state, notice, *category);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The mount worker: applies the current item of the open category to the game folder.
 #include "game/catalogue.h"
+#include "game/package_contents.h"
 #include "state/download_request.h"
 #include "state/notice.h"
 #include "state/window_state.h"
@@ -16,7 +17,10 @@ inline constexpr const char* kLobbySwfPath = "\\Air\\mod\\lp\\themes\\parchment\
 
 // Mounts, restores or extracts the current item of currentCategory; a missing package turns
 // into the download question and, on Yes, a download request for the category's download key.
-void mountCategoryItem(WindowState& state, Notice& notice, DownloadRequester& downloads);
+// A package that shares files with other mounted packages says so in its done notice, naming
+// them by nameOf.
+void mountCategoryItem(WindowState& state, Notice& notice, DownloadRequester& downloads,
+                       const PackageNamer& nameOf = {});
 
 // Takes a list category back to the game's default: clears its entry, writes [挂载] = "0" and
 // rebuilds the resource list. The mounted file stays on disk. Other kinds have nothing to restore.

@@ -8,6 +8,7 @@
 #include "library/assigning.h"
 #include "library/library_files.h"
 #include "library/library_index.h"
+#include "library/package_names.h"
 #include "platform/folder_lock.h"
 
 namespace korvana {
@@ -127,7 +128,8 @@ void mountLibraryPackage(WindowState& state, LibraryServices& services) {
         if (!result) dropResourceEntry(state, entryOf(*stored));
     }
     if (!result) return tellFailure(notice, kMountFailedPrefix, result);
-    tell(notice, kMountDoneText, NoticeIcon::Information);
+    tell(notice, kMountDoneText + conflictNote(state, entryOf(*stored), libraryPackageNamer(state)),
+         NoticeIcon::Information);
     rows.setCell(row, kStateColumn, kStateMountedText);
 }
 

@@ -269,6 +269,11 @@ IoResult copyFileStart(int from, int to, std::int64_t size) {
 
 bool isWriterTemporaryName(std::string_view name) { return writerOfTemporary(name).has_value(); }
 
+bool isStaleWriterTemporaryName(std::string_view name) {
+    const auto writer = writerOfTemporary(name);
+    return writer && *writer != ::getpid() && processIsGone(*writer);
+}
+
 std::optional<std::string> readFile(const FilePath& path, IoResult* result) {
     const auto report = [result](IoResult r) {
         if (result) *result = r;

@@ -101,6 +101,8 @@ IoResult openSlot(const FilePath& path, FileSlot& slot);
 
 // Whether name is that of a temporary file of our writers ("<target>.korvana-<pid>-<n>.tmp").
 bool isWriterTemporaryName(std::string_view name);
+// Whether it is one whose writer is gone: what a killed run left behind.
+bool isStaleWriterTemporaryName(std::string_view name);
 
 // The names in folder (an open handle), "." and ".." left out; nullopt when it cannot be read.
 // The temporary files of our writers there whose process is gone (what a killed run left

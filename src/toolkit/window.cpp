@@ -374,9 +374,10 @@ void Ex_Window::OnSize() {
     if (rect.w == clientW_ && rect.h == clientH_) return;
     clientW_ = rect.w;
     clientH_ = rect.h;
-    if (sizeHook_) sizeHook_(*this, clientW_, clientH_);
+    // The buffers of the new size first: a hook that moves controls composes them at once.
     createBuffers();
     SetBackground(std::nullopt, themeColour_, 0);
+    if (sizeHook_) sizeHook_(*this, clientW_, clientH_);
 }
 
 bool Ex_Window::RegisterAccelerator(Ex_Control* control, unsigned character) {

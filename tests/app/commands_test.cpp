@@ -59,7 +59,7 @@ TEST_F(CommandsTest, BothMenusHoldTheirItemsInOrder) {
               (std::vector<std::string>{"载入背景", "  提交背景", "-", "关于", "  更新摘要 Ctrl+W", "  帮助 F1", "  作者",
                                         "默认皮肤 Ctrl+S", "导出诊断信息", "-", "退出"}));
     EXPECT_EQ(itemTexts(window->libraryMenu()),
-              (std::vector<std::string>{"添加", "-", "刷新", "-", "打开ClientZips.txt", "-", "操作", "  挂载 Ctrl+E",
+              (std::vector<std::string>{"添加", "-", "刷新", "查看内容", "-", "打开ClientZips.txt", "-", "操作", "  挂载 Ctrl+E",
                                         "  卸载 Ctrl+D", "  添加时间", "  导出压缩包", "-", "添加到美化项",
                                         "  添加到界面UI", "  添加到载入边框", "  添加到守卫皮肤", "  添加到载入背景",
                                         "  添加到技能边框", "  添加到大龙皮肤", "  卸载美化项", "添加美化项图片", "-",
@@ -218,10 +218,12 @@ TEST_F(CommandsTest, ExportedDiagnosticsHoldTheLogAndTheStatusReport) {
     EXPECT_EQ(at("korvana.log.1"), std::string::npos);  // no rotation yet: no older copy
     const std::string log = text.substr(at("korvana.log"), at("status.txt") - at("korvana.log"));
     EXPECT_NE(log.find("\tcheck-update\t"), std::string::npos) << log;
-    const std::string status = text.substr(at("status.txt"));
+    ASSERT_NE(at("check.txt"), std::string::npos) << text;
+    const std::string status = text.substr(at("status.txt"), at("check.txt") - at("status.txt"));
     EXPECT_NE(status.find("$ korvana status\n"), std::string::npos) << status;
     EXPECT_NE(status.find(game.root().string()), std::string::npos) << status;  // run on the window's folder
     EXPECT_NE(status.find("（退出码 0）"), std::string::npos) << status;
+    EXPECT_NE(text.substr(at("check.txt")).find("$ korvana check\n"), std::string::npos) << text;
 }
 
 TEST_F(CommandsTest, TheWindowTakesTheKeyboardBackAfterADialog) {

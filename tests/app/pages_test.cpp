@@ -30,6 +30,7 @@ const std::map<std::string, std::string> kExpected = {
     {"deleteInstalledButton", "HHSH"},
     {"restoreEnvironmentButton", "HHSH"},
     {"repairHeaderLabel", "HHSH"},
+    {"checkRepairButton", "HHSH"},
     {"gamePathLabel", "HHHS"},
     {"gameFolderEdit", "HHHS"},
     {"savePathCheck", "HHHS"},

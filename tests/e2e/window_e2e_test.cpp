@@ -15,6 +15,8 @@
 #include "e2e/desktop_session.h"
 #include "support/game_fixture.h"
 #include "support/text_sharpness.h"
+#include "support/python_zip.h"
+#include "support/run_program.h"
 #include "support/windows_program.h"
 #include "support/zip_builder.h"
 
@@ -71,9 +73,9 @@ public:
     // The window's place and size on the screen.
     ScreenRect windowRect() const { return geometryOf(window_); }
     // The message boxes standing now ("提示：" is their default title).
-    size_t boxCount() const { return desktop_.windows("^提示：$", true).size(); }
-    ScreenRect boxRect(size_t index = 0) const {
-        const auto boxes = desktop_.windows("^提示：$", true);
+    size_t boxCount(const std::string& title = "^提示：$") const { return desktop_.windows(title, true).size(); }
+    ScreenRect boxRect(size_t index = 0, const std::string& title = "^提示：$") const {
+        const auto boxes = desktop_.windows(title, true);
         return index < boxes.size() ? geometryOf(boxes[index]) : ScreenRect{};
     }
     ScreenRect geometryOf(const std::string& window) const {
@@ -233,6 +235,32 @@ TEST(WindowUnderAWindowManager, AtScaleTwoTextIsDrawnSharpNotEnlarged) {
     EXPECT_GT(singleEdge, 0);
     EXPECT_LT(doubledEdge, 1.25 * singleEdge) << singleEdge << " " << doubledEdge;
     EXPECT_LT(doubledEdge, 0.6 * meanEdgeRun(enlarged)) << doubledEdge << " " << meanEdgeRun(enlarged);
+}
+
+TEST(WindowUnderAWindowManager, AtStartItAsksOnceToRepairWhatAGameUpdateUndid) {
+    if (!toolsPresent(true)) GTEST_SKIP() << "openbox, Xvfb, xdotool, xprop and ImageMagick are needed";
+    WindowOnDesktop session(true);
+    const GameFolderFixture& game = session.game();
+    pythonZip(game / "Date" / "img" / "安装萌系界面UI.zip", {{"DATA/Menu/Icon.dds", "ui"}});
+    ASSERT_EQ(runKorvana({"--config", session.settingsPath().string(), "--game", game.root().string(), "mount",
+                          "界面美化", "安装萌系界面UI"})
+                  .exitStatus,
+              0);
+    writeBytes(game / "Game" / "ClientZips.txt", "Aatrox.zip\r\nYasuo.zip");  // the game's updater
+    ASSERT_TRUE(session.start());
+    const std::string question = "^检查与修复$";
+    ASSERT_TRUE(waitFor([&] { return session.boxCount(question) == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const ScreenRect box = session.boxRect(0, question);
+    session.desktop().click(box.x + box.w - 160 + 35, box.y + box.h - 36 + 12);  // 是(&Y), left of 否
+    EXPECT_TRUE(waitFor([&] { return game.resourceList() == "Aatrox.zip\r\nYasuo.zip\r\nKorvana\\kvui.zip\r\n"; }))
+        << game.resourceList();
+    ASSERT_TRUE(waitFor([&] { return session.boxCount() == 1; }));  // 修复完成
+    session.clickBoxButton();
+    EXPECT_TRUE(waitFor([&] { return session.boxCount() == 0; }, std::chrono::seconds(3)));
+    // Once: nothing asks again.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(session.boxCount(question), 0u);
 }
 
 TEST(WindowUnderAWindowManager, MinimiseIconifiesAndActivationRestoresTheWholeWindow) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "app/cli/check_commands.h"
 #include "app/cli/cli_context.h"
 #include "app/cli/command_line.h"
 #include "app/cli/completion_command.h"
@@ -26,8 +27,8 @@ constexpr const char* kWindowOptions = "[--game 文件夹|--demo|--demo-reset] [
 
 std::vector<CliCommand> allCommands() {
     std::vector<CliCommand> commands;
-    for (auto group : {gameFolderCommands(), mountCommands(), libraryCommands(), netCommands(), logCommands(),
-                       completionCommands()})
+    for (auto group : {gameFolderCommands(), mountCommands(), libraryCommands(), checkCommands(), netCommands(),
+                       logCommands(), completionCommands()})
         commands.insert(commands.end(), group.begin(), group.end());
     return commands;
 }

@@ -4,12 +4,14 @@
 #include <functional>
 #include <iostream>
 
+#include "app/cli/check_commands.h"
 #include "app/cli/command_line.h"
 #include "app/cli/console_desktop.h"
 #include "app/cli/net_commands.h"
 #include "game/game_root.h"
 #include "library/adding.h"
 #include "library/assigning.h"
+#include "library/library_files.h"
 #include "library/library_index.h"
 #include "library/menu_commands.h"
 #include "library/mounting.h"
@@ -73,6 +75,8 @@ const std::vector<Subcommand>& subcommands() {
         {"export", "名称  导出压缩包到桌面的“导出数据”", 1, true, [](Run& r) { exportPackage(r.ctx.state, r.services); }},
         {"repair", "  修复挂接数据（删除索引 add.ini）", 0, false,
          [](Run& r) { repairLibraryIndex(r.ctx.state, r.ctx.notice); }},
+        {"show", "名称  列出美化包里的文件和大小（同“查看内容”）", 1, true,
+         [](Run& r) { printPackageFiles(r.ctx, libraryPackage(r.ctx.state, r.args[0]).path, r.args[0]); }},
         {"open-list", "  用关联的程序打开 ClientZips.txt", 0, false,
          [](Run& r) { openResourceList(r.ctx.state, r.services.desktop); }},
     };

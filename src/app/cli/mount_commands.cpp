@@ -8,6 +8,7 @@
 #include "game/game_root.h"
 #include "game/mount_worker.h"
 #include "game/restore.h"
+#include "library/package_names.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 
@@ -103,7 +104,7 @@ int runWorker(CliContext& ctx, const Category& category, const std::string& item
     ctx.state.currentCategory.set(std::string(category.name));
     list.setCurrentIndex(static_cast<int>(it - all.begin()));
     TerminalDownloads downloads(ctx);
-    mountCategoryItem(ctx.state, ctx.notice, downloads);
+    mountCategoryItem(ctx.state, ctx.notice, downloads, libraryPackageNamer(ctx.state));
     downloads.wait();
     return statusAfter(ctx);
 }

@@ -12,6 +12,7 @@
 #include "library/library_index.h"
 #include "library/menu_commands.h"
 #include "library/mounting.h"
+#include "library/package_names.h"
 #include "net/player_query.h"
 #include "net/update_notice.h"
 
@@ -74,7 +75,8 @@ void MainWindow::runMenuCommand(int command) {
     case kShowSettings: return showPage(Tab::Settings);
     case kLaunchGame: return launchGame();
     case kMountItem: {
-        return onFiles("mount", [this] { mountCategoryItem(state_, *notice_, *downloads_); });
+        return onFiles("mount",
+                       [this] { mountCategoryItem(state_, *notice_, *downloads_, libraryPackageNamer(state_)); });
     }
     case kPreviousItem: return stepItem(-1);
     case kNextItem: return stepItem(+1);
@@ -88,6 +90,7 @@ void MainWindow::runMenuCommand(int command) {
     case kPatchPage: return openNoticePage("patch", openPatchPage);
     case kDeleteInstalled: return onFiles("delete", [this] { deleteInstalledPackages(state_, *notice_); });
     case kRestoreEnvironment: return onFiles("restore", [this] { restoreInitialConfiguration(state_, *notice_); });
+    case kCheckAndRepair: return onFiles("check", [this] { checkAndOfferRepair(false); });
 
     case kChooseGameFolder:
         if (!options_.folders) return tell(*notice_, kNoDialogText, NoticeIcon::Error);
@@ -143,6 +146,7 @@ void MainWindow::runMenuCommand(int command) {
             LibraryServices services = libraryServices();
             deleteLibraryPackage(state_, services);
         });
+    case kShowPackageContents: return onFiles("contents", [this] { showPackageContents(); });
     default: return;
     }
 }

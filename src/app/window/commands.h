@@ -26,6 +26,7 @@ enum Command : int {
     kPatchPage,
     kDeleteInstalled,
     kRestoreEnvironment,
+    kCheckAndRepair,
     // Settings page.
     kChooseGameFolder,
     kSaveGameFolderSetting,
@@ -52,6 +53,7 @@ enum Command : int {
     kAddItemPicture,
     kRepairIndex,
     kDeletePackage,
+    kShowPackageContents,
 };
 
 }  // namespace korvana

@@ -140,6 +140,7 @@ std::vector<ControlRow> controlTable(WindowControls& c) {
         {"restoreEnvironmentButton", &c.restoreEnvironmentButton, 411, 251, 96, 40, "恢复环境", Plain, P::Tools, S::Layout, kRestoreEnvironment},
         {"repairHeaderLabel", &c.repairHeaderLabel, 273, 214, 150, 40, "            修复游戏环境", WhiteText, P::Tools, S::Layout, kNoCommand},
         {"packagePatchButton", &c.packagePatchButton, 411, 297, 96, 40, "美化包补丁", Plain, P::ToolsAfterCheck, S::Layout, kPatchPage},
+        {"checkRepairButton", &c.checkRepairButton, 273, 343, 104, 40, "检查与修复", Plain, P::Tools, S::Layout, kCheckAndRepair},
         {"gamePathLabel", &c.gamePathLabel, 245, 88, 176, 32, "游戏路径：", WhiteText18, P::Settings, S::Layout, kNoCommand},
         {"gameFolderEdit", &c.gameFolderEdit, 248, 128, 420, 28, "", SingleLine, P::Settings, S::Layout, kNoCommand},
         {"savePathCheck", &c.savePathCheck, 240, 168, 130, 24, "是否游戏保存路径", WhiteCheck, P::Settings, S::Layout, kSaveGameFolderSetting},

@@ -156,7 +156,10 @@ bool MainWindow::open() {
             detection->join();
             // The folder may have been found only now: what start-up read below it is read
             // again before the update check looks at it.
-            host_.call([this] { applyGameFolder(); });
+            host_.call([this] {
+                applyGameFolder();
+                startStartupCheck();
+            });
             detectionDone_.set_value();
         });
     }
@@ -170,6 +173,7 @@ bool MainWindow::open() {
     controls_.mainWindow.SetCloseEffect(2);
     windowNotice_->windowShown();
     startUpdateCheck();  // task place F
+    if (options_.gameFolder) startStartupCheck();
     bindings_.push_back(bindList(controls_.libraryList, state_.libraryList));
     return true;
 }

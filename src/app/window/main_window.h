@@ -123,6 +123,12 @@ private:
     void chooseBackground();
     void setBackground(std::string bytes);
 
+    // The state check: at start only when something can be repaired; from the tools page always.
+    void startStartupCheck();
+    void checkAndOfferRepair(bool atStart);
+    // "查看内容": the selected library package's files in a scrollable box.
+    void showPackageContents();
+
     // Work off the window thread.
     bool fileDialogAvailable();  // says so when there is none
     void onFiles(std::string_view key, std::function<void()> job);

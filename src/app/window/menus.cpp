@@ -28,6 +28,7 @@ void MainWindow::buildMenus() {
     libraryMenu_.AddItem("添加", kAddPackage);
     libraryMenu_.AddSeparator();
     libraryMenu_.AddItem("刷新", kRefreshLibrary);
+    libraryMenu_.AddItem("查看内容", kShowPackageContents);
     libraryMenu_.AddSeparator();
     libraryMenu_.AddItem("打开ClientZips.txt", kOpenResourceList);
     libraryMenu_.AddSeparator();

@@ -44,6 +44,7 @@ struct WindowControls {
     Ex_Button fullPackageButton, deleteInstalledButton, restoreEnvironmentButton;
     Ex_Label repairHeaderLabel;
     Ex_Button packagePatchButton;
+    Ex_Button checkRepairButton;
 
     // Settings page.
     Ex_Label gamePathLabel;

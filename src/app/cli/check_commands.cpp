@@ -1,0 +1,106 @@
+#include "app/cli/check_commands.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "game/catalogue.h"
+#include "game/game_root.h"
+#include "game/package_contents.h"
+#include "library/package_names.h"
+#include "library/state_check.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace korvana {
+namespace {
+
+void printReport(const StateCheck& check) {
+    std::cout << escapedControls(replaceAll(stateCheckReport(check), "\r\n", "\n")) << "\n";
+}
+
+// The game's own missing archives are never repaired: after a repair only they may be left.
+bool onlyTheGamesOwnLeft(const StateCheck& check) {
+    return std::all_of(check.findings.begin(), check.findings.end(),
+                       [](const Finding& f) { return f.kind == FindingKind::GameArchiveMissing; });
+}
+
+int check(CliContext& ctx) {
+    if (!ctx.prepareGameFolder()) return 1;
+    std::cout << "游戏路径：" << gameRoot(ctx.state) << "\n";
+    const StateCheck found = checkGameState(ctx.state);
+    printReport(found);
+    if (!ctx.hasFlag("--repair")) return found.findings.empty() ? 0 : 1;
+    if (!found.repairable()) return onlyTheGamesOwnLeft(found) ? 0 : 1;
+    repairGameState(ctx.state, ctx.notice);
+    const StateCheck left = checkGameState(ctx.state);
+    if (!left.findings.empty()) {
+        std::cout << "修复后：\n";
+        printReport(left);
+    }
+    return ctx.exitStatus() == 0 && onlyTheGamesOwnLeft(left) ? 0 : 1;
+}
+
+int conflicts(CliContext& ctx) {
+    if (!ctx.prepareGameFolder()) return 1;
+    const auto groups = findConflicts(mountedPackages(ctx.state, libraryPackageNamer(ctx.state)));
+    if (groups.empty()) {
+        std::cout << "已挂载的美化包之间没有相同的文件\n";
+        return 0;
+    }
+    std::cout << "已挂载的美化包中有相同的文件（按资源列表的顺序，也是游戏读取它们的顺序）：\n";
+    for (const ConflictGroup& group : groups) {
+        std::string names;
+        for (const std::string& package : group.packages) names += (names.empty() ? "" : "、") + ("“" + package + "”");
+        std::cout << escapedControls(names) << "：" << group.paths.size() << " 个相同文件\n";
+        for (const std::string& path : group.paths) std::cout << "    " << escapedControls(path) << "\n";
+    }
+    return 0;
+}
+
+int show(CliContext& ctx) {
+    const Category* category = ctx.arguments.size() == 2 ? categoryByName(ctx.arguments[0]) : nullptr;
+    if (!category || category->kind == CategoryKind::Library) {
+        std::cerr << "用法：korvana show 分类 项（korvana categories 列出分类）\n";
+        return 2;
+    }
+    if (!ctx.prepareGameFolder()) return 1;
+    const std::string& item = ctx.arguments[1];
+    const auto items = itemList(ctx.state, *category)->items();
+    if (std::find(items.begin(), items.end(), item) == items.end()) {
+        std::cerr << "分类“" << category->name << "”中没有“" << item << "”（korvana items " << category->name
+                  << " 列出所有项）\n";
+        return 2;
+    }
+    return printPackageFiles(ctx, packageFileOf(ctx.state, *category, item), item);
+}
+
+}  // namespace
+
+int printPackageFiles(CliContext& ctx, const std::optional<FilePath>& package, const std::string& label) {
+    if (!package || !fileExists(*package)) {
+        tell(ctx.notice, "美化包不存在：" + (package ? package->string() : label), NoticeIcon::Error);
+        return 1;
+    }
+    const auto files = packageFiles(*package);
+    if (!files) {
+        tell(ctx.notice, package->string() + " 不是可读的 ZIP 文件", NoticeIcon::Error);
+        return 1;
+    }
+    std::cout << escapedControls(packageFilesHeading(label, *files)) << "\n";
+    for (const std::string& line : packageFileLines(*files)) std::cout << escapedControls(line) << "\n";
+    return 0;
+}
+
+std::vector<CliCommand> checkCommands() {
+    return {
+        {"check",
+         "[--repair]  检查资源列表、into.ini、美化包库与 Game\\Korvana 是否一致，并列出已挂载美化包中的相同文件"
+         "（没有问题时退出码为 0）；--repair 修复找到的问题（删除文件前询问，--yes 同意）",
+         {"--repair"},
+         check},
+        {"conflicts", "  列出已挂载的美化包中相同的文件，按资源列表的顺序", {}, conflicts},
+        {"show", "分类 项  列出分类中这一项的美化包里的文件和大小", {}, show},
+    };
+}
+
+}  // namespace korvana

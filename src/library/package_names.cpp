@@ -1,0 +1,27 @@
+#include "library/package_names.h"
+
+#include <memory>
+#include <unordered_map>
+
+#include "library/library_index.h"
+#include "platform/text.h"
+
+namespace korvana {
+
+PackageNamer libraryPackageNamer(const WindowState& state) {
+    auto names = std::make_shared<std::unordered_map<std::string, std::string>>();
+    const LibraryIndex index(state);
+    const int count = index.entryCount();
+    for (int i = 1; i <= count; ++i) {
+        const std::string name = index.readIndex(kOrderSection, std::to_string(i));
+        if (name.empty()) break;  // a hand-edited count may run on far beyond the entries
+        if (const std::string stored = index.readIndex(kStoredNameSection, name); !stored.empty())
+            names->emplace(asciiLowerCopy(kProgramEntryPrefix + stored), name);
+    }
+    return [names](std::string_view entry) {
+        const auto found = names->find(asciiLowerCopy(entry));
+        return found == names->end() ? std::string() : found->second;
+    };
+}
+
+}  // namespace korvana

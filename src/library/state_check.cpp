@@ -1,0 +1,120 @@
+#include "library/state_check.h"
+
+#include <algorithm>
+
+#include "game/failure_text.h"
+#include "game/game_root.h"
+#include "game/mount_state.h"
+#include "game/mount_worker.h"
+#include "game/resource_list.h"
+#include "library/library_index.h"
+#include "library/state_inspection.h"
+#include "platform/files.h"
+#include "platform/folder_lock.h"
+
+namespace korvana {
+namespace {
+
+std::string joined(const std::vector<std::string>& items, std::string_view separator) {
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : std::string(separator)) + item;
+    return text;
+}
+
+// At most limit lines, then how many more there are.
+std::string cappedLines(const std::vector<std::string>& lines, std::size_t limit, std::string_view more) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size() && i < limit; ++i) text += "\r\n" + lines[i];
+    if (lines.size() > limit) text += "\r\n……另有 " + std::to_string(lines.size() - limit) + std::string(more);
+    return text;
+}
+
+std::string findingLine(const Finding& finding) { return "- " + finding.text + " → " + finding.repairText; }
+
+IoResult applyRepair(const WindowState& state, const RepairActions& actions, bool removeFiles, std::string& failedStep) {
+    const auto step = [&failedStep](const char* what, IoResult result) {
+        if (!result) failedStep = what;
+        return result;
+    };
+    if (actions.needsMountedFolder && folderExists(*gameFile(state, "\\Game")))
+        if (auto r = step("无法创建文件夹 Game\\Korvana", makeFolders(*gameFile(state, kMountedFolderPath))); !r) return r;
+    for (const FileCopy& copy : actions.copies)
+        if (auto r = step("无法复制美化包", copyFileAtomic(copy.from, copy.to)); !r) return r;
+    if (!actions.indexWrites.empty())
+        if (auto r = step("无法写入 add.ini", iniWriteAll(*gameFile(state, kLibraryIndexPath), actions.indexWrites)); !r)
+            return r;
+    if (!actions.mountStateWrites.empty())
+        if (auto r = step("无法写入 into.ini", iniWriteAll(*gameFile(state, kMountStatePath), actions.mountStateWrites)); !r)
+            return r;
+    if (actions.newList)
+        if (auto r = step("无法写入资源列表", writeFileAtomic(*gameFile(state, kResourceListPath), *actions.newList)); !r)
+            return r;
+    if (removeFiles)
+        for (const Removal& removal : actions.removals)
+            if (auto r = step("无法删除文件", deleteFile(removal.path)); !r) return r;
+    return {};
+}
+
+}  // namespace
+
+bool StateCheck::repairable() const {
+    return std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return f.repair != RepairKind::None; });
+}
+
+StateCheck checkGameState(const WindowState& state) { return inspectGameState(state).check; }
+
+std::string stateCheckReport(const StateCheck& check, std::size_t linesPerSection) {
+    if (!check.hasGameFolder) return kNoGameFolderText;
+    std::string text;
+    if (check.lostAfterUpdate > 0) text += "游戏更新后，" + std::to_string(check.lostAfterUpdate) + " 项美化已失效\r\n";
+    if (check.findings.empty()) {
+        text += "没有发现问题";
+    } else {
+        text += "发现 " + std::to_string(check.findings.size()) + " 个问题：";
+        std::vector<std::string> lines;
+        for (const Finding& finding : check.findings) lines.push_back(findingLine(finding));
+        text += cappedLines(lines, linesPerSection, " 个问题");
+    }
+    if (check.conflicts.empty()) return text;
+    text += "\r\n已挂载的美化包中有相同的文件（游戏按资源列表的顺序读取它们）：";
+    std::vector<std::string> lines;
+    for (const ConflictGroup& group : check.conflicts) {
+        std::vector<std::string> names;
+        for (const std::string& package : group.packages) names.push_back(inQuotes(package));
+        const std::vector<std::string> examples(group.paths.begin(),
+                                                group.paths.begin() + static_cast<long>(std::min<std::size_t>(3, group.paths.size())));
+        lines.push_back("- " + joined(names, "、") + "：" + std::to_string(group.paths.size()) + " 个相同文件（" +
+                        joined(examples, "、") + (group.paths.size() > examples.size() ? " 等" : "") + "）");
+    }
+    return text + cappedLines(lines, linesPerSection, " 组");
+}
+
+void repairGameState(WindowState& state, Notice& notice) {
+    if (gameRoot(state).empty()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
+    const FolderLock lock(gameRoot(state));
+    const Inspection inspection = inspectGameState(state);
+    if (!inspection.check.repairable()) return tell(notice, "没有需要修复的问题", NoticeIcon::Information);
+    const RepairActions& actions = inspection.actions;
+    bool removeFiles = false;
+    if (!actions.removals.empty()) {
+        std::vector<std::string> names;
+        for (const Removal& removal : actions.removals) names.push_back(removal.shown);
+        removeFiles = ask(notice, "以下文件已不再使用，是否删除？" + cappedLines(names, 10, " 个文件"), NoticeIcon::Question,
+                          std::string(kCheckRepairTitle));
+    }
+    std::string failedStep;
+    const IoResult result = applyRepair(state, actions, removeFiles, failedStep);
+    loadMountState(state, true);
+    if (!result) return tell(notice, "修复失败：" + failureReason(failedStep, result), NoticeIcon::Error);
+    std::vector<std::string> done;
+    for (const Finding& finding : inspection.check.findings)
+        if (finding.repair != RepairKind::None && (removeFiles || finding.repair != RepairKind::RemoveAfterAsking))
+            done.push_back(findingLine(finding));
+    std::string text = "修复完成：" + cappedLines(done, 10, " 项");
+    if (!actions.cleared.empty()) text += "\r\n以下记录无法修复，已清除：" + joined(actions.cleared, "、");
+    if (!actions.removals.empty() && !removeFiles)
+        text += "\r\n未删除 " + std::to_string(actions.removals.size()) + " 个不再使用的文件";
+    tell(notice, text, actions.cleared.empty() ? NoticeIcon::Information : NoticeIcon::Warning);
+}
+
+}  // namespace korvana

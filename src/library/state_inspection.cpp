@@ -1,0 +1,420 @@
+#include "library/state_inspection.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "game/game_root.h"
+#include "game/mount_state.h"
+#include "game/mount_worker.h"
+#include "game/resource_list.h"
+#include "library/library_files.h"
+#include "library/library_index.h"
+#include "platform/codepage.h"
+#include "platform/folder_listing.h"
+#include "platform/folder_lock.h"
+#include "platform/game_path.h"
+#include "platform/ini.h"
+#include "platform/text.h"
+
+namespace korvana {
+namespace {
+
+enum class FileState { Missing, Unreadable, Readable };
+
+struct PackageRead {
+    FileState state = FileState::Missing;
+    std::vector<PackageFile> files;
+};
+
+std::string problemText(FileState state) {
+    return state == FileState::Missing ? "不存在" : "不是可读的 ZIP 文件";
+}
+
+// Shown paths are relative to the game folder, as the player sees them in a file manager.
+std::string shownPath(std::string_view relative) {
+    return std::string(relative.starts_with('\\') ? relative.substr(1) : relative);
+}
+
+// Each package is read once per check, by its game path in any letter case.
+class PackageReads {
+public:
+    explicit PackageReads(const WindowState& state) : state_(state) {}
+    PackageRead& at(const std::string& relative) {
+        auto [it, inserted] = reads_.try_emplace(asciiLowerCopy(relative));
+        if (!inserted) return it->second;
+        const auto path = gameFile(state_, relative);
+        if (!path || !fileExists(*path)) return it->second;
+        auto files = packageFiles(*path);
+        it->second.state = files ? FileState::Readable : FileState::Unreadable;
+        if (files) it->second.files = std::move(*files);
+        return it->second;
+    }
+
+private:
+    const WindowState& state_;
+    std::unordered_map<std::string, PackageRead> reads_;
+};
+
+std::string programEntry(std::string_view fileName) { return kProgramEntryPrefix + std::string(fileName); }
+
+// Entries 1 to n of the index; a hand-edited count beyond its lines names nothing more.
+int entryCountOf(const WindowState& state, const LibraryIndex& index) {
+    const auto path = gameFile(state, kLibraryIndexPath);
+    const auto bytes = path ? readFile(*path) : std::nullopt;
+    const long lines = bytes ? std::count(bytes->begin(), bytes->end(), '\n') + 1 : 0;
+    return static_cast<int>(std::min<long>(index.entryCount(), lines));
+}
+
+class Inspector {
+public:
+    explicit Inspector(const WindowState& state) : state_(state), reads_(state) {}
+
+    Inspection run() {
+        result_.check.hasGameFolder = !gameRoot(state_).empty() && folderExists(FilePath(gameRoot(state_)));
+        if (!result_.check.hasGameFolder) return std::move(result_);
+        readList();
+        inspectCategories();
+        inspectLibrary();
+        inspectUnrecordedLines();
+        inspectLibraryFiles();
+        composeList();
+        inspectMountedFolder();
+        inspectLeftovers();
+        inspectGameLines();
+        findConflictsAfterRepair();
+        if (lost_ > 0 && lost_ == recordedMounts_ && !listHadProgramLines_) result_.check.lostAfterUpdate = lost_;
+        return std::move(result_);
+    }
+
+private:
+    void add(FindingKind kind, RepairKind repair, std::string text, std::string repairText) {
+        result_.check.findings.push_back({kind, repair, std::move(text), std::move(repairText)});
+    }
+    bool listed(std::string_view entry) const { return listedLines_.count(asciiLowerCopy(entry)) > 0; }
+    RepairActions& actions() { return result_.actions; }
+
+    void readList() {
+        const auto path = gameFile(state_, kResourceListPath);
+        const auto bytes = path ? readFile(*path) : std::nullopt;
+        listText_ = bytes ? bytes->substr(0, bytes->find('\0')) : std::string();
+        for (const std::string_view line : splitLines(listText_)) {
+            listedLines_.insert(asciiLowerCopy(line));
+            listHadProgramLines_ = listHadProgramLines_ || programFileOf(line).has_value();
+        }
+    }
+
+    void inspectCategories() {
+        const IniDocument mountState = readMountStateFile(state_);
+        for (std::size_t i = 0; i < std::size(kCategoryKeys); ++i) {
+            const std::string key = kCategoryKeys[i];
+            const std::string entry = categoryEntryText(key);
+            const std::string file = "\\Game\\" + entry;
+            const PackageRead& read = reads_.at(file);
+            const bool isListed = listed(entry);
+            const bool readable = read.state == FileState::Readable;
+            if (mountState.get(kMountSection, key) == "1") {
+                ++recordedMounts_;
+                if (readable) {
+                    categoryLines_[i] = entry;
+                    if (!isListed) relistLost(inQuotes(key));
+                    continue;
+                }
+                add(FindingKind::BrokenMountedFile, RepairKind::ClearRecord,
+                    inQuotes(key) + "已挂载的文件 " + shownPath(file) + " " + problemText(read.state),
+                    std::string("无法恢复（不知道它来自哪一项）：清除挂载记录") + (isListed ? "，删除资源列表中的行" : ""));
+                actions().mountStateWrites.push_back({kMountSection, key, "0"});
+                actions().cleared.push_back(key);
+                listTouched_ = listTouched_ || isListed;
+            } else if (isListed) {
+                // Listed without a record: left as it is while it works.
+                if (readable) {
+                    categoryLines_[i] = entry;
+                    continue;
+                }
+                dropDangling(entry, read.state);
+            }
+        }
+    }
+
+    void relistLost(const std::string& who) {
+        add(FindingKind::LostListing, RepairKind::Relist, who + "记录为已挂载，但资源列表中没有它的行", "重新加入资源列表");
+        ++lost_;
+        listTouched_ = true;
+    }
+
+    void dropDangling(const std::string& line, FileState state) {
+        add(FindingKind::DanglingLine, RepairKind::DropLine, "资源列表中的" + inQuotes(line) + "指向的文件" + problemText(state),
+            "从资源列表中删除这一行");
+        droppedLines_.push_back(line);
+        listTouched_ = true;
+    }
+
+    void inspectLibrary() {
+        const LibraryIndex index(state_);
+        const int count = entryCountOf(state_, index);
+        for (int i = 1; i <= count; ++i) {
+            const std::string name = index.readIndex(kOrderSection, std::to_string(i));
+            if (name.empty()) {
+                add(FindingKind::TornIndexEntry, RepairKind::FixIndexEntry,
+                    "美化包库的索引第 " + std::to_string(i) + " 项没有名称（美化包列表在这里中断）", "从索引中删除这一项");
+                orderChanged_ = true;
+                continue;
+            }
+            // A name no file can have is not ours to touch; it stays as it is.
+            if (isUsableName(name) && !inspectLibraryEntry(index, name)) continue;
+            order_.push_back(name);
+        }
+    }
+
+    // Decides one entry; false when it leaves the index.
+    bool inspectLibraryEntry(const LibraryIndex& index, const std::string& name) {
+        const std::string source = std::string(kLibraryFolderPath) + "\\" + name;
+        // The source's directory is read only when a copy is to be made from it.
+        const bool sourceExists = gameFileExists(state_, source);
+        const auto sourceState = [&] { return reads_.at(source).state; };
+        const std::string stored = index.readIndex(kStoredNameSection, name);
+        const bool storedUsable = !stored.empty() && isUsableName(stored);
+        const std::string line = storedUsable ? programEntry(stored) : std::string();
+        const std::string copy = storedUsable ? "\\Game\\" + line : std::string();
+        const FileState copyState = storedUsable ? reads_.at(copy).state : FileState::Missing;
+        const bool isListed = storedUsable && listed(line);
+        if (storedUsable) {
+            handledLines_.insert(asciiLowerCopy(line));
+            libraryNames_.emplace(asciiLowerCopy(line), name);
+        }
+        std::string code = index.readIndex(kStateSection, name);
+        if (!stateText(code)) {
+            if (!sourceExists && copyState != FileState::Readable) {
+                add(FindingKind::TornIndexEntry, RepairKind::FixIndexEntry,
+                    "美化包" + inQuotes(name) + "没有有效的挂载状态，它的文件也不存在", "从索引中删除这一项");
+                orderChanged_ = true;
+                return false;
+            }
+            code = storedUsable && copyState == FileState::Readable && isListed ? kStateMounted : kStateInLibrary;
+            add(FindingKind::TornIndexEntry, RepairKind::FixIndexEntry,
+                "美化包" + inQuotes(name) + "没有有效的挂载状态（美化包列表在这里中断）",
+                "挂载状态记为" + inQuotes(*stateText(code)));
+            actions().indexWrites.push_back({kStateSection, name, code});
+        }
+        bool mounted = false;
+        if (code == kStateMounted) {
+            ++recordedMounts_;
+            const std::string who = "美化包" + inQuotes(name);
+            if (!storedUsable) {
+                add(FindingKind::BrokenMountedFile, RepairKind::ClearRecord, who + "记录为已挂载，但索引中没有它的挂载文件名",
+                    "清除挂载记录");
+                clearLibraryRecord(name);
+            } else if (copyState == FileState::Readable) {
+                mounted = true;
+                if (!isListed) {
+                    relistLost(who);
+                    relist_.push_back(line);
+                }
+                if (!sourceExists) {
+                    add(FindingKind::IndexEntryWithoutFile, RepairKind::RestoreLibraryFile,
+                        "美化包库中" + inQuotes(name) + "的文件 " + shownPath(source) + " 不存在", "从已挂载的副本复制回来");
+                    actions().copies.push_back({*gameFile(state_, copy), *gameFile(state_, source)});
+                }
+            } else if (sourceState() == FileState::Readable) {
+                mounted = true;
+                add(FindingKind::BrokenMountedFile, RepairKind::Recopy,
+                    who + "已挂载的文件 " + shownPath(copy) + " " + problemText(copyState),
+                    "从 " + shownPath(source) + " 重新复制" + (isListed ? "" : "，加入资源列表"));
+                actions().copies.push_back({*gameFile(state_, source), *gameFile(state_, copy)});
+                actions().needsMountedFolder = true;
+                if (!isListed) {
+                    relist_.push_back(line);
+                    listTouched_ = true;
+                }
+            } else {
+                add(FindingKind::BrokenMountedFile, RepairKind::ClearRecord,
+                    who + "已挂载的文件 " + shownPath(copy) + " " + problemText(copyState) + "，" + shownPath(source) +
+                        " 也" + problemText(sourceState()),
+                    std::string("无法恢复：清除挂载记录") + (isListed ? "，删除资源列表中的行" : ""));
+                clearLibraryRecord(name);
+                if (isListed) {
+                    droppedLines_.push_back(line);
+                    listTouched_ = true;
+                }
+            }
+        } else if (isListed && copyState != FileState::Readable) {
+            dropDangling(line, copyState);
+        }
+        if (mounted) mountedStored_.insert(asciiLowerCopy(stored));
+        if (sourceExists || mounted) return true;
+        if (code == kStateAssigned) {
+            // The category's copy is the package too.
+            const AssignTarget* target = assignTargetByLabel(index.readIndex(kLabelSection, name));
+            const std::string categoryCopy = target ? std::string(target->packageFolder) + name : std::string();
+            if (target && reads_.at(categoryCopy).state == FileState::Readable) {
+                add(FindingKind::IndexEntryWithoutFile, RepairKind::RestoreLibraryFile,
+                    "美化包库中" + inQuotes(name) + "的文件 " + shownPath(source) + " 不存在",
+                    "从 " + shownPath(categoryCopy) + " 复制回来");
+                actions().copies.push_back({*gameFile(state_, categoryCopy), *gameFile(state_, source)});
+                return true;
+            }
+        }
+        add(FindingKind::IndexEntryWithoutFile, RepairKind::FixIndexEntry,
+            "美化包库中" + inQuotes(name) + "的文件 " + shownPath(source) + " 不存在", "从索引中删除这一项");
+        orderChanged_ = true;
+        return false;
+    }
+
+    void clearLibraryRecord(const std::string& name) {
+        actions().indexWrites.push_back({kStateSection, name, kStateInLibrary});
+        actions().cleared.push_back(name);
+    }
+
+    // Program lines that neither a category nor a library entry records.
+    void inspectUnrecordedLines() {
+        for (const std::string_view line : splitLines(listText_)) {
+            const auto file = programFileOf(line);
+            if (!file || !builtInEntryName(line).empty() || handledLines_.count(asciiLowerCopy(line))) continue;
+            handledLines_.insert(asciiLowerCopy(line));
+            const FileState state = reads_.at("\\Game\\" + std::string(line)).state;
+            if (state != FileState::Readable) dropDangling(std::string(line), state);
+        }
+    }
+
+    void inspectLibraryFiles() {
+        std::unordered_set<std::string> indexed;
+        for (const std::string& name : order_) indexed.insert(asciiLowerCopy(name));
+        const auto folder = gameFile(state_, kLibraryFolderPath);
+        auto entries = folder ? listFolder(*folder) : std::nullopt;
+        if (!entries) return finishOrder({});
+        std::sort(entries->begin(), entries->end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+        std::vector<std::string> added;
+        for (const FolderEntry& entry : *entries) {
+            if (!entry.regular || equalsIgnoringCase(entry.name, kLibraryIndexFileName) ||
+                isWriterTemporaryName(entry.name) || indexed.count(asciiLowerCopy(entry.name)))
+                continue;
+            const std::string relative = std::string(kLibraryFolderPath) + "\\" + entry.name;
+            const std::string what = shownPath(relative) + " 不在美化包库的索引中";
+            if (!isUsableName(entry.name) || !utf8ToGbkStrict(entry.name)) {
+                add(FindingKind::FileWithoutIndexEntry, RepairKind::None, what, "文件名无法记入索引：请改名后重新添加");
+            } else if (reads_.at(relative).state == FileState::Readable) {
+                add(FindingKind::FileWithoutIndexEntry, RepairKind::AddToIndex, what, "加入美化包库（未挂载）");
+                added.push_back(entry.name);
+            } else {
+                remove(FindingKind::FileWithoutIndexEntry, what + "，也不是可读的 ZIP 文件", relative);
+            }
+        }
+        finishOrder(added);
+    }
+
+    void finishOrder(const std::vector<std::string>& added) {
+        if (!orderChanged_ && added.empty()) return;
+        order_.insert(order_.end(), added.begin(), added.end());
+        auto& writes = actions().indexWrites;
+        for (const std::string& name : added) writes.push_back({kStateSection, name, kStateInLibrary});
+        for (std::size_t i = 0; i < order_.size(); ++i) writes.push_back({kOrderSection, std::to_string(i + 1), order_[i]});
+        writes.push_back({kCountSection, "n", std::to_string(order_.size())});
+    }
+
+    void remove(FindingKind kind, const std::string& text, const std::string& relative) {
+        add(kind, RepairKind::RemoveAfterAsking, text, "删除（需确认）");
+        actions().removals.push_back({shownPath(relative), *gameFile(state_, relative)});
+    }
+
+    // The list as the repair writes it: every line of the game in its place, dropped lines gone,
+    // lost library lines after the others, the categories last in their fixed order (as every
+    // mount of a category lists them).
+    void composeList() {
+        finalList_ = listText_;
+        if (!listTouched_) return;
+        std::string text = listText_;
+        for (const char* entry : kBuiltInEntries) text = removeEntryLines(text, entry);
+        for (const std::string& line : droppedLines_) text = removeEntryLines(text, line);
+        for (const std::string& line : relist_) text += "\r\n" + line;
+        for (const std::string& line : categoryLines_) text += "\r\n" + line;
+        text = squeezeBlankLineText(text);
+        finalList_ = text;
+        if (text != listText_) actions().newList = std::move(text);
+    }
+
+    void inspectMountedFolder() {
+        std::unordered_set<std::string> named = std::move(mountedStored_);
+        for (const char* entry : kBuiltInEntries) named.insert(asciiLowerCopy(*programFileOf(entry)));
+        for (const std::string_view line : splitLines(finalList_))
+            if (const auto file = programFileOf(line)) named.insert(asciiLowerCopy(*file));
+        const auto folder = gameFile(state_, kMountedFolderPath);
+        auto entries = folder ? listFolder(*folder) : std::nullopt;
+        if (!entries) return;
+        std::sort(entries->begin(), entries->end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+        for (const FolderEntry& entry : *entries) {
+            if (!entry.regular || isWriterTemporaryName(entry.name) || named.count(asciiLowerCopy(entry.name))) continue;
+            const std::string relative = std::string(kMountedFolderPath) + "\\" + entry.name;
+            remove(FindingKind::OrphanFile, shownPath(relative) + " 不再被任何挂载记录或资源列表的行使用", relative);
+        }
+    }
+
+    // Where our writers put temporaries: beside the list, the INI files and the packages.
+    void inspectLeftovers() {
+        std::vector<std::string> folders = {"", "\\Game", kMountedFolderPath, kLibraryFolderPath};
+        for (const AssignTarget& target : assignTargets())
+            for (const std::string_view folder : {target.packageFolder, target.pictureFolder})
+                folders.emplace_back(folder.substr(0, folder.size() - 1));
+        std::unordered_set<std::string> seen;
+        for (const std::string& folder : folders) {
+            if (!seen.insert(asciiLowerCopy(folder)).second) continue;
+            const auto path = gameFile(state_, folder);
+            auto entries = path ? listFolder(*path) : std::nullopt;
+            if (!entries) continue;
+            std::sort(entries->begin(), entries->end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+            for (const FolderEntry& entry : *entries)
+                if (entry.regular && isStaleWriterTemporaryName(entry.name))
+                    remove(FindingKind::Leftover, "中断的操作留下的临时文件 " + shownPath(folder + "\\" + entry.name),
+                           folder + "\\" + entry.name);
+        }
+    }
+
+    void inspectGameLines() {
+        std::unordered_set<std::string> seen;
+        for (const std::string_view line : splitLines(listText_)) {
+            if (line.empty() || startsWithIgnoringCase(line, kProgramEntryPrefix) || !untrustedComponents(line)) continue;
+            if (!seen.insert(asciiLowerCopy(line)).second) continue;
+            if (!gameFileExists(state_, "\\Game\\" + std::string(line)))
+                add(FindingKind::GameArchiveMissing, RepairKind::None, "资源列表中游戏自己的" + inQuotes(line) + "指向的文件不存在",
+                    "不会改动");
+        }
+    }
+
+    void findConflictsAfterRepair() {
+        std::vector<NamedPackage> packages;
+        for (const std::string_view line : splitLines(finalList_)) {
+            const auto file = programFileOf(line);
+            if (!file) continue;
+            // Taken out of the cache, which is read no more: a line listed twice counts once.
+            PackageRead& read = reads_.at("\\Game\\" + std::string(line));
+            if (read.state != FileState::Readable) continue;
+            std::string label = builtInEntryName(line);
+            if (const auto named = libraryNames_.find(asciiLowerCopy(line)); label.empty() && named != libraryNames_.end())
+                label = named->second;
+            packages.push_back({label.empty() ? *file : label, std::move(read.files), std::string(line)});
+        }
+        result_.check.conflicts = findConflicts(packages);
+    }
+
+    const WindowState& state_;
+    PackageReads reads_;
+    Inspection result_;
+    std::string listText_, finalList_;
+    std::unordered_set<std::string> listedLines_, handledLines_, mountedStored_;
+    std::unordered_map<std::string, std::string> libraryNames_;  // a library line → its package
+    bool listHadProgramLines_ = false, listTouched_ = false, orderChanged_ = false;
+    std::array<std::string, std::size(kCategoryKeys)> categoryLines_;
+    std::vector<std::string> droppedLines_, relist_, order_;
+    int recordedMounts_ = 0, lost_ = 0;
+};
+
+}  // namespace
+
+Inspection inspectGameState(const WindowState& state) {
+    const FolderLock lock(gameRoot(state));
+    return Inspector(state).run();
+}
+
+}  // namespace korvana

@@ -1,0 +1,21 @@
+#pragma once
+// Reading what a folder holds without changing it: links are reported, never followed, and
+// nothing is swept on the way (unlike the writers' own listing, which removes stale temporaries).
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_path.h"
+
+namespace korvana {
+
+struct FolderEntry {
+    std::string name;
+    bool regular = false;  // a regular file (not a link, folder, FIFO or device)
+    bool folder = false;
+};
+
+// The entries of folder, "." and ".." left out; nullopt when it cannot be read (missing included).
+std::optional<std::vector<FolderEntry>> listFolder(const FilePath& folder);
+
+}  // namespace korvana
