@@ -100,10 +100,7 @@ int main(int argc, char** argv) {
     double frame = -1;
     while (nowMs() - start < 10000) {
         if (waitpid(pid, NULL, WNOHANG) == pid) break;
-        if (!window) {
-            window = newBigWindow(display, before, count);
-            if (window && getenv("PROBE_DEBUG")) fprintf(stderr, "mapped at %.1f\n", nowMs() - start);
-        }
+        if (!window) window = newBigWindow(display, before, count);
         if (window) {
             const long pixel = centrePixel(display, window);
             if (pixel > 0) {

@@ -1,9 +1,7 @@
 // The main window, every server address pointing at a closed port.
-//   window_bench [--scale N] GAME_FOLDER         on the memory host: the medians of start-up up to
-//                                                the first composed frame and of a tab click up
-//                                                to its frame
-//   window_bench [--scale N] --sdl GAME_FOLDER   on the display: from main() to the first frame
-//                                                on screen, once, as a fresh program start pays it
+//   window_bench [--scale N] GAME_FOLDER   on the memory host: the medians of start-up up to the
+//                                          first composed frame and of a tab click up to its frame
+// (The start on a real display is timed from outside: first_frame_probe.)
 // --scale draws the window N times as large (1 when not given).
 #include <algorithm>
 #include <chrono>
@@ -49,32 +47,6 @@ std::filesystem::path closedPortSettings() {
     return settings;
 }
 
-// main() to the first frame presented on the real display.
-int firstFrameOnDisplay(const std::string& gameFolder, double scale) {
-    const auto start = Clock::now();
-    std::string error;
-    std::unique_ptr<Host> host = createSdlHost(error);
-    if (!host) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    const double display = msSince(start);
-    host->setScale(scale);
-    setCurrentHost(host.get());
-    QuietNotice notice;
-    WindowSetupOptions options{.settings = SettingsFile(closedPortSettings())};
-    options.gameFolder = gameFolder;
-    options.notice = &notice;
-    // The fade-in starts from this frame and runs for 200 ms more.
-    options.showEffect = 0;
-    MainWindow window(*host, std::move(options));
-    if (!window.open()) return 1;
-    host->processPending();
-    std::printf("%.1f %.1f\n", msSince(start), display);
-    std::fflush(stdout);
-    std::_Exit(0);  // the start-up threads wait for a closed port; nothing to wait for here
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,14 +56,11 @@ int main(int argc, char** argv) {
         scale = parseScale(args[1]).value_or(0);
         args.erase(args.begin(), args.begin() + 2);
     }
-    const bool onDisplay = !args.empty() && args[0] == "--sdl";
-    if (onDisplay) args.erase(args.begin());
     if (args.size() != 1 || scale == 0) {
-        std::fprintf(stderr, "usage: window_bench [--scale N] [--sdl] GAME_FOLDER\n");
+        std::fprintf(stderr, "usage: window_bench [--scale N] GAME_FOLDER\n");
         return 2;
     }
     const std::string gameFolder = args[0];
-    if (onDisplay) return firstFrameOnDisplay(gameFolder, scale);
     const std::filesystem::path settings = closedPortSettings();
 
     auto host = createMemoryHost();

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 scale=${2:-1}
 echo "window scale $scale"
-cmake --build "$build" -j2 --target korvana window_bench >/dev/null
+cmake --build "$build" -j2 --target korvana window_bench first_frame_probe >/dev/null
 korvana=$build/src/app/korvana
 
 work=$(mktemp -d)
@@ -20,20 +20,17 @@ printf '[网络]\r\n更新公告=http://127.0.0.1:1/\r\n下载开关=http://127.
   >"$work/config.ini"
 
 display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 3400x2200x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 3400x2200x24 -br -nolisten tcp >/dev/null 2>&1 &
 sleep 1
 export DISPLAY=$display
 
-# From exec to the first frame: the program's own start (exec, loading, until main) measured
-# by a command that ends at once, plus main() to the first frame presented on the display.
+# From exec to the first frame on the display, timed from outside (korvana hands the window to
+# korvana-window on the way, as when a user starts it).
 median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 for run in 1 2 3 4 5 6 7; do
-  start=$(date +%s%N)
-  "$korvana" --help >/dev/null
-  echo $(( ($(date +%s%N) - start) / 1000 ))
-done | median | awk '{printf "exec to main (korvana --help, median of 7): %.1f ms\n", $1 / 1000}'
-for run in 1 2 3 4 5 6 7; do "$build/bench/window_bench" --scale "$scale" --sdl "$work/game"; done |
-  median | awk '{printf "main to the first frame on screen (median of 7): %s ms\n", $1}'
+  "$build/bench/first_frame_probe" "$korvana" --game "$work/game" --config "$work/config.ini" --scale "$scale" |
+    cut -d' ' -f1
+done | median | awk '{printf "exec to the first frame on screen (median of 7): %s ms\n", $1}'
 
 "$korvana" --game "$work/game" --config "$work/config.ini" --scale "$scale" >/dev/null 2>&1 &
 pid=$!
