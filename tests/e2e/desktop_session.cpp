@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -62,10 +63,22 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::vect
     if (posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = 0;
 }
 
+// A program that does not end within 10 s of SIGTERM is killed, and said so: a stuck program
+// must not hold the whole test run until its time-out.
 ChildProcess::~ChildProcess() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        std::fprintf(stderr, "process %d did not end within 10 s of SIGTERM: killed\n", static_cast<int>(pid_));
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        break;
+    }
 }
 
 bool onPath(const std::string& program) { return std::system(("command -v " + program + " >/dev/null").c_str()) == 0; }
@@ -102,7 +115,8 @@ DesktopSession::~DesktopSession() {
 }
 
 std::optional<std::string> DesktopSession::run(const std::string& command) const {
-    return commandOutput("env " + displayVariable_ + " sh -c " + quoted(command) + " 2>/dev/null");
+    // Bounded: a tool that hangs on the display fails its step instead of the whole run.
+    return commandOutput("env " + displayVariable_ + " timeout 30 sh -c " + quoted(command) + " 2>/dev/null");
 }
 
 std::vector<std::string> DesktopSession::windows(const std::string& namePattern, bool onlyVisible) const {
