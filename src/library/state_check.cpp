@@ -8,7 +8,7 @@
 #include "game/mount_worker.h"
 #include "game/resource_list.h"
 #include "library/library_index.h"
-#include "library/state_inspection.h"
+#include "library/state_survey.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
 
@@ -61,7 +61,7 @@ bool StateCheck::repairable() const {
     return std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return f.repair != RepairKind::None; });
 }
 
-StateCheck checkGameState(const WindowState& state) { return inspectGameState(state).check; }
+StateCheck checkGameState(const WindowState& state) { return surveyGameState(state).check; }
 
 std::string stateCheckReport(const StateCheck& check, std::size_t linesPerSection) {
     if (!check.hasGameFolder) return kNoGameFolderText;
@@ -92,9 +92,9 @@ std::string stateCheckReport(const StateCheck& check, std::size_t linesPerSectio
 void repairGameState(WindowState& state, Notice& notice) {
     if (gameRoot(state).empty()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
     const FolderLock lock(gameRoot(state));
-    const Inspection inspection = inspectGameState(state);
-    if (!inspection.check.repairable()) return tell(notice, "没有需要修复的问题", NoticeIcon::Information);
-    const RepairActions& actions = inspection.actions;
+    const StateSurvey survey = surveyGameState(state);
+    if (!survey.check.repairable()) return tell(notice, "没有需要修复的问题", NoticeIcon::Information);
+    const RepairActions& actions = survey.actions;
     bool removeFiles = false;
     if (!actions.removals.empty()) {
         std::vector<std::string> names;
@@ -107,7 +107,7 @@ void repairGameState(WindowState& state, Notice& notice) {
     loadMountState(state, true);
     if (!result) return tell(notice, "修复失败：" + failureReason(failedStep, result), NoticeIcon::Error);
     std::vector<std::string> done;
-    for (const Finding& finding : inspection.check.findings)
+    for (const Finding& finding : survey.check.findings)
         if (finding.repair != RepairKind::None && (removeFiles || finding.repair != RepairKind::RemoveAfterAsking))
             done.push_back(findingLine(finding));
     std::string text = "修复完成：" + cappedLines(done, 10, " 项");

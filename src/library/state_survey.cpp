@@ -1,4 +1,4 @@
-#include "library/state_inspection.h"
+#include "library/state_survey.h"
 
 #include <algorithm>
 #include <array>
@@ -68,22 +68,22 @@ int entryCountOf(const WindowState& state, const LibraryIndex& index) {
     return static_cast<int>(std::min<long>(index.entryCount(), lines));
 }
 
-class Inspector {
+class Surveyor {
 public:
-    explicit Inspector(const WindowState& state) : state_(state), reads_(state) {}
+    explicit Surveyor(const WindowState& state) : state_(state), reads_(state) {}
 
-    Inspection run() {
+    StateSurvey run() {
         result_.check.hasGameFolder = !gameRoot(state_).empty() && folderExists(FilePath(gameRoot(state_)));
         if (!result_.check.hasGameFolder) return std::move(result_);
         readList();
-        inspectCategories();
-        inspectLibrary();
-        inspectUnrecordedLines();
-        inspectLibraryFiles();
+        surveyCategories();
+        surveyLibrary();
+        surveyUnrecordedLines();
+        surveyLibraryFiles();
         composeList();
-        inspectMountedFolder();
-        inspectLeftovers();
-        inspectGameLines();
+        surveyMountedFolder();
+        surveyLeftovers();
+        surveyGameLines();
         findConflictsAfterRepair();
         if (lost_ > 0 && lost_ == recordedMounts_ && !listHadProgramLines_) result_.check.lostAfterUpdate = lost_;
         return std::move(result_);
@@ -106,7 +106,7 @@ private:
         }
     }
 
-    void inspectCategories() {
+    void surveyCategories() {
         const IniDocument mountState = readMountStateFile(state_);
         for (std::size_t i = 0; i < std::size(kCategoryKeys); ++i) {
             const std::string key = kCategoryKeys[i];
@@ -152,7 +152,7 @@ private:
         listTouched_ = true;
     }
 
-    void inspectLibrary() {
+    void surveyLibrary() {
         const LibraryIndex index(state_);
         const int count = entryCountOf(state_, index);
         for (int i = 1; i <= count; ++i) {
@@ -164,13 +164,13 @@ private:
                 continue;
             }
             // A name no file can have is not ours to touch; it stays as it is.
-            if (isUsableName(name) && !inspectLibraryEntry(index, name)) continue;
+            if (isUsableName(name) && !surveyLibraryEntry(index, name)) continue;
             order_.push_back(name);
         }
     }
 
     // Decides one entry; false when it leaves the index.
-    bool inspectLibraryEntry(const LibraryIndex& index, const std::string& name) {
+    bool surveyLibraryEntry(const LibraryIndex& index, const std::string& name) {
         const std::string source = std::string(kLibraryFolderPath) + "\\" + name;
         // The source's directory is read only when a copy is to be made from it.
         const bool sourceExists = gameFileExists(state_, source);
@@ -269,7 +269,7 @@ private:
     }
 
     // Program lines that neither a category nor a library entry records.
-    void inspectUnrecordedLines() {
+    void surveyUnrecordedLines() {
         for (const std::string_view line : splitLines(listText_)) {
             const auto file = programFileOf(line);
             if (!file || !builtInEntryName(line).empty() || handledLines_.count(asciiLowerCopy(line))) continue;
@@ -279,7 +279,7 @@ private:
         }
     }
 
-    void inspectLibraryFiles() {
+    void surveyLibraryFiles() {
         std::unordered_set<std::string> indexed;
         for (const std::string& name : order_) indexed.insert(asciiLowerCopy(name));
         const auto folder = gameFile(state_, kLibraryFolderPath);
@@ -335,7 +335,7 @@ private:
         if (text != listText_) actions().newList = std::move(text);
     }
 
-    void inspectMountedFolder() {
+    void surveyMountedFolder() {
         std::unordered_set<std::string> named = std::move(mountedStored_);
         for (const char* entry : kBuiltInEntries) named.insert(asciiLowerCopy(*programFileOf(entry)));
         for (const std::string_view line : splitLines(finalList_))
@@ -352,7 +352,7 @@ private:
     }
 
     // Where our writers put temporaries: beside the list, the INI files and the packages.
-    void inspectLeftovers() {
+    void surveyLeftovers() {
         std::vector<std::string> folders = {"", "\\Game", kMountedFolderPath, kLibraryFolderPath};
         for (const AssignTarget& target : assignTargets())
             for (const std::string_view folder : {target.packageFolder, target.pictureFolder})
@@ -371,7 +371,7 @@ private:
         }
     }
 
-    void inspectGameLines() {
+    void surveyGameLines() {
         std::unordered_set<std::string> seen;
         for (const std::string_view line : splitLines(listText_)) {
             if (line.empty() || startsWithIgnoringCase(line, kProgramEntryPrefix) || !untrustedComponents(line)) continue;
@@ -400,7 +400,7 @@ private:
 
     const WindowState& state_;
     PackageReads reads_;
-    Inspection result_;
+    StateSurvey result_;
     std::string listText_, finalList_;
     std::unordered_set<std::string> listedLines_, handledLines_, mountedStored_;
     std::unordered_map<std::string, std::string> libraryNames_;  // a library line → its package
@@ -412,9 +412,9 @@ private:
 
 }  // namespace
 
-Inspection inspectGameState(const WindowState& state) {
+StateSurvey surveyGameState(const WindowState& state) {
     const FolderLock lock(gameRoot(state));
-    return Inspector(state).run();
+    return Surveyor(state).run();
 }
 
 }  // namespace korvana

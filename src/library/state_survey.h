@@ -34,7 +34,7 @@ struct RepairActions {
     std::vector<std::string> cleared;  // the records that could not be repaired
 };
 
-struct Inspection {
+struct StateSurvey {
     StateCheck check;
     RepairActions actions;
 };
@@ -43,6 +43,6 @@ struct Inspection {
 inline std::string inQuotes(std::string_view text) { return "“" + std::string(text) + "”"; }
 
 // Reads under the game folder's lock (taken again by a caller that holds it), changing nothing.
-Inspection inspectGameState(const WindowState& state);
+StateSurvey surveyGameState(const WindowState& state);
 
 }  // namespace korvana
