@@ -6,6 +6,8 @@
 #include "app/window_fixture.h"
 #include "library/library_index.h"
 #include "platform/ini.h"
+#include "platform/log_file.h"
+#include "platform/operation_log.h"
 #include "support/python_zip.h"
 #include "toolkit/edit.h"
 
@@ -59,6 +61,9 @@ TEST_F(CheckWindowTest, AtStartTheWindowAsksOnceWhenSomethingCanBeRepaired) {
             EXPECT_EQ(game.resourceList(), "Aatrox.zip\r\nYasuo.zip\r\nKorvana\\kvui.zip\r\n") << c.name;
             EXPECT_EQ(window->state().界面UI.get(), "Korvana\\kvui.zip") << c.name;
             EXPECT_TRUE(notice.texts().back().starts_with("修复完成：")) << notice.texts().back();
+            const auto logged = lastLogLines(operationLog(), 1);
+            ASSERT_EQ(logged.size(), 1u) << c.name;
+            EXPECT_NE(logged[0].find("\tcheck\t--repair\t成功\t"), std::string::npos) << logged[0];
         } else {
             EXPECT_EQ(notice.shown().size(), before) << c.name << ": " << notice.texts().back();
         }

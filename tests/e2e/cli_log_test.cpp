@@ -51,6 +51,8 @@ TEST_F(CliLog, EveryCommandThatChangesTheFolderOrAsksTheNetworkWritesOneLine) {
         {{"library", "mount", "nothing.zip"}, "library mount", "nothing.zip", "失败（退出码 1）"},
         {{"check-update"}, "check-update", "", "失败（退出码 1）：未设置网络地址：更新公告（config.ini [网络]）"},
         {{"--yes", "restore", "载入边框"}, "restore", "载入边框", "成功"},
+        {{"check"}, "", "", ""},
+        {{"--yes", "check", "--repair"}, "check", "--repair", "成功"},
     };
     std::size_t lines = 0;
     for (const Case& c : cases) {

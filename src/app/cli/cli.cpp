@@ -86,6 +86,8 @@ std::string loggedOperation(const std::vector<std::string>& words) {
                                                       "unassign", "picture", "stamp",   "repair"};
     const std::string& name = words.front();
     if (std::find(kCommands.begin(), kCommands.end(), name) != kCommands.end()) return name;
+    // check only reads; its repair writes.
+    if (name == "check" && std::find(words.begin(), words.end(), "--repair") != words.end()) return name;
     if (name == "library" && words.size() > 1 && std::find(kLibrary.begin(), kLibrary.end(), words[1]) != kLibrary.end())
         return name + " " + words[1];
     return {};

@@ -9,6 +9,7 @@
 #include "library/mounting.h"
 #include "library/state_check.h"
 #include "platform/files.h"
+#include "platform/operation_log.h"
 
 namespace korvana {
 namespace {
@@ -34,6 +35,7 @@ void MainWindow::checkAndOfferRepair(bool atStart) {
     }
     if (!ask(*notice_, report + "\r\n\r\n" + kRepairQuestion, NoticeIcon::Question, std::string(kCheckRepairTitle)))
         return;
+    const LoggedOperation logged("check", {"--repair"});  // as the command line names it
     repairGameState(state_, *notice_);
     if (state_.currentCategory.get() == kLibraryCategory) loadLibraryList(state_);
 }
