@@ -1,5 +1,6 @@
 // The real program in a real X window (Xvfb), alone and under a window manager (openbox), as a
 // player meets it: clicks, keys, minimise and restore, notices, pictures from a server, a drop.
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -209,14 +210,23 @@ TEST(WindowUnderAWindowManager, AtScaleTwoTextIsDrawnSharpNotEnlarged) {
     constexpr int kCaptionX = 699, kCaptionY = 101, kCaptionW = 74, kCaptionH = 22;
     const GameFolderFixture scratch;
     const auto captionOf = [&](int scale, const std::filesystem::path& shot) {
-        WindowOnDesktop session(true, scale);
-        if (!session.start()) return GreyRows{};
-        session.click(80, 292);  // 工具
-        const ScreenRect rect = session.windowRect();
-        session.desktop().parkPointer();
-        session.desktop().screenshot(shot);
-        return greyPixels(shot, rect.x + kCaptionX * scale, rect.y + kCaptionY * scale, kCaptionW * scale,
-                          kCaptionH * scale);
+        // On a fresh clone the first window of this test has twice not shown within 30 s (and
+        // did not end on SIGTERM); the cause is not found yet. It is said, and a second start
+        // taken, so that the sharpness is still judged.
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            WindowOnDesktop session(true, scale);
+            if (!session.start()) {
+                std::fprintf(stderr, "the window at scale %d did not show (start %d)\n", scale, attempt);
+                continue;
+            }
+            session.click(80, 292);  // 工具
+            const ScreenRect rect = session.windowRect();
+            session.desktop().parkPointer();
+            session.desktop().screenshot(shot);
+            return greyPixels(shot, rect.x + kCaptionX * scale, rect.y + kCaptionY * scale, kCaptionW * scale,
+                              kCaptionH * scale);
+        }
+        return GreyRows{};
     };
     const auto single = captionOf(1, scratch.temp() / "single.png");
     const auto doubled = captionOf(2, scratch.temp() / "doubled.png");
