@@ -22,7 +22,7 @@
 #include "library/library_index.h"
 #include "library/package_names.h"
 #include "library/state_check.h"
-#include "platform/files.h"
+#include "platform/fs/files.h"
 #include "platform/ini.h"
 #include "platform/zip_write.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/operation_log.h"
 #include "platform/environment.h"
-#include "platform/files.h"
+#include "platform/fs/files.h"
 #include "platform/log_file.h"
 #include "platform/process.h"
 #include "platform/zip_write.h"

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "platform/environment.h"
-#include "platform/files.h"
+#include "platform/fs/files.h"
 
 namespace korvana {
 namespace {

@@ -12,7 +12,7 @@
 #include "game/game_root.h"
 #include "game/mount_state.h"
 #include "game/restore.h"
-#include "platform/files.h"
+#include "platform/fs/files.h"
 #include "platform/ini.h"
 #include "platform/text.h"
 #include "platform/zip_write.h"

@@ -10,7 +10,7 @@
 #include "library/library_index.h"
 #include "library/library_services.h"
 #include "library/mounting.h"
-#include "platform/files.h"
+#include "platform/fs/files.h"
 #include "platform/zip_write.h"
 
 namespace korvana {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/game_root.h"
-#include "platform/game_path.h"
+#include "platform/fs/game_path.h"
 
 namespace korvana {
 namespace {

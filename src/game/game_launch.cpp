@@ -1,7 +1,7 @@
 #include "game/game_launch.h"
 
 #include "game/game_root.h"
-#include "platform/files.h"
+#include "platform/fs/files.h"
 #include "state/notice.h"
 
 namespace korvana {

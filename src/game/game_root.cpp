@@ -1,7 +1,7 @@
 #include "game/game_root.h"
 
-#include "platform/files.h"
-#include "platform/game_path.h"
+#include "platform/fs/files.h"
+#include "platform/fs/game_path.h"
 
 namespace korvana {
 

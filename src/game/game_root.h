@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_path.h"
+#include "platform/fs/file_path.h"
 #include "state/window_state.h"
 
 namespace korvana {

@@ -9,10 +9,10 @@
 #include "game/game_root.h"
 #include "game/mount_state.h"
 #include "game/resource_list.h"
-#include "platform/positioned_file.h"
+#include "platform/fs/positioned_file.h"
 #include "platform/text.h"
-#include "platform/files.h"
-#include "platform/folder_lock.h"
+#include "platform/fs/files.h"
+#include "platform/fs/folder_lock.h"
 #include "game/package_problem.h"
 #include "platform/zip_extract.h"
 

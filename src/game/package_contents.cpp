@@ -8,8 +8,8 @@
 #include "game/game_root.h"
 #include "game/mount_state.h"
 #include "game/resource_list.h"
-#include "platform/files.h"
-#include "platform/game_path.h"
+#include "platform/fs/files.h"
+#include "platform/fs/game_path.h"
 #include "platform/text.h"
 #include "platform/zip_directory.h"
 

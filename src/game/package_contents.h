@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_path.h"
+#include "platform/fs/file_path.h"
 #include "state/window_state.h"
 
 namespace korvana {

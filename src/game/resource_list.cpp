@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "game/game_root.h"
-#include "platform/folder_lock.h"
+#include "platform/fs/folder_lock.h"
 #include "platform/text.h"
 
 namespace korvana {

@@ -7,8 +7,8 @@
 #include "game/game_root.h"
 #include "game/mount_state.h"
 #include "game/resource_list.h"
-#include "platform/files.h"
-#include "platform/folder_lock.h"
+#include "platform/fs/files.h"
+#include "platform/fs/folder_lock.h"
 
 namespace korvana {
 

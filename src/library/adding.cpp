@@ -8,7 +8,7 @@
 #include "library/library_files.h"
 #include "library/library_index.h"
 #include "platform/codepage.h"
-#include "platform/folder_lock.h"
+#include "platform/fs/folder_lock.h"
 #include "platform/text.h"
 #include "platform/zip_extract.h"
 

@@ -4,7 +4,7 @@
 
 #include "game/game_root.h"
 #include "library/library_index.h"
-#include "platform/game_path.h"
+#include "platform/fs/game_path.h"
 
 namespace korvana {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
+#include "platform/fs/files.h"
 #include "state/notice.h"
 #include "state/window_state.h"
 

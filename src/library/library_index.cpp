@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/game_root.h"
-#include "platform/folder_lock.h"
+#include "platform/fs/folder_lock.h"
 #include "platform/ini.h"
 #include "platform/text.h"
 

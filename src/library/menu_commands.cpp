@@ -4,7 +4,7 @@
 #include "game/resource_list.h"
 #include "library/library_files.h"
 #include "library/library_index.h"
-#include "platform/files.h"
+#include "platform/fs/files.h"
 
 namespace korvana {
 

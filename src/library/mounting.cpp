@@ -9,7 +9,7 @@
 #include "library/library_files.h"
 #include "library/library_index.h"
 #include "library/package_names.h"
-#include "platform/folder_lock.h"
+#include "platform/fs/folder_lock.h"
 
 namespace korvana {
 namespace {

@@ -9,8 +9,8 @@
 #include "game/resource_list.h"
 #include "library/library_index.h"
 #include "library/state_survey.h"
-#include "platform/files.h"
-#include "platform/folder_lock.h"
+#include "platform/fs/files.h"
+#include "platform/fs/folder_lock.h"
 
 namespace korvana {
 namespace {

@@ -13,9 +13,9 @@
 #include "library/library_files.h"
 #include "library/library_index.h"
 #include "platform/codepage.h"
-#include "platform/folder_listing.h"
-#include "platform/folder_lock.h"
-#include "platform/game_path.h"
+#include "platform/fs/folder_listing.h"
+#include "platform/fs/folder_lock.h"
+#include "platform/fs/game_path.h"
 #include "platform/ini.h"
 #include "platform/text.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "library/state_check.h"
-#include "platform/file_path.h"
+#include "platform/fs/file_path.h"
 #include "platform/ini.h"
 
 namespace korvana {

@@ -10,10 +10,10 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/fs/files.h"
 #include "platform/http.h"
-#include "platform/positioned_file.h"
-#include "platform/interrupt_cleanup.h"
+#include "platform/fs/positioned_file.h"
+#include "platform/fs/interrupt_cleanup.h"
 #include "platform/text.h"
 
 namespace korvana {

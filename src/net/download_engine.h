@@ -9,7 +9,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/file_path.h"
+#include "platform/fs/file_path.h"
 
 namespace korvana {
 

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "net/text_extract.h"
-#include "platform/files.h"
-#include "platform/game_path.h"
+#include "platform/fs/files.h"
+#include "platform/fs/game_path.h"
 #include "platform/installer_copy.h"
 #include "platform/operation_log.h"
 #include "platform/text.h"

@@ -2,8 +2,8 @@
 
 #include "net/http_request.h"
 #include "net/text_extract.h"
-#include "platform/files.h"
-#include "platform/game_path.h"
+#include "platform/fs/files.h"
+#include "platform/fs/game_path.h"
 #include "platform/ini.h"
 
 namespace korvana {

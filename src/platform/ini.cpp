@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "platform/folder_lock.h"
+#include "platform/fs/folder_lock.h"
 #include "platform/text.h"
 
 namespace korvana {

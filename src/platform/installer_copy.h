@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/fs/files.h"
 
 namespace korvana {
 

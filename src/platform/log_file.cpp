@@ -8,7 +8,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/beneath.h"
+#include "platform/fs/beneath.h"
 
 namespace korvana {
 namespace {

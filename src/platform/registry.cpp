@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/files.h"
-#include "platform/game_path.h"
+#include "platform/fs/files.h"
+#include "platform/fs/game_path.h"
 #include "platform/text.h"
 
 namespace korvana {

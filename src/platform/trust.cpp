@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/authenticode_pe.h"
-#include "platform/files.h"
+#include "platform/fs/files.h"
 
 namespace korvana {
 namespace {

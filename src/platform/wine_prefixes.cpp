@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/environment.h"
-#include "platform/files.h"
+#include "platform/fs/files.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/codepage.h"
-#include "platform/files.h"
+#include "platform/fs/files.h"
 #include "platform/text.h"
 
 namespace korvana {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_path.h"
+#include "platform/fs/file_path.h"
 
 namespace korvana {
 

@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "platform/codepage.h"
-#include "platform/game_path.h"
-#include "platform/game_tree_writer.h"
+#include "platform/fs/game_path.h"
+#include "platform/fs/game_tree_writer.h"
 #include "platform/text.h"
 #include "platform/zip_reader.h"
 

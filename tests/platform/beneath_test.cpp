@@ -6,11 +6,11 @@
 
 #include <functional>
 
-#include "platform/beneath.h"
-#include "platform/files.h"
-#include "platform/game_path.h"
-#include "platform/game_tree_writer.h"
-#include "platform/positioned_file.h"
+#include "platform/fs/beneath.h"
+#include "platform/fs/files.h"
+#include "platform/fs/game_path.h"
+#include "platform/fs/game_tree_writer.h"
+#include "platform/fs/positioned_file.h"
 #include "support/temp_dir.h"
 
 namespace korvana {

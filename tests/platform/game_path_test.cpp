@@ -1,4 +1,4 @@
-#include "platform/game_path.h"
+#include "platform/fs/game_path.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/game_tree_writer.h"
+#include "platform/fs/game_tree_writer.h"
 
 #include <gtest/gtest.h>
 

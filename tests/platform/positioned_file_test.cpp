@@ -1,4 +1,4 @@
-#include "platform/positioned_file.h"
+#include "platform/fs/positioned_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,7 +1,7 @@
 // Archives built in memory read back whole through the extraction the mounting uses.
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
+#include "platform/fs/files.h"
 #include "platform/zip_extract.h"
 #include "platform/zip_write.h"
 #include "support/temp_dir.h"

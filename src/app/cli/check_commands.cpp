@@ -8,7 +8,7 @@
 #include "game/package_contents.h"
 #include "library/package_names.h"
 #include "library/state_check.h"
-#include "platform/files.h"
+#include "platform/fs/files.h"
 #include "platform/text.h"
 
 namespace korvana {

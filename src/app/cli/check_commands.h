@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/cli/cli_context.h"
-#include "platform/file_path.h"
+#include "platform/fs/file_path.h"
 
 namespace korvana {
 

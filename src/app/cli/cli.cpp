@@ -13,7 +13,7 @@
 #include "app/cli/mount_commands.h"
 #include "app/cli/net_commands.h"
 #include "platform/environment.h"
-#include "platform/interrupt_cleanup.h"
+#include "platform/fs/interrupt_cleanup.h"
 #include "app/cli/window_handoff.h"
 #include "platform/operation_log.h"
 #include "platform/installer_copy.h"

@@ -8,7 +8,7 @@
 #include "game/mount_state.h"
 #include "game/mount_worker.h"
 #include "library/library_index.h"
-#include "platform/files.h"
+#include "platform/fs/files.h"
 
 namespace korvana {
 

@@ -9,7 +9,7 @@
 #include "app/cli/console_notice.h"
 #include "game/game_folder.h"
 #include "game/settings_file.h"
-#include "platform/files.h"
+#include "platform/fs/files.h"
 #include "state/window_state.h"
 
 namespace korvana {

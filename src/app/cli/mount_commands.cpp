@@ -10,7 +10,7 @@
 #include "game/restore.h"
 #include "library/package_names.h"
 #include "platform/environment.h"
-#include "platform/files.h"
+#include "platform/fs/files.h"
 
 namespace korvana {
 namespace {

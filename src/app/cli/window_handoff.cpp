@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "platform/environment.h"
-#include "platform/files.h"
+#include "platform/fs/files.h"
 #include "platform/process.h"
 
 namespace korvana {

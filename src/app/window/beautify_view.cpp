@@ -4,7 +4,7 @@
 #include "game/game_root.h"
 #include "library/adding.h"
 #include "library/library_index.h"
-#include "platform/files.h"
+#include "platform/fs/files.h"
 #include "state/download_request.h"
 #include "toolkit/toolkit.h"
 

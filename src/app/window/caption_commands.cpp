@@ -5,7 +5,7 @@
 #include "game/game_root.h"
 #include "library/adding.h"
 #include "library/menu_commands.h"
-#include "platform/files.h"
+#include "platform/fs/files.h"
 #include "toolkit/toolkit.h"
 
 namespace korvana {

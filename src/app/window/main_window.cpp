@@ -13,7 +13,7 @@
 #include "library/library_index.h"
 #include "net/update_notice.h"
 #include "net/weekly_heroes.h"
-#include "platform/files.h"
+#include "platform/fs/files.h"
 #include "platform/gfx.h"
 #include "toolkit/toolkit.h"
 

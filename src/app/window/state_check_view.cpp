@@ -8,7 +8,7 @@
 #include "library/library_index.h"
 #include "library/mounting.h"
 #include "library/state_check.h"
-#include "platform/files.h"
+#include "platform/fs/files.h"
 #include "platform/operation_log.h"
 
 namespace korvana {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_path.h"
+#include "platform/fs/file_path.h"
 
 namespace korvana {
 

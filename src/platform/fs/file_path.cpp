@@ -1,4 +1,4 @@
-#include "platform/file_path.h"
+#include "platform/fs/file_path.h"
 
 namespace korvana {
 namespace {

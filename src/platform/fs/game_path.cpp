@@ -1,4 +1,4 @@
-#include "platform/game_path.h"
+#include "platform/fs/game_path.h"
 
 #include <dirent.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/fs/files.h"
 #include "platform/text.h"
 
 namespace korvana {

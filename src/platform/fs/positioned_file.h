@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_path.h"
-#include "platform/files.h"
+#include "platform/fs/file_path.h"
+#include "platform/fs/files.h"
 
 namespace korvana {
 

@@ -1,4 +1,4 @@
-#include "platform/folder_listing.h"
+#include "platform/fs/folder_listing.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "platform/files.h"
+#include "platform/fs/files.h"
 
 namespace korvana {
 namespace {

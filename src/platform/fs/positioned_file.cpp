@@ -1,4 +1,4 @@
-#include "platform/positioned_file.h"
+#include "platform/fs/positioned_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

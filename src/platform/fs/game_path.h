@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_path.h"
+#include "platform/fs/file_path.h"
 
 namespace korvana {
 

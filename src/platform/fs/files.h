@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/beneath.h"
-#include "platform/file_path.h"
+#include "platform/fs/beneath.h"
+#include "platform/fs/file_path.h"
 
 namespace korvana {
 

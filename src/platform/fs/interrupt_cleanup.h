@@ -2,7 +2,7 @@
 // Files that must not outlive an interrupted command: a download's file is removed when the
 // command is ended by Ctrl+C, SIGTERM or a closed terminal (SIGHUP), not left reserving its
 // full length until the next start.
-#include "platform/file_path.h"
+#include "platform/fs/file_path.h"
 
 namespace korvana {
 

@@ -1,4 +1,4 @@
-#include "platform/interrupt_cleanup.h"
+#include "platform/fs/interrupt_cleanup.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "platform/files.h"
+#include "platform/fs/files.h"
 
 namespace korvana {
 namespace {

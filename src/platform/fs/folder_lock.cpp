@@ -1,4 +1,4 @@
-#include "platform/folder_lock.h"
+#include "platform/fs/folder_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/beneath.h"
+#include "platform/fs/beneath.h"
 
 namespace korvana {
 

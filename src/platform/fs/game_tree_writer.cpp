@@ -1,4 +1,4 @@
-#include "platform/game_tree_writer.h"
+#include "platform/fs/game_tree_writer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "platform/beneath.h"
-#include "platform/game_path.h"
+#include "platform/fs/beneath.h"
+#include "platform/fs/game_path.h"
 #include "platform/text.h"
 
 namespace korvana {
