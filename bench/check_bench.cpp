@@ -24,7 +24,7 @@
 #include "library/state_check.h"
 #include "platform/fs/files.h"
 #include "platform/ini.h"
-#include "platform/zip_write.h"
+#include "platform/archive/zip_write.h"
 
 namespace fs = std::filesystem;
 using namespace korvana;

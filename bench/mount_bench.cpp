@@ -31,7 +31,7 @@
 
 #include "game/catalogue.h"
 #include "game/mount_worker.h"
-#include "platform/zip_write.h"
+#include "platform/archive/zip_write.h"
 #include "state/download_request.h"
 #include "state/notice.h"
 

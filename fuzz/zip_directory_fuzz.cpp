@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "fuzz_folder.h"
-#include "platform/zip_directory.h"
+#include "platform/archive/zip_directory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::filesystem::path archive = fuzzFolder() / "package.zip";

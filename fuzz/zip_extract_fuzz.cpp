@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "fuzz_folder.h"
-#include "platform/zip_extract.h"
+#include "platform/archive/zip_extract.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace fs = std::filesystem;

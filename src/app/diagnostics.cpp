@@ -7,7 +7,7 @@
 #include "platform/fs/files.h"
 #include "platform/log_file.h"
 #include "platform/process.h"
-#include "platform/zip_write.h"
+#include "platform/archive/zip_write.h"
 #include "state/version.h"
 
 namespace korvana {

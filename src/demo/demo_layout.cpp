@@ -15,7 +15,7 @@
 #include "platform/fs/files.h"
 #include "platform/ini.h"
 #include "platform/text.h"
-#include "platform/zip_write.h"
+#include "platform/archive/zip_write.h"
 
 namespace korvana {
 namespace {

@@ -11,7 +11,7 @@
 #include "library/library_services.h"
 #include "library/mounting.h"
 #include "platform/fs/files.h"
-#include "platform/zip_write.h"
+#include "platform/archive/zip_write.h"
 
 namespace korvana {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/folder_lock.h"
 #include "game/package_problem.h"
-#include "platform/zip_extract.h"
+#include "platform/archive/zip_extract.h"
 
 namespace korvana {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/game_path.h"
 #include "platform/text.h"
-#include "platform/zip_directory.h"
+#include "platform/archive/zip_directory.h"
 
 namespace korvana {
 

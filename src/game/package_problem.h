@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/zip_extract.h"
+#include "platform/archive/zip_extract.h"
 
 namespace korvana {
 

@@ -10,7 +10,7 @@
 #include "platform/codepage.h"
 #include "platform/fs/folder_lock.h"
 #include "platform/text.h"
-#include "platform/zip_extract.h"
+#include "platform/archive/zip_extract.h"
 
 namespace korvana {
 namespace {

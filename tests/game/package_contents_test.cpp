@@ -5,7 +5,7 @@
 
 #include "game/package_contents.h"
 #include "mount_fixture.h"
-#include "platform/zip_directory.h"
+#include "platform/archive/zip_directory.h"
 #include "support/python_zip.h"
 #include "support/temp_dir.h"
 

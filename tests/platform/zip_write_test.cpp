@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/fs/files.h"
-#include "platform/zip_extract.h"
-#include "platform/zip_write.h"
+#include "platform/archive/zip_extract.h"
+#include "platform/archive/zip_write.h"
 #include "support/temp_dir.h"
 
 namespace korvana {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/zip_write.h"
+#include "platform/archive/zip_write.h"
 #include "support/temp_dir.h"
 
 namespace korvana::test {

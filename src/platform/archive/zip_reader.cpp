@@ -1,4 +1,4 @@
-#include "platform/zip_reader.h"
+#include "platform/archive/zip_reader.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/thread_locale.h"
+#include "platform/archive/thread_locale.h"
 
 namespace korvana {
 namespace {

@@ -1,11 +1,11 @@
-#include "platform/zip_write.h"
+#include "platform/archive/zip_write.h"
 
 #include <archive.h>
 #include <archive_entry.h>
 
 #include <memory>
 
-#include "platform/thread_locale.h"
+#include "platform/archive/thread_locale.h"
 
 namespace korvana {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/zip_directory.h"
+#include "platform/archive/zip_directory.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

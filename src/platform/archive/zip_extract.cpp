@@ -1,4 +1,4 @@
-#include "platform/zip_extract.h"
+#include "platform/archive/zip_extract.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include "platform/fs/game_path.h"
 #include "platform/fs/game_tree_writer.h"
 #include "platform/text.h"
-#include "platform/zip_reader.h"
+#include "platform/archive/zip_reader.h"
 
 namespace korvana {
 namespace {
