@@ -6,7 +6,7 @@
 #include "game/resource_list.h"
 #include "platform/fs/files.h"
 #include "platform/fs/game_path.h"
-#include "platform/registry.h"
+#include "platform/wine/registry.h"
 
 namespace korvana {
 namespace {

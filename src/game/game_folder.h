@@ -9,7 +9,7 @@
 
 #include "game/settings_file.h"
 #include "platform/shell.h"
-#include "platform/wine_prefixes.h"
+#include "platform/wine/wine_prefixes.h"
 #include "state/notice.h"
 #include "state/window_state.h"
 

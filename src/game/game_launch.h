@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/launch.h"
+#include "platform/wine/launch.h"
 #include "state/window_state.h"
 
 namespace korvana {

@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/launch.h"
-#include "platform/wine_prefixes.h"
+#include "platform/wine/launch.h"
+#include "platform/wine/wine_prefixes.h"
 #include "state/notice.h"
 
 namespace korvana {

@@ -5,7 +5,7 @@
 #include "net/text_extract.h"
 #include "platform/fs/files.h"
 #include "platform/fs/game_path.h"
-#include "platform/installer_copy.h"
+#include "platform/wine/installer_copy.h"
 #include "platform/operation_log.h"
 #include "platform/text.h"
 #include "platform/trust.h"

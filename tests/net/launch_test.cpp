@@ -1,5 +1,5 @@
 // Starting Windows programs through the wine of their prefix, and watching their first moments.
-#include "platform/launch.h"
+#include "platform/wine/launch.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "net/signing_fixture.h"
 #include "net/test_http_server.h"
-#include "platform/installer_copy.h"
+#include "platform/wine/installer_copy.h"
 #include "support/game_fixture.h"
 #include "support/scoped_variable.h"
 #include "support/scripted_notice.h"

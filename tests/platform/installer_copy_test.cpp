@@ -1,4 +1,4 @@
-#include "platform/installer_copy.h"
+#include "platform/wine/installer_copy.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,4 +1,4 @@
-#include "platform/wine_prefixes.h"
+#include "platform/wine/wine_prefixes.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "platform/fs/interrupt_cleanup.h"
 #include "app/cli/window_handoff.h"
 #include "platform/operation_log.h"
-#include "platform/installer_copy.h"
+#include "platform/wine/installer_copy.h"
 #include "state/version.h"
 
 namespace korvana {

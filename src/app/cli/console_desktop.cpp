@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "platform/desktop_opener.h"
-#include "platform/launch.h"
+#include "platform/wine/launch.h"
 
 namespace korvana {
 

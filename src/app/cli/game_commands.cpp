@@ -9,7 +9,7 @@
 #include "game/mount_state.h"
 #include "game/resource_list.h"
 #include "platform/text.h"
-#include "platform/wine_prefixes.h"
+#include "platform/wine/wine_prefixes.h"
 
 namespace korvana {
 namespace {

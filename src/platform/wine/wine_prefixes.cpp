@@ -1,4 +1,4 @@
-#include "platform/wine_prefixes.h"
+#include "platform/wine/wine_prefixes.h"
 
 #include <yaml-cpp/yaml.h>
 
@@ -9,7 +9,7 @@
 
 #include "platform/environment.h"
 #include "platform/fs/files.h"
-#include "platform/registry.h"
+#include "platform/wine/registry.h"
 #include "platform/text.h"
 
 namespace korvana {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/launch.h"
+#include "platform/wine/launch.h"
 
 namespace korvana {
 

@@ -1,4 +1,4 @@
-#include "platform/registry.h"
+#include "platform/wine/registry.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "platform/installer_copy.h"
+#include "platform/wine/installer_copy.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

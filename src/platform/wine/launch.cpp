@@ -1,4 +1,4 @@
-#include "platform/launch.h"
+#include "platform/wine/launch.h"
 
 #include <algorithm>
 #include <array>
