@@ -23,7 +23,7 @@
 #include "library/package_names.h"
 #include "library/state_check.h"
 #include "platform/fs/files.h"
-#include "platform/ini.h"
+#include "platform/text/ini.h"
 #include "platform/archive/zip_write.h"
 
 namespace fs = std::filesystem;

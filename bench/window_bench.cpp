@@ -16,7 +16,7 @@
 #include "app/window/main_window.h"
 #include "platform/display_scale.h"
 #include "platform/host/memory_host.h"
-#include "platform/ini.h"
+#include "platform/text/ini.h"
 
 using namespace korvana;
 

@@ -13,8 +13,8 @@
 #include "game/mount_state.h"
 #include "game/restore.h"
 #include "platform/fs/files.h"
-#include "platform/ini.h"
-#include "platform/text.h"
+#include "platform/text/ini.h"
+#include "platform/text/text.h"
 #include "platform/archive/zip_write.h"
 
 namespace korvana {

@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "game/game_root.h"
-#include "platform/ini.h"
+#include "platform/text/ini.h"
 
 namespace korvana {
 

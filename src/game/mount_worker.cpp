@@ -10,7 +10,7 @@
 #include "game/mount_state.h"
 #include "game/resource_list.h"
 #include "platform/fs/positioned_file.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "platform/fs/files.h"
 #include "platform/fs/folder_lock.h"
 #include "game/package_problem.h"

@@ -10,7 +10,7 @@
 #include "game/resource_list.h"
 #include "platform/fs/files.h"
 #include "platform/fs/game_path.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "platform/archive/zip_directory.h"
 
 namespace korvana {

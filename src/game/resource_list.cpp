@@ -4,7 +4,7 @@
 
 #include "game/game_root.h"
 #include "platform/fs/folder_lock.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 

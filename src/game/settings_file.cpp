@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "platform/environment.h"
-#include "platform/ini.h"
+#include "platform/text/ini.h"
 
 namespace korvana {
 

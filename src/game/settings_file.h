@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/fs/files.h"
-#include "platform/ini.h"
+#include "platform/text/ini.h"
 
 namespace korvana {
 

@@ -7,9 +7,9 @@
 #include "game/package_problem.h"
 #include "library/library_files.h"
 #include "library/library_index.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "platform/fs/folder_lock.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "platform/archive/zip_extract.h"
 
 namespace korvana {

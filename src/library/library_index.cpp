@@ -7,8 +7,8 @@
 
 #include "game/game_root.h"
 #include "platform/fs/folder_lock.h"
-#include "platform/ini.h"
-#include "platform/text.h"
+#include "platform/text/ini.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 

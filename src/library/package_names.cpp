@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "library/library_index.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 

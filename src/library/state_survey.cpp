@@ -12,12 +12,12 @@
 #include "game/resource_list.h"
 #include "library/library_files.h"
 #include "library/library_index.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "platform/fs/folder_listing.h"
 #include "platform/fs/folder_lock.h"
 #include "platform/fs/game_path.h"
-#include "platform/ini.h"
-#include "platform/text.h"
+#include "platform/text/ini.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "library/state_check.h"
 #include "platform/fs/file_path.h"
-#include "platform/ini.h"
+#include "platform/text/ini.h"
 
 namespace korvana {
 

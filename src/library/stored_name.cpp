@@ -4,7 +4,7 @@
 #include <chrono>
 #include <random>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "platform/environment.h"
 
 namespace korvana {

@@ -14,7 +14,7 @@
 #include "platform/http.h"
 #include "platform/fs/positioned_file.h"
 #include "platform/fs/interrupt_cleanup.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 namespace {

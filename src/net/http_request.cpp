@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "net/text_extract.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "platform/http.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 namespace {

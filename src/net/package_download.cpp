@@ -7,7 +7,7 @@
 #include "platform/fs/game_path.h"
 #include "platform/wine/installer_copy.h"
 #include "platform/operation_log.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "platform/trust.h"
 
 namespace korvana {

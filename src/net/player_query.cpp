@@ -3,7 +3,7 @@
 #include "net/http_request.h"
 #include "net/text_extract.h"
 #include "net/update_notice.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 

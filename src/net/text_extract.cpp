@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/codepage.h"
-#include "platform/regex.h"
-#include "platform/text.h"
+#include "platform/text/codepage.h"
+#include "platform/text/regex.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 namespace {

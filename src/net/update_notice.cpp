@@ -4,7 +4,7 @@
 #include "net/text_extract.h"
 #include "platform/fs/files.h"
 #include "platform/fs/game_path.h"
-#include "platform/ini.h"
+#include "platform/text/ini.h"
 
 namespace korvana {
 namespace {

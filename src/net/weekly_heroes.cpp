@@ -2,7 +2,7 @@
 
 #include "net/http_request.h"
 #include "net/text_extract.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 namespace {

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/environment.h"
 #include "platform/process.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 namespace {

@@ -5,7 +5,7 @@
 #include "app/window/control_table.h"
 #include "app/window_fixture.h"
 #include "library/library_index.h"
-#include "platform/ini.h"
+#include "platform/text/ini.h"
 #include "platform/log_file.h"
 #include "platform/operation_log.h"
 #include "support/python_zip.h"

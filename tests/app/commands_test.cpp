@@ -5,7 +5,7 @@
 #include "platform/log_file.h"
 #include "platform/process.h"
 #include "net/player_query.h"
-#include "platform/ini.h"
+#include "platform/text/ini.h"
 #include "support/zip_builder.h"
 #include "toolkit/caption_button.h"
 

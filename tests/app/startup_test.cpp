@@ -1,7 +1,7 @@
 #include <set>
 
 #include "app/window_fixture.h"
-#include "platform/ini.h"
+#include "platform/text/ini.h"
 
 namespace korvana::test {
 namespace {

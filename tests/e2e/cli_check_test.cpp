@@ -9,7 +9,7 @@
 #include <random>
 #include <thread>
 
-#include "platform/ini.h"
+#include "platform/text/ini.h"
 #include "support/game_fixture.h"
 #include "support/python_zip.h"
 #include "support/run_program.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "game/restore.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "support/game_fixture.h"
 #include "support/run_program.h"
 #include "support/zip_builder.h"

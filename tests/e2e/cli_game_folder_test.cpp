@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "support/game_fixture.h"
 #include "support/run_program.h"
 #include "support/windows_program.h"

@@ -11,7 +11,7 @@
 #include "game/catalogue.h"
 #include "library/library_index.h"
 #include "net/player_query.h"
-#include "platform/ini.h"
+#include "platform/text/ini.h"
 #include "platform/process.h"
 #include "support/game_fixture.h"
 #include "support/run_program.h"

@@ -12,8 +12,8 @@
 #include <random>
 #include <thread>
 
-#include "platform/codepage.h"
-#include "platform/ini.h"
+#include "platform/text/codepage.h"
+#include "platform/text/ini.h"
 #include "support/game_fixture.h"
 #include "support/run_program.h"
 #include "support/zip_builder.h"

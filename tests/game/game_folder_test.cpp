@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/mount_state.h"
-#include "platform/codepage.h"
-#include "platform/ini.h"
+#include "platform/text/codepage.h"
+#include "platform/text/ini.h"
 #include "support/game_fixture.h"
 #include "support/scripted_notice.h"
 

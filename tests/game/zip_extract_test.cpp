@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "mount_fixture.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "support/run_program.h"
 #include "support/zip_builder.h"
 

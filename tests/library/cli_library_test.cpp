@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "support/game_fixture.h"
 #include "support/run_program.h"
 #include "support/zip_builder.h"

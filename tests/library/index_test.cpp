@@ -7,7 +7,7 @@
 #include "library/library_index.h"
 #include "library/mounting.h"
 #include "library_fixture.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "support/zip_builder.h"
 
 namespace korvana {

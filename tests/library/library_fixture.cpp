@@ -4,7 +4,7 @@
 #include "game/mount_state.h"
 #include "library/adding.h"
 #include "library/library_index.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "support/zip_builder.h"
 
 namespace korvana::test {

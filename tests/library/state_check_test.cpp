@@ -11,9 +11,9 @@
 #include "library/mounting.h"
 #include "library/state_check.h"
 #include "library_fixture.h"
-#include "platform/codepage.h"
-#include "platform/ini.h"
-#include "platform/text.h"
+#include "platform/text/codepage.h"
+#include "platform/text/ini.h"
+#include "platform/text/text.h"
 #include "support/python_zip.h"
 #include "support/run_program.h"
 

@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "library/stored_name.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 namespace korvana {
 namespace {

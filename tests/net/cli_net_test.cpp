@@ -10,7 +10,7 @@
 
 #include "net/signing_fixture.h"
 #include "net/test_http_server.h"
-#include "platform/ini.h"
+#include "platform/text/ini.h"
 #include "support/game_fixture.h"
 #include "support/run_program.h"
 

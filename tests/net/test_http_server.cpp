@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace korvana::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "net/test_http_server.h"
-#include "platform/ini.h"
+#include "platform/text/ini.h"
 #include "support/game_fixture.h"
 #include "support/scripted_notice.h"
 

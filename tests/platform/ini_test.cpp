@@ -1,11 +1,11 @@
-#include "platform/ini.h"
+#include "platform/text/ini.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "support/temp_dir.h"
 
 namespace korvana {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/codepage.h"
-#include "platform/ini.h"
+#include "platform/text/codepage.h"
+#include "platform/text/ini.h"
 #include "support/temp_dir.h"
 
 namespace korvana {

@@ -9,7 +9,7 @@
 #include "library/package_names.h"
 #include "library/state_check.h"
 #include "platform/fs/files.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 namespace {

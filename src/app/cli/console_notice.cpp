@@ -9,7 +9,7 @@
 #include "library/library_files.h"
 #include "library/mounting.h"
 #include "platform/environment.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 namespace {

@@ -8,7 +8,7 @@
 #include "game/game_root.h"
 #include "game/mount_state.h"
 #include "game/resource_list.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "platform/wine/wine_prefixes.h"
 
 namespace korvana {

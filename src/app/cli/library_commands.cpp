@@ -16,7 +16,7 @@
 #include "library/menu_commands.h"
 #include "library/mounting.h"
 #include "platform/shell_dialogs.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "platform/fs/files.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 namespace {

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "platform/fs/game_path.h"
 #include "platform/fs/game_tree_writer.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "platform/archive/zip_reader.h"
 
 namespace korvana {

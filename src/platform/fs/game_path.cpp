@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/fs/files.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 namespace {

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "platform/gfx.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 // fontconfig keeps its font caches for the whole process; the leak checker of sanitizer builds
 // is told so, and reports only real leaks.

@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "platform/process.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/fs/files.h"
 #include "platform/fs/game_path.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/environment.h"
 #include "platform/fs/files.h"
 #include "platform/wine/registry.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 namespace {

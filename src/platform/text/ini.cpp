@@ -1,13 +1,13 @@
-#include "platform/ini.h"
+#include "platform/text/ini.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <vector>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "platform/fs/folder_lock.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 namespace {
