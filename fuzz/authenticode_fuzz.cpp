@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "fuzz_folder.h"
-#include "platform/trust.h"
+#include "platform/net/trust.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto exe = fuzzFolder() / "installer.exe";

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/fs/files.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
 #include "platform/fs/positioned_file.h"
 #include "platform/fs/interrupt_cleanup.h"
 #include "platform/text/text.h"

@@ -5,7 +5,7 @@
 
 #include "net/text_extract.h"
 #include "platform/text/codepage.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
 #include "platform/text/text.h"
 
 namespace korvana {

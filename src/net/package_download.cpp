@@ -8,7 +8,7 @@
 #include "platform/wine/installer_copy.h"
 #include "platform/operation_log.h"
 #include "platform/text/text.h"
-#include "platform/trust.h"
+#include "platform/net/trust.h"
 
 namespace korvana {
 namespace {

@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "net/test_http_server.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
 
 namespace korvana {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "net/test_http_server.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
 
 namespace korvana {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/trust.h"
+#include "platform/net/trust.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

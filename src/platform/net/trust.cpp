@@ -1,4 +1,4 @@
-#include "platform/trust.h"
+#include "platform/net/trust.h"
 
 #include <openssl/objects.h>
 #include <openssl/pem.h>
@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/authenticode_pe.h"
+#include "platform/net/authenticode_pe.h"
 #include "platform/fs/files.h"
 
 namespace korvana {

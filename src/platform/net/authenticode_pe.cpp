@@ -1,4 +1,4 @@
-#include "platform/authenticode_pe.h"
+#include "platform/net/authenticode_pe.h"
 
 #include <cstdint>
 #include <memory>
