@@ -14,7 +14,7 @@
 
 #include "app/net_settings.h"
 #include "app/window/main_window.h"
-#include "platform/display_scale.h"
+#include "platform/desktop/display_scale.h"
 #include "platform/host/memory_host.h"
 #include "platform/text/ini.h"
 

@@ -3,10 +3,10 @@
 #include <ctime>
 
 #include "platform/operation_log.h"
-#include "platform/environment.h"
+#include "platform/desktop/environment.h"
 #include "platform/fs/files.h"
 #include "platform/log_file.h"
-#include "platform/process.h"
+#include "platform/desktop/process.h"
 #include "platform/archive/zip_write.h"
 #include "state/version.h"
 

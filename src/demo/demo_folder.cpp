@@ -4,7 +4,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/environment.h"
+#include "platform/desktop/environment.h"
 #include "platform/fs/files.h"
 
 namespace korvana {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/settings_file.h"
-#include "platform/shell.h"
+#include "platform/desktop/shell.h"
 #include "platform/wine/wine_prefixes.h"
 #include "state/notice.h"
 #include "state/window_state.h"

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/environment.h"
+#include "platform/desktop/environment.h"
 #include "platform/text/ini.h"
 
 namespace korvana {

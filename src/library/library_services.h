@@ -3,7 +3,7 @@
 // and desktop services, the download request of the mount worker and the settings file.
 #include "game/settings_file.h"
 #include "library/stored_name.h"
-#include "platform/shell_dialogs.h"
+#include "platform/desktop/shell_dialogs.h"
 #include "state/download_request.h"
 #include "state/notice.h"
 

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "platform/text/codepage.h"
-#include "platform/environment.h"
+#include "platform/desktop/environment.h"
 
 namespace korvana {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/environment.h"
+#include "platform/desktop/environment.h"
 #include "platform/log_file.h"
 
 namespace korvana {

@@ -3,7 +3,7 @@
 #include "app/window_fixture.h"
 #include "library/library_index.h"
 #include "platform/log_file.h"
-#include "platform/process.h"
+#include "platform/desktop/process.h"
 #include "net/player_query.h"
 #include "platform/text/ini.h"
 #include "support/zip_builder.h"

@@ -12,7 +12,7 @@
 #include "library/library_index.h"
 #include "net/player_query.h"
 #include "platform/text/ini.h"
-#include "platform/process.h"
+#include "platform/desktop/process.h"
 #include "support/game_fixture.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"

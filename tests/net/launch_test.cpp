@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/process.h"
+#include "platform/desktop/process.h"
 #include "support/temp_dir.h"
 #include "support/windows_program.h"
 

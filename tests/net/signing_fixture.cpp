@@ -7,7 +7,7 @@
 #include <openssl/evp.h>
 
 #include "net/test_http_server.h"
-#include "platform/process.h"
+#include "platform/desktop/process.h"
 #include "support/temp_dir.h"
 
 namespace korvana::test {

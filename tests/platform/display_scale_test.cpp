@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/display_scale.h"
+#include "platform/desktop/display_scale.h"
 
 namespace korvana {
 namespace {

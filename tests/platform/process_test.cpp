@@ -1,4 +1,4 @@
-#include "platform/process.h"
+#include "platform/desktop/process.h"
 
 #include <gtest/gtest.h>
 

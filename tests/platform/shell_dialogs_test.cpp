@@ -1,4 +1,4 @@
-#include "platform/shell_dialogs.h"
+#include "platform/desktop/shell_dialogs.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

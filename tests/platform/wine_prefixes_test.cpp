@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/process.h"
+#include "platform/desktop/process.h"
 #include "support/temp_dir.h"
 #include "support/wine_prefix_fixture.h"
 

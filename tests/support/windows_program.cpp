@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/process.h"
+#include "platform/desktop/process.h"
 #include "support/temp_dir.h"
 
 namespace korvana::test {

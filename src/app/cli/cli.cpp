@@ -12,7 +12,7 @@
 #include "app/cli/log_commands.h"
 #include "app/cli/mount_commands.h"
 #include "app/cli/net_commands.h"
-#include "platform/environment.h"
+#include "platform/desktop/environment.h"
 #include "platform/fs/interrupt_cleanup.h"
 #include "app/cli/window_handoff.h"
 #include "platform/operation_log.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "platform/display_scale.h"
+#include "platform/desktop/display_scale.h"
 
 namespace korvana {
 namespace {

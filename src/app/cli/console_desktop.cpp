@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "platform/desktop_opener.h"
+#include "platform/desktop/desktop_opener.h"
 #include "platform/wine/launch.h"
 
 namespace korvana {

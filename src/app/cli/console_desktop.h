@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/shell_dialogs.h"
+#include "platform/desktop/shell_dialogs.h"
 #include "state/notice.h"
 
 namespace korvana {

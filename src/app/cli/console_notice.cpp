@@ -8,7 +8,7 @@
 #include "library/assigning.h"
 #include "library/library_files.h"
 #include "library/mounting.h"
-#include "platform/environment.h"
+#include "platform/desktop/environment.h"
 #include "platform/text/text.h"
 
 namespace korvana {

@@ -15,7 +15,7 @@
 #include "library/library_index.h"
 #include "library/menu_commands.h"
 #include "library/mounting.h"
-#include "platform/shell_dialogs.h"
+#include "platform/desktop/shell_dialogs.h"
 #include "platform/text/text.h"
 
 namespace korvana {

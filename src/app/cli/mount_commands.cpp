@@ -9,7 +9,7 @@
 #include "game/mount_worker.h"
 #include "game/restore.h"
 #include "library/package_names.h"
-#include "platform/environment.h"
+#include "platform/desktop/environment.h"
 #include "platform/fs/files.h"
 
 namespace korvana {

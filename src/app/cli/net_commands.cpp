@@ -8,7 +8,7 @@
 #include "library/menu_commands.h"
 #include "net/player_query.h"
 #include "net/update_notice.h"
-#include "platform/environment.h"
+#include "platform/desktop/environment.h"
 
 namespace korvana {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <iostream>
 
-#include "platform/environment.h"
+#include "platform/desktop/environment.h"
 #include "platform/fs/files.h"
-#include "platform/process.h"
+#include "platform/desktop/process.h"
 
 namespace korvana {
 

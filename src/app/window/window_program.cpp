@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/window/main_window.h"
-#include "platform/display_scale.h"
+#include "platform/desktop/display_scale.h"
 #include "platform/host/x11_window.h"
 
 namespace korvana {

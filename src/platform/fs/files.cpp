@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/environment.h"
+#include "platform/desktop/environment.h"
 
 namespace korvana {
 namespace {

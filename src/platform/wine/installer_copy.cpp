@@ -7,7 +7,7 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "platform/environment.h"
+#include "platform/desktop/environment.h"
 
 namespace korvana {
 namespace {

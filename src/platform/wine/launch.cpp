@@ -6,7 +6,7 @@
 #include <fstream>
 #include <initializer_list>
 
-#include "platform/process.h"
+#include "platform/desktop/process.h"
 #include "platform/text/text.h"
 
 namespace korvana {

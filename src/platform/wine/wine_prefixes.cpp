@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "platform/environment.h"
+#include "platform/desktop/environment.h"
 #include "platform/fs/files.h"
 #include "platform/wine/registry.h"
 #include "platform/text/text.h"

@@ -1,4 +1,4 @@
-#include "platform/environment.h"
+#include "platform/desktop/environment.h"
 
 #include <signal.h>
 #include <unistd.h>

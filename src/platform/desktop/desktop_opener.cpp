@@ -1,7 +1,7 @@
-#include "platform/desktop_opener.h"
+#include "platform/desktop/desktop_opener.h"
 
-#include "platform/environment.h"
-#include "platform/process.h"
+#include "platform/desktop/environment.h"
+#include "platform/desktop/process.h"
 
 namespace korvana {
 

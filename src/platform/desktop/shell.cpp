@@ -1,6 +1,6 @@
-#include "platform/shell.h"
+#include "platform/desktop/shell.h"
 
-#include "platform/process.h"
+#include "platform/desktop/process.h"
 
 namespace korvana {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/shell_dialogs.h"
+#include "platform/desktop/shell_dialogs.h"
 
 #include <sstream>
 
-#include "platform/environment.h"
-#include "platform/process.h"
+#include "platform/desktop/environment.h"
+#include "platform/desktop/process.h"
 #include "platform/text/text.h"
 
 namespace korvana {
