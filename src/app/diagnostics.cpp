@@ -2,10 +2,10 @@
 
 #include <ctime>
 
-#include "platform/operation_log.h"
+#include "platform/log/operation_log.h"
 #include "platform/desktop/environment.h"
 #include "platform/fs/files.h"
-#include "platform/log_file.h"
+#include "platform/log/log_file.h"
 #include "platform/desktop/process.h"
 #include "platform/archive/zip_write.h"
 #include "state/version.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The notice of the window and its jobs: errors become the result of the job's log line.
-#include "platform/operation_log.h"
+#include "platform/log/operation_log.h"
 #include "state/notice.h"
 
 namespace korvana {

@@ -6,7 +6,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/game_path.h"
 #include "platform/wine/installer_copy.h"
-#include "platform/operation_log.h"
+#include "platform/log/operation_log.h"
 #include "platform/text/text.h"
 #include "platform/net/trust.h"
 

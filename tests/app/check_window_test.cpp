@@ -6,8 +6,8 @@
 #include "app/window_fixture.h"
 #include "library/library_index.h"
 #include "platform/text/ini.h"
-#include "platform/log_file.h"
-#include "platform/operation_log.h"
+#include "platform/log/log_file.h"
+#include "platform/log/operation_log.h"
 #include "support/python_zip.h"
 #include "toolkit/edit.h"
 

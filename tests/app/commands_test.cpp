@@ -2,7 +2,7 @@
 
 #include "app/window_fixture.h"
 #include "library/library_index.h"
-#include "platform/log_file.h"
+#include "platform/log/log_file.h"
 #include "platform/desktop/process.h"
 #include "net/player_query.h"
 #include "platform/text/ini.h"

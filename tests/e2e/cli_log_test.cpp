@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "platform/log_file.h"
+#include "platform/log/log_file.h"
 #include "support/game_fixture.h"
 #include "support/run_program.h"
 #include "support/zip_builder.h"

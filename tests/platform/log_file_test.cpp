@@ -7,7 +7,7 @@
 #include <fstream>
 #include <set>
 
-#include "platform/log_file.h"
+#include "platform/log/log_file.h"
 #include "support/temp_dir.h"
 
 namespace korvana {

@@ -15,7 +15,7 @@
 #include "platform/desktop/environment.h"
 #include "platform/fs/interrupt_cleanup.h"
 #include "app/cli/window_handoff.h"
-#include "platform/operation_log.h"
+#include "platform/log/operation_log.h"
 #include "platform/wine/installer_copy.h"
 #include "state/version.h"
 

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <iostream>
 
-#include "platform/log_file.h"
-#include "platform/operation_log.h"
+#include "platform/log/log_file.h"
+#include "platform/log/operation_log.h"
 
 namespace korvana {
 namespace {

@@ -9,7 +9,7 @@
 #include "library/mounting.h"
 #include "library/state_check.h"
 #include "platform/fs/files.h"
-#include "platform/operation_log.h"
+#include "platform/log/operation_log.h"
 
 namespace korvana {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/operation_log.h"
+#include "platform/log/operation_log.h"
 
 #include <cstdio>
 
 #include "platform/desktop/environment.h"
-#include "platform/log_file.h"
+#include "platform/log/log_file.h"
 
 namespace korvana {
 namespace {
