@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 namespace korvana {
 namespace {

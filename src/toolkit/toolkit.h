@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 namespace korvana {
 

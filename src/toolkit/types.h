@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "platform/host.h"
 
 namespace korvana {

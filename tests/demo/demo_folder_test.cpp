@@ -11,7 +11,7 @@
 #include "game/game_root.h"
 #include "game/restore.h"
 #include "library/library_index.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 

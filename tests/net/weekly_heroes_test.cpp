@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "net/test_http_server.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 namespace korvana {
 namespace {

@@ -1,7 +1,7 @@
 // The pictures the window takes from the program itself decode at the sizes it lays them out in.
 #include <gtest/gtest.h>
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "toolkit/toolkit.h"
 
 namespace korvana {

@@ -14,7 +14,7 @@
 #include "net/update_notice.h"
 #include "net/weekly_heroes.h"
 #include "platform/fs/files.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "toolkit/toolkit.h"
 
 namespace korvana {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 namespace korvana {
 

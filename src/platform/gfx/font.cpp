@@ -3,7 +3,7 @@
 #include <mutex>
 #include <set>
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "platform/text/text.h"
 
 // fontconfig keeps its font caches for the whole process; the leak checker of sanitizer builds

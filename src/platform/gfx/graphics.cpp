@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 namespace korvana {
 

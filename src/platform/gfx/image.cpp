@@ -3,7 +3,7 @@
 
 #include <cairo.h>
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 namespace korvana {
 
