@@ -4,7 +4,7 @@
 #include <atomic>
 #include <memory>
 
-#include "platform/host.h"
+#include "platform/host/host.h"
 #include "state/notice.h"
 
 namespace korvana {

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "platform/gfx/gfx.h"
-#include "platform/host.h"
+#include "platform/host/host.h"
 
 namespace korvana {
 
