@@ -22,9 +22,9 @@
 #include "library/library_index.h"
 #include "library/package_names.h"
 #include "library/state_check.h"
+#include "platform/archive/zip_write.h"
 #include "platform/fs/files.h"
 #include "platform/text/ini.h"
-#include "platform/archive/zip_write.h"
 
 namespace fs = std::filesystem;
 using namespace korvana;

@@ -2,12 +2,12 @@
 
 #include <ctime>
 
-#include "platform/log/operation_log.h"
+#include "platform/archive/zip_write.h"
 #include "platform/desktop/environment.h"
+#include "platform/desktop/process.h"
 #include "platform/fs/files.h"
 #include "platform/log/log_file.h"
-#include "platform/desktop/process.h"
-#include "platform/archive/zip_write.h"
+#include "platform/log/operation_log.h"
 #include "state/version.h"
 
 namespace korvana {

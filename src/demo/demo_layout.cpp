@@ -12,10 +12,10 @@
 #include "game/game_root.h"
 #include "game/mount_state.h"
 #include "game/restore.h"
+#include "platform/archive/zip_write.h"
 #include "platform/fs/files.h"
 #include "platform/text/ini.h"
 #include "platform/text/text.h"
-#include "platform/archive/zip_write.h"
 
 namespace korvana {
 namespace {

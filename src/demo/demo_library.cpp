@@ -10,8 +10,8 @@
 #include "library/library_index.h"
 #include "library/library_services.h"
 #include "library/mounting.h"
-#include "platform/fs/files.h"
 #include "platform/archive/zip_write.h"
+#include "platform/fs/files.h"
 
 namespace korvana {
 namespace {

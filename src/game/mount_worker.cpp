@@ -8,13 +8,13 @@
 #include "game/failure_text.h"
 #include "game/game_root.h"
 #include "game/mount_state.h"
+#include "game/package_problem.h"
 #include "game/resource_list.h"
-#include "platform/fs/positioned_file.h"
-#include "platform/text/text.h"
+#include "platform/archive/zip_extract.h"
 #include "platform/fs/files.h"
 #include "platform/fs/folder_lock.h"
-#include "game/package_problem.h"
-#include "platform/archive/zip_extract.h"
+#include "platform/fs/positioned_file.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 namespace {

@@ -8,10 +8,10 @@
 #include "game/game_root.h"
 #include "game/mount_state.h"
 #include "game/resource_list.h"
+#include "platform/archive/zip_directory.h"
 #include "platform/fs/files.h"
 #include "platform/fs/game_path.h"
 #include "platform/text/text.h"
-#include "platform/archive/zip_directory.h"
 
 namespace korvana {
 

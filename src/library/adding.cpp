@@ -7,10 +7,10 @@
 #include "game/package_problem.h"
 #include "library/library_files.h"
 #include "library/library_index.h"
-#include "platform/text/codepage.h"
-#include "platform/fs/folder_lock.h"
-#include "platform/text/text.h"
 #include "platform/archive/zip_extract.h"
+#include "platform/fs/folder_lock.h"
+#include "platform/text/codepage.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 namespace {

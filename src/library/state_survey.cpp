@@ -12,10 +12,10 @@
 #include "game/resource_list.h"
 #include "library/library_files.h"
 #include "library/library_index.h"
-#include "platform/text/codepage.h"
 #include "platform/fs/folder_listing.h"
 #include "platform/fs/folder_lock.h"
 #include "platform/fs/game_path.h"
+#include "platform/text/codepage.h"
 #include "platform/text/ini.h"
 #include "platform/text/text.h"
 

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <random>
 
-#include "platform/text/codepage.h"
 #include "platform/desktop/environment.h"
+#include "platform/text/codepage.h"
 
 namespace korvana {
 namespace {

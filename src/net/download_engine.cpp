@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/fs/files.h"
-#include "platform/net/http.h"
-#include "platform/fs/positioned_file.h"
 #include "platform/fs/interrupt_cleanup.h"
+#include "platform/fs/positioned_file.h"
+#include "platform/net/http.h"
 #include "platform/text/text.h"
 
 namespace korvana {

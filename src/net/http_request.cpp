@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "net/text_extract.h"
-#include "platform/text/codepage.h"
 #include "platform/net/http.h"
+#include "platform/text/codepage.h"
 #include "platform/text/text.h"
 
 namespace korvana {

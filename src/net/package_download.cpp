@@ -5,10 +5,10 @@
 #include "net/text_extract.h"
 #include "platform/fs/files.h"
 #include "platform/fs/game_path.h"
-#include "platform/wine/installer_copy.h"
 #include "platform/log/operation_log.h"
-#include "platform/text/text.h"
 #include "platform/net/trust.h"
+#include "platform/text/text.h"
+#include "platform/wine/installer_copy.h"
 
 namespace korvana {
 namespace {

@@ -5,9 +5,9 @@
 #include "app/window/control_table.h"
 #include "app/window_fixture.h"
 #include "library/library_index.h"
-#include "platform/text/ini.h"
 #include "platform/log/log_file.h"
 #include "platform/log/operation_log.h"
+#include "platform/text/ini.h"
 #include "support/python_zip.h"
 #include "toolkit/edit.h"
 

@@ -2,9 +2,9 @@
 
 #include "app/window_fixture.h"
 #include "library/library_index.h"
-#include "platform/log/log_file.h"
-#include "platform/desktop/process.h"
 #include "net/player_query.h"
+#include "platform/desktop/process.h"
+#include "platform/log/log_file.h"
 #include "platform/text/ini.h"
 #include "support/zip_builder.h"
 #include "toolkit/caption_button.h"

@@ -3,8 +3,8 @@
 
 #include <thread>
 
-#include "platform/log/operation_log.h"
 #include "platform/log/log_file.h"
+#include "platform/log/operation_log.h"
 #include "support/scoped_variable.h"
 #include "support/temp_dir.h"
 

@@ -1,9 +1,9 @@
 // Archives built in memory read back whole through the extraction the mounting uses.
 #include <gtest/gtest.h>
 
-#include "platform/fs/files.h"
 #include "platform/archive/zip_extract.h"
 #include "platform/archive/zip_write.h"
+#include "platform/fs/files.h"
 #include "support/temp_dir.h"
 
 namespace korvana {

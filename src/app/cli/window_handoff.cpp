@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "platform/desktop/environment.h"
-#include "platform/fs/files.h"
 #include "platform/desktop/process.h"
+#include "platform/fs/files.h"
 
 namespace korvana {
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/operation_notice.h"
 #include "app/window/background_work.h"
 #include "app/window/control_table.h"
 #include "app/window/window_controls.h"
@@ -19,11 +20,10 @@
 #include "library/library_services.h"
 #include "net/net_services.h"
 #include "net/package_download.h"
-#include "app/operation_notice.h"
 #include "platform/desktop/environment.h"
-#include "platform/wine/launch.h"
 #include "platform/desktop/shell.h"
 #include "platform/desktop/shell_dialogs.h"
+#include "platform/wine/launch.h"
 #include "platform/wine/wine_prefixes.h"
 #include "state/window_state.h"
 #include "toolkit/bindings.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/text/codepage.h"
 #include "platform/fs/files.h"
+#include "platform/text/codepage.h"
 #include "platform/text/text.h"
 
 namespace korvana {

@@ -9,11 +9,11 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/text/codepage.h"
+#include "platform/archive/zip_reader.h"
 #include "platform/fs/game_path.h"
 #include "platform/fs/game_tree_writer.h"
+#include "platform/text/codepage.h"
 #include "platform/text/text.h"
-#include "platform/archive/zip_reader.h"
 
 namespace korvana {
 namespace {

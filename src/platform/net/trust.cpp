@@ -16,8 +16,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/net/authenticode_pe.h"
 #include "platform/fs/files.h"
+#include "platform/net/authenticode_pe.h"
 
 namespace korvana {
 namespace {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/text/codepage.h"
 #include "platform/fs/folder_lock.h"
+#include "platform/text/codepage.h"
 #include "platform/text/text.h"
 
 namespace korvana {

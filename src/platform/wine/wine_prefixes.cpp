@@ -9,8 +9,8 @@
 
 #include "platform/desktop/environment.h"
 #include "platform/fs/files.h"
-#include "platform/wine/registry.h"
 #include "platform/text/text.h"
+#include "platform/wine/registry.h"
 
 namespace korvana {
 namespace {
