@@ -17,10 +17,10 @@ struct WindowState {
     Flag autoUpdateCheck;
 
     // Hidden bookkeeping texts.
-    TextField 标签1;
-    TextField 标签2;
-    TextField 标签5{"检测是否第一次启动"};
-    TextField 标签6{"第一次启动重要的提示"};
+    TextField 标签1;  // "1" once the game folder is settled (saved, detected or searched for)
+    TextField 标签2;  // "1" when the saved game folder is loaded at start (config.ini 是否保存路径)
+    TextField 标签5{"检测是否第一次启动"};  // into.ini [更新] 更新: "0" once "当前版本为最新版本！" was said
+    TextField 标签6{"第一次启动重要的提示"};  // into.ini [更新] 修复环境: "0" once the first start's repair ran
     TextField 是否检测更新标签{"是否更新"};
     TextField 下载1{"下载1"};
     TextField 下载2{"下载2"};

@@ -1,4 +1,7 @@
 #pragma once
+// platform/archive owns reading, checking, unpacking and writing ZIP archives (libarchive).
+// It never takes an entry's name as a path: every file it places goes through platform/fs.
+//
 // Reads ZIP archives through libarchive's seekable ZIP reader: the central directory at the
 // end decides which entries there are and where their data lies, as it does for the game.
 // Names come as stored: UTF-8 when the entry says so, else the bytes of the packing tool.

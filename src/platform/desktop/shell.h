@@ -1,4 +1,7 @@
 #pragma once
+// platform/desktop owns the user's session: dialogs, the desktop's programs, the environment,
+// child processes and the display scale. It never starts a program through a shell.
+//
 // Dialogs and desktop services the handlers ask for. The program gives zenity-based ones;
 // tests give fakes.
 #include <memory>

@@ -1,4 +1,7 @@
 #pragma once
+// platform/gfx owns bitmaps, drawing, fonts and image coding (cairo, pango, stb).
+// It never opens a window or reads input: only the window's program links it.
+//
 // Drawing: ARGB bitmaps, a graphics object with the primitives the toolkit draws with, text with
 // fonts in pixels, and image decoding and encoding. Built on cairo, pango and stb.
 #include <cstdint>

@@ -1,4 +1,7 @@
 #pragma once
+// platform/host owns host windows and their message queues (SDL2 and X11, or memory in tests).
+// It never draws a control: the toolkit above draws into the bitmaps it shows.
+//
 // Host windows: a message-queue model with Win32-style codes and (wParam, lParam) packing, so the
 // toolkit above sees the same messages on every backend. Two backends: SDL2 for the real program
 // and an in-memory one for tests (pixel buffers, injected input, a clock the test advances).

@@ -1,4 +1,7 @@
 #pragma once
+// platform/log owns the operation log: one line per change to the game folder or network request.
+// It never changes what an operation does: a log that cannot be written fails nothing.
+//
 // The operation log: one line for every operation that changes the game folder or talks to the
 // network, from the window and the commands alike, for the user's bug reports.
 #include <chrono>

@@ -1,4 +1,7 @@
 #pragma once
+// platform/text owns texts and their encodings (UTF-8, GBK), regular expressions and INI files.
+// It never replaces or drops a character it cannot convert: such a conversion fails whole.
+//
 // Small text helpers shared by every layer. Letter case is folded for ASCII only: the game's
 // names are ASCII or Chinese, and Chinese has no case.
 #include <cstdint>

@@ -1,4 +1,7 @@
 #pragma once
+// platform/wine owns Wine prefixes, their registry and launchers, and starting programs in them.
+// It never changes a prefix or its registry: it reads them and starts programs with their wine.
+//
 // Handing things to other programs: addresses to the default browser, Windows programs to the
 // wine that their prefix's launcher uses.
 #include <chrono>
