@@ -1,6 +1,6 @@
 #pragma once
 // platform/net owns HTTP(S) requests (libcurl) and judging signed Windows programs (OpenSSL).
-// It never accepts an unverified certificate or an address that is not http(s), nor runs what it fetches.
+// It never accepts an unverified certificate or a non-http(s) address, and never runs its fetches.
 //
 // HTTP and HTTPS requests on libcurl. Only http:// and https:// addresses are accepted (also
 // after a redirect), certificates are verified, and every request has bounded time-outs.
