@@ -30,6 +30,8 @@ GamePath libraryPackage(const WindowState& state, std::string_view name) {
 IoResult copyPackage(const GamePath& from, const GamePath& to) {
     if (!from.path) return from.missing();
     if (!to.path) return to.missing();
+    // A category's folder exists only once one of its built-in packages was downloaded.
+    if (IoResult made = makeFolders(to.path->parent()); !made) return made;
     return copyFileAtomic(*from.path, *to.path);
 }
 

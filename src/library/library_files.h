@@ -29,7 +29,7 @@ GamePath pathIn(const WindowState& state, std::string_view folder, std::string_v
 // "\Date\add\" + name.
 GamePath libraryPackage(const WindowState& state, std::string_view name);
 
-// Copies from to to, creating nothing; both must be known.
+// Copies from to to, making to's folder when it is missing; both must be known.
 IoResult copyPackage(const GamePath& from, const GamePath& to);
 IoResult deletePackage(const GamePath& path);
 

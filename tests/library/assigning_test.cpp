@@ -18,24 +18,33 @@ using test::zipHolding;
 TEST(Assigning, EachTargetGetsItsCopyItemAndLabel) {
     struct Expected {
         const char* copy;
+        const char* madeCopy;  // where the category's folder was missing: the folder as the game spells it
         OptionList WindowState::*list;
     };
     const Expected expected[] = {
-        {"Date/img/p.zip", &WindowState::组合框界面UI},  {"Date/zrbk/p.zip", &WindowState::组合框载入边框},
-        {"Date/swpf/p.zip", &WindowState::组合框守卫皮肤}, {"Date/bg/p.zip", &WindowState::组合框载入背景},
-        {"Date/jnbk/p.zip", &WindowState::组合框技能边框}, {"Date/dlpf/p.zip", &WindowState::组合框大龙皮肤},
+        {"Date/img/p.zip", "Date/Img/p.zip", &WindowState::组合框界面UI},
+        {"Date/zrbk/p.zip", "Date/zrbk/p.zip", &WindowState::组合框载入边框},
+        {"Date/swpf/p.zip", "Date/swpf/p.zip", &WindowState::组合框守卫皮肤},
+        {"Date/bg/p.zip", "Date/bg/p.zip", &WindowState::组合框载入背景},
+        {"Date/jnbk/p.zip", "Date/jnbk/p.zip", &WindowState::组合框技能边框},
+        {"Date/dlpf/p.zip", "Date/dlpf/p.zip", &WindowState::组合框大龙皮肤},
     };
-    for (size_t i = 0; i < assignTargets().size(); ++i) {
-        const AssignTarget& target = assignTargets()[i];
+    // Also where the category's folder is not there yet (none of its packages downloaded).
+    for (size_t i = 0; i < 2 * assignTargets().size(); ++i) {
+        const size_t k = i % assignTargets().size();
+        const bool folderMissing = k != i;
+        const AssignTarget& target = assignTargets()[k];
         LibraryFixture f;
         ASSERT_TRUE(f.add("p.zip", "pkg"));
         f.select("p.zip");
-        const int before = (f.state.*(expected[i].list)).count();
+        if (folderMissing) std::filesystem::remove_all(f.path(expected[k].copy).parent_path());
+        const int before = (f.state.*(expected[k].list)).count();
         assignToCategory(f.state, f.notice, target);
         EXPECT_TRUE(f.notice.shown().empty()) << target.label;
-        EXPECT_EQ(readBytes(f.path(expected[i].copy)), zipHolding("pkg")) << target.label;
-        EXPECT_EQ((f.state.*(expected[i].list)).itemText(0), "p") << target.label;
-        EXPECT_EQ((f.state.*(expected[i].list)).count(), before + 1) << target.label;
+        EXPECT_EQ(readBytes(f.path(folderMissing ? expected[k].madeCopy : expected[k].copy)), zipHolding("pkg"))
+            << target.label;
+        EXPECT_EQ((f.state.*(expected[k].list)).itemText(0), "p") << target.label;
+        EXPECT_EQ((f.state.*(expected[k].list)).count(), before + 1) << target.label;
         EXPECT_EQ(f.rows(), (std::vector<std::string>{"p.zip|已添加|" + std::string(target.label) + "|"}));
         EXPECT_EQ(f.read("挂载", "p.zip"), "2");
         EXPECT_EQ(f.read("in", "p.zip"), target.label);
@@ -77,11 +86,12 @@ TEST(Assigning, Refusals) {
     EXPECT_EQ(f.state.组合框界面UI.itemText(0), "m");
 }
 
-TEST(Assigning, AMissingCategoryFolderIsReported) {
+TEST(Assigning, ACategoryFolderThatCannotBeMadeIsReported) {
     LibraryFixture f;
     ASSERT_TRUE(f.add("p.zip"));
     f.select("p.zip");
     std::filesystem::remove_all(f.path("Date/dlpf"));
+    writeBytes(f.path("Date/dlpf"), "a file where the folder belongs");
     assignToCategory(f.state, f.notice, assignTargets()[5]);
     ASSERT_EQ(f.notice.shown().size(), 1u);
     EXPECT_TRUE(f.notice.shown()[0].text.starts_with("添加失败：")) << f.notice.shown()[0].text;
@@ -137,16 +147,17 @@ TEST(ItemPicture, StoredUnderTheJpgNameWithItsBytes) {
     addItemPicture(f.state, f.services);  // cancelled
     const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "pixels";
     writeBytes(f.game.temp() / "pic.png", png);
+    std::filesystem::remove_all(f.path("Date/back"));  // not there yet: the copy makes it
     f.files.answers.push_back((f.game.temp() / "pic.png").string());
     addItemPicture(f.state, f.services);
     EXPECT_EQ(f.files.filters.back(), "BMP,JPG,PNG,GIF|*.bmp;*.jpg;*.png;*.gif");
-    EXPECT_EQ(readBytes(f.path("Date/back/界面.jpg")), png);
+    EXPECT_EQ(readBytes(f.path("Date/Back/界面.jpg")), png);
     EXPECT_EQ(f.notice.texts(), (std::vector<std::string>{"目标无归属美化项！", "添加完成！"}));
 
     f.files.answers.push_back((f.game.temp() / "missing.gif").string());
     addItemPicture(f.state, f.services);
     EXPECT_TRUE(f.notice.texts().back().starts_with("添加失败：")) << f.notice.texts().back();
-    EXPECT_EQ(readBytes(f.path("Date/back/界面.jpg")), png);
+    EXPECT_EQ(readBytes(f.path("Date/Back/界面.jpg")), png);
 }
 
 }  // namespace
