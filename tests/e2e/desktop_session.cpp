@@ -39,6 +39,8 @@ std::optional<std::string> commandOutput(const std::string& command) {
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
     const int status = ::pclose(pipe);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 124)
+        std::fprintf(stderr, "display tool timed out: %s\n", command.c_str());
     if (status != 0) return std::nullopt;
     return output;
 }
@@ -47,6 +49,18 @@ std::string quoted(const std::string& text) {
     std::string out = "'";
     for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
+}
+
+// Where a stuck program's threads stand, for the run's output: each thread's name and the system
+// call it waits in, and their stacks when gdb is there.
+void printThreads(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::string command = "for t in " + tasks +
+                          "/*; do echo \"thread $(cat $t/comm): $(cat $t/wchan) $(cat $t/syscall)\"; done >&2";
+    if (onPath("gdb"))
+        command += "; timeout 60 gdb -p " + std::to_string(pid) +
+                   " -batch -nx -ex 'thread apply all bt' </dev/null 2>&1 | grep -E '^(Thread|#)' >&2";
+    [[maybe_unused]] const int status = std::system(command.c_str());
 }
 
 }  // namespace
@@ -75,6 +89,7 @@ ChildProcess::~ChildProcess() {
             continue;
         }
         std::fprintf(stderr, "process %d did not end within 10 s of SIGTERM: killed\n", static_cast<int>(pid_));
+        printThreads(pid_);
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
         break;

@@ -56,8 +56,11 @@ public:
         environment.push_back("XDG_DATA_HOME=" + (game_.temp() / "data").string());
         environment.push_back("XDG_CONFIG_HOME=" + (game_.temp() / "config").string());
         program_ = std::make_unique<ChildProcess>(args, environment);
-        if (!waitFor([&] { return !desktop_.windows("^Korvana$", true).empty(); }, std::chrono::seconds(30)))
+        if (!waitFor([&] { return !desktop_.windows("^Korvana$", true).empty(); }, std::chrono::seconds(30))) {
+            const bool answers = desktop_.run("xdpyinfo >/dev/null").has_value();
+            std::fprintf(stderr, "no window after 30 s; the X server %s\n", answers ? "answers" : "does not answer");
             return false;
+        }
         window_ = desktop_.windows("^Korvana$", true).front();
         std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the fade-in
         return true;
