@@ -96,6 +96,23 @@ ChildProcess::~ChildProcess() {
     }
 }
 
+bool ChildProcess::running() {
+    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) != 0) pid_ = 0;
+    return pid_ > 0;
+}
+
+bool ChildProcess::endsWithin(std::chrono::milliseconds limit) {
+    if (pid_ <= 0) return true;
+    kill(pid_, SIGTERM);
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    pid_ = 0;
+    return true;
+}
+
 bool onPath(const std::string& program) { return std::system(("command -v " + program + " >/dev/null").c_str()) == 0; }
 
 bool Colour::near(const Colour& other, int tolerance) const {

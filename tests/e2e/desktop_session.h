@@ -22,6 +22,10 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
     bool started() const { return pid_ > 0; }
+    // Whether it has not ended yet.
+    bool running();
+    // Sends SIGTERM; whether it ended within the limit (else it is left to the destructor).
+    bool endsWithin(std::chrono::milliseconds limit);
 
 private:
     pid_t pid_ = 0;

@@ -1,10 +1,10 @@
 // The real program in a real X window (Xvfb), alone and under a window manager (openbox), as a
 // player meets it: clicks, keys, minimise and restore, notices, pictures from a server, a drop.
-#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/desktop_session.h"
+#include "e2e/map_request_sink.h"
 #include "support/game_fixture.h"
 #include "support/text_sharpness.h"
 #include "support/python_zip.h"
@@ -45,17 +46,9 @@ public:
     explicit WindowOnDesktop(bool windowManager, int scale = 1)
         : desktop_(windowManager, scale == 1 ? "1280x800" : "2000x1300"), scale_(scale) {}
 
-    // Starts the program on the fixture game folder, or on the demo folder.
+    // Starts the program on the fixture game folder, or on the demo folder, and waits for its window.
     bool start(bool demo = false, std::vector<std::string> environment = {}) {
-        if (!desktop_.ready()) return false;
-        std::vector<std::string> args = {KORVANA_BINARY, "--config", settingsPath().string()};
-        if (demo) args.emplace_back("--demo");
-        else args.insert(args.end(), {"--game", game_.root().string()});
-        if (scale_ != 1) args.insert(args.end(), {"--scale", std::to_string(scale_)});
-        environment.push_back(desktop_.displayVariable());
-        environment.push_back("XDG_DATA_HOME=" + (game_.temp() / "data").string());
-        environment.push_back("XDG_CONFIG_HOME=" + (game_.temp() / "config").string());
-        program_ = std::make_unique<ChildProcess>(args, environment);
+        if (!launch(demo, std::move(environment))) return false;
         if (!waitFor([&] { return !desktop_.windows("^Korvana$", true).empty(); }, std::chrono::seconds(30))) {
             const bool answers = desktop_.run("xdpyinfo >/dev/null").has_value();
             std::fprintf(stderr, "no window after 30 s; the X server %s\n", answers ? "answers" : "does not answer");
@@ -65,6 +58,19 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the fade-in
         return true;
     }
+    bool launch(bool demo = false, std::vector<std::string> environment = {}) {
+        if (!desktop_.ready()) return false;
+        std::vector<std::string> args = {KORVANA_BINARY, "--config", settingsPath().string()};
+        if (demo) args.emplace_back("--demo");
+        else args.insert(args.end(), {"--game", game_.root().string()});
+        if (scale_ != 1) args.insert(args.end(), {"--scale", std::to_string(scale_)});
+        environment.push_back(desktop_.displayVariable());
+        environment.push_back("XDG_DATA_HOME=" + (game_.temp() / "data").string());
+        environment.push_back("XDG_CONFIG_HOME=" + (game_.temp() / "config").string());
+        program_ = std::make_unique<ChildProcess>(args, environment);
+        return program_->started();
+    }
+    ChildProcess& program() { return *program_; }
 
     const DesktopSession& desktop() const { return desktop_; }
     const std::string& window() const { return window_; }
@@ -191,6 +197,19 @@ TEST(WindowEndToEnd, TheWindowAndItsNoticesCarryTheApplicationIdAsTheirClass) {
     }
 }
 
+TEST(WindowEndToEnd, AWindowManagerThatNeverMapsTheWindowDoesNotFreezeTheProgram) {
+    if (!toolsPresent(false)) GTEST_SKIP() << "Xvfb, xdotool, xprop and ImageMagick are needed";
+    WindowOnDesktop session(false);
+    const MapRequestSink manager(session.desktop().displayVariable().substr(std::string("DISPLAY=").size()));
+    ASSERT_TRUE(manager.holds());
+    ASSERT_TRUE(session.launch());
+    // Its window was made and asked to be shown; the program went on and still reads its events.
+    ASSERT_TRUE(waitFor([&] { return !session.desktop().windows("^Korvana$").empty(); }));
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    EXPECT_TRUE(session.program().running());
+    EXPECT_TRUE(session.program().endsWithin(std::chrono::seconds(5)));
+}
+
 TEST(WindowEndToEnd, ClicksOnTheRealWindowMountAPackage) {
     if (!toolsPresent(false)) GTEST_SKIP() << "Xvfb, xdotool, xprop and ImageMagick are needed";
     WindowOnDesktop session(false);
@@ -213,23 +232,14 @@ TEST(WindowUnderAWindowManager, AtScaleTwoTextIsDrawnSharpNotEnlarged) {
     constexpr int kCaptionX = 699, kCaptionY = 101, kCaptionW = 74, kCaptionH = 22;
     const GameFolderFixture scratch;
     const auto captionOf = [&](int scale, const std::filesystem::path& shot) {
-        // On a fresh clone the first window of this test has twice not shown within 30 s (and
-        // did not end on SIGTERM); the cause is not found yet. It is said, and a second start
-        // taken, so that the sharpness is still judged.
-        for (int attempt = 1; attempt <= 2; ++attempt) {
-            WindowOnDesktop session(true, scale);
-            if (!session.start()) {
-                std::fprintf(stderr, "the window at scale %d did not show (start %d)\n", scale, attempt);
-                continue;
-            }
-            session.click(80, 292);  // 工具
-            const ScreenRect rect = session.windowRect();
-            session.desktop().parkPointer();
-            session.desktop().screenshot(shot);
-            return greyPixels(shot, rect.x + kCaptionX * scale, rect.y + kCaptionY * scale, kCaptionW * scale,
-                              kCaptionH * scale);
-        }
-        return GreyRows{};
+        WindowOnDesktop session(true, scale);
+        if (!session.start()) return GreyRows{};
+        session.click(80, 292);  // 工具
+        const ScreenRect rect = session.windowRect();
+        session.desktop().parkPointer();
+        session.desktop().screenshot(shot);
+        return greyPixels(shot, rect.x + kCaptionX * scale, rect.y + kCaptionY * scale, kCaptionW * scale,
+                          kCaptionH * scale);
     };
     const auto single = captionOf(1, scratch.temp() / "single.png");
     const auto doubled = captionOf(2, scratch.temp() / "doubled.png");

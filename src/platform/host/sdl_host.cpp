@@ -256,8 +256,11 @@ protected:
     void nativeShow(WindowId window, bool visible) override {
         SDL_Window* native = nativeOf(window);
         if (!native) return;
-        if (visible) SDL_ShowWindow(native);
-        else SDL_HideWindow(native);
+        if (!visible) return SDL_HideWindow(native);
+        // SDL's own show waits for the window manager's map without end, and a map request
+        // that a window manager lost froze the whole program there. When the map is late, the
+        // window shows whenever it comes (SDL sees the map among its events).
+        if (mapWindowWithin(native, std::chrono::seconds(3)).value_or(true)) SDL_ShowWindow(native);
     }
     void nativeTitle(WindowId window, const std::string& title) override {
         if (SDL_Window* native = nativeOf(window)) {

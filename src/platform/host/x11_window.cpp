@@ -7,6 +7,7 @@
 #include <X11/extensions/shape.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace korvana {
@@ -66,6 +67,28 @@ void setRoundedShape(SDL_Window* window, int width, int height, int inset, int r
     XShapeCombineRectangles(display, xwindow, ShapeBounding, 0, 0, rows.data(),
                             static_cast<int>(rows.size()), ShapeSet, Unsorted);
     XFlush(display);
+}
+
+std::optional<bool> mapWindowWithin(SDL_Window* window, std::chrono::milliseconds limit) {
+    Display* display;
+    ::Window xwindow;
+    if (!x11Of(window, display, xwindow)) return std::nullopt;
+    const auto start = std::chrono::steady_clock::now();
+    auto requested = start;
+    XMapRaised(display, xwindow);
+    XFlush(display);
+    for (;;) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, xwindow, &attributes) && attributes.map_state != IsUnmapped) return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - start >= limit) return false;
+        if (now - requested >= std::chrono::seconds(1)) {
+            XMapRaised(display, xwindow);
+            XFlush(display);
+            requested = now;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 std::optional<std::string> x11Resource(const std::string& name) {
