@@ -253,14 +253,17 @@ protected:
         SDL_GetWindowSize(native, &w, &h);
         if (w != r.w || h != r.h) SDL_SetWindowSize(native, std::max(1, r.w), std::max(1, r.h));
     }
+    // SDL's show and restore wait for the window manager's map without end, and a map request
+    // that a window manager lost froze the whole program there. So the map comes first, bounded;
+    // when it is late, the window shows whenever it comes (SDL sees the map among its events).
+    static bool mappedInTime(SDL_Window* native) {
+        return mapWindowWithin(native, std::chrono::seconds(3)).value_or(true);
+    }
     void nativeShow(WindowId window, bool visible) override {
         SDL_Window* native = nativeOf(window);
         if (!native) return;
         if (!visible) return SDL_HideWindow(native);
-        // SDL's own show waits for the window manager's map without end, and a map request
-        // that a window manager lost froze the whole program there. When the map is late, the
-        // window shows whenever it comes (SDL sees the map among its events).
-        if (mapWindowWithin(native, std::chrono::seconds(3)).value_or(true)) SDL_ShowWindow(native);
+        if (mappedInTime(native)) SDL_ShowWindow(native);
     }
     void nativeTitle(WindowId window, const std::string& title) override {
         if (SDL_Window* native = nativeOf(window)) {
@@ -273,7 +276,7 @@ protected:
         return false;  // SDL_WINDOWEVENT_MINIMIZED tells when the window manager has done it
     }
     void nativeRestore(WindowId window) override {
-        if (SDL_Window* native = nativeOf(window)) SDL_RestoreWindow(native);
+        if (SDL_Window* native = nativeOf(window); native && mappedInTime(native)) SDL_RestoreWindow(native);
     }
     void nativeRaise(WindowId window) override {
         if (SDL_Window* native = nativeOf(window)) {
