@@ -46,12 +46,16 @@ std::string itemTextOf(std::string_view packageName) {
     return replaceAll(packageName, ".zip", "");
 }
 
-std::string LibraryIndex::readIndex(std::string_view section, std::string_view key) const {
+const IniDocument& LibraryIndex::document() const {
     if (!document_) {
         const auto path = gameFile(state_, kLibraryIndexPath);
         document_ = path ? IniDocument::read(*path) : IniDocument();
     }
-    return document_->get(section, key);
+    return *document_;
+}
+
+std::string LibraryIndex::readIndex(std::string_view section, std::string_view key) const {
+    return document().get(section, key);
 }
 
 IoResult LibraryIndex::written(IoResult result) const {
@@ -156,10 +160,7 @@ IoResult removeIndexEntry(WindowState& state, std::string_view name) {
 void loadLibraryAssignments(WindowState& state) {
     const LibraryIndex index(state);
     // Every entry needs a line of its own: a hand-edited count beyond that names nothing more.
-    const auto path = gameFile(state, kLibraryIndexPath);
-    const auto bytes = path ? readFile(*path) : std::nullopt;
-    const auto lines = bytes ? std::count(bytes->begin(), bytes->end(), '\n') + 1 : 0;
-    const int count = static_cast<int>(std::min<long>(index.entryCount(), lines));
+    const int count = static_cast<int>(std::min<std::size_t>(index.entryCount(), index.lineCount()));
     for (int i = 1; i <= count; ++i) {
         const std::string name = index.readIndex(kOrderSection, std::to_string(i));
         if (const AssignTarget* target = assignTargetByLabel(index.readIndex(kLabelSection, name)))

@@ -77,8 +77,10 @@ public:
     IoResult writeNoteTimes() const;
     // [n] n as a number; empty or unreadable counts as 0.
     int entryCount() const;
+    std::size_t lineCount() const { return document().lineCount(); }
 
 private:
+    const IniDocument& document() const;
     IoResult writePerRow(std::string_view section, int valueColumn) const;
     IoResult written(IoResult result) const;
     const WindowState& state_;

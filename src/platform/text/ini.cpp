@@ -95,17 +95,18 @@ std::string capValue(std::string_view value) {
 IniDocument::Index indexLines(const std::vector<Line>& lines) {
     IniDocument::Index index;
     index.keyLines.reserve(lines.size());
-    const std::string* section = nullptr;  // the section being read, when it is the first of its name
+    // The section being read, when it is the first of its name (map nodes stay where they are).
+    std::pair<const std::string, std::pair<std::size_t, std::size_t>>* section = nullptr;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (const auto name = sectionName(lines[i])) {
             const auto [at, first] = index.sections.try_emplace(asciiLowerCopy(*name), i, i);
-            section = first ? &at->first : nullptr;
+            section = first ? &*at : nullptr;
             continue;
         }
         if (!section) continue;
-        if (!trimBlanks(lines[i].raw).empty()) index.sections[*section].second = i;
+        if (!trimBlanks(lines[i].raw).empty()) section->second.second = i;
         if (const auto kv = keyValue(lines[i]))
-            index.keyLines.try_emplace(IniDocument::indexKey(*section, asciiLowerCopy(kv->first)), i);
+            index.keyLines.try_emplace(IniDocument::indexKey(section->first, kv->first), i);
     }
     return index;
 }

@@ -28,6 +28,7 @@ public:
     static IniDocument read(const FilePath& file, IoResult* result = nullptr);
     static IniDocument parse(std::string_view bytes);
     std::string get(std::string_view section, std::string_view key) const;
+    std::size_t lineCount() const { return lines_.size(); }
 
     struct Line {
         std::string raw;   // the GBK bytes as they stand in the file, without the line break
