@@ -80,20 +80,11 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::vect
 // A program that does not end within 10 s of SIGTERM is killed, and said so: a stuck program
 // must not hold the whole test run until its time-out.
 ChildProcess::~ChildProcess() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (waitpid(pid_, nullptr, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            continue;
-        }
-        std::fprintf(stderr, "process %d did not end within 10 s of SIGTERM: killed\n", static_cast<int>(pid_));
-        printThreads(pid_);
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        break;
-    }
+    if (endsWithin(std::chrono::seconds(10))) return;
+    std::fprintf(stderr, "process %d did not end within 10 s of SIGTERM: killed\n", static_cast<int>(pid_));
+    printThreads(pid_);
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
 }
 
 bool ChildProcess::running() {
