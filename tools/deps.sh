@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for the given purpose (build, run or test).
 # Sourced by run.sh and test.sh; as root it installs, otherwise it prints the command and stops.
-korvana_packages_build="cmake ninja-build g++ pkg-config libsdl2-dev libcairo2-dev libpango1.0-dev
+korvana_packages_build="cmake ninja-build g++ ccache pkg-config libsdl2-dev libcairo2-dev libpango1.0-dev
   libcurl4-openssl-dev libarchive-dev zlib1g-dev libstb-dev libssl-dev libpcre2-dev
   libgtest-dev libgmock-dev fonts-wqy-microhei ca-certificates libx11-dev libxext-dev libyaml-cpp-dev"
 korvana_packages_run="zenity"

@@ -1,6 +1,7 @@
 #include "app/window_fixture.h"
 
 #include "app/window/control_table.h"
+#include "support/build_paths.h"
 
 namespace korvana::test {
 
@@ -50,7 +51,7 @@ void MainWindowTest::open(bool withGameFolder) {
     options.notice = drawnNotices ? nullptr : &notice;
     options.demo = demo;
     options.showEffect = 0;
-    options.program = KORVANA_BINARY;  // not the test program: its commands write the diagnostics
+    options.program = korvana::test::builtProgram();  // not the test program: its commands write the diagnostics
     host->setScale(scale);
     window = std::make_unique<MainWindow>(*host, std::move(options));
     ASSERT_TRUE(window->open());

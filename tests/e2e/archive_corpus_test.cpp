@@ -9,6 +9,7 @@
 
 #include "platform/text/codepage.h"
 #include "platform/text/text.h"
+#include "support/build_paths.h"
 #include "support/game_fixture.h"
 #include "support/run_program.h"
 
@@ -27,7 +28,7 @@ class ArchiveCorpus : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         corpus_ = new test::TempDir();
-        shell("python3 " KORVANA_SOURCE_DIR "/tests/e2e/make_zip_corpus.py " + quoted(corpus_->path()));
+        shell(std::string("python3 ") + korvana::test::sourceFolder() + "/tests/e2e/make_zip_corpus.py " + quoted(corpus_->path()));
     }
     static void TearDownTestSuite() {
         delete corpus_;

@@ -13,6 +13,7 @@
 #include "net/player_query.h"
 #include "platform/desktop/process.h"
 #include "platform/text/ini.h"
+#include "support/build_paths.h"
 #include "support/game_fixture.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -20,7 +21,7 @@
 namespace korvana {
 namespace {
 
-const std::filesystem::path kDist = std::filesystem::path(KORVANA_SOURCE_DIR) / "dist";
+const std::filesystem::path kDist = std::filesystem::path(korvana::test::sourceFolder()) / "dist";
 
 // The words of `local NAME="..."` in the completion script.
 std::set<std::string> completionWords(const std::string& script, const std::string& name) {
@@ -90,7 +91,7 @@ std::vector<std::string> completionsFor(const std::vector<std::string>& words, c
         "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
     std::vector<std::string> argv = {"env"};
     argv.insert(argv.end(), environment.begin(), environment.end());
-    argv.insert(argv.end(), {"bash", "-c", script, "bash", (kDist / "korvana.bash-completion").string(), KORVANA_BINARY});
+    argv.insert(argv.end(), {"bash", "-c", script, "bash", (kDist / "korvana.bash-completion").string(), korvana::test::builtProgram()});
     argv.insert(argv.end(), words.begin(), words.end());
     const ProcessOutput output = runAndCapture(argv);
     EXPECT_EQ(output.exitStatus, 0) << output.standardOutput;

@@ -15,6 +15,7 @@
 
 #include "e2e/desktop_session.h"
 #include "e2e/map_request_sink.h"
+#include "support/build_paths.h"
 #include "support/game_fixture.h"
 #include "support/text_sharpness.h"
 #include "support/python_zip.h"
@@ -60,7 +61,7 @@ public:
     }
     bool launch(bool demo = false, std::vector<std::string> environment = {}) {
         if (!desktop_.ready()) return false;
-        std::vector<std::string> args = {KORVANA_BINARY, "--config", settingsPath().string()};
+        std::vector<std::string> args = {korvana::test::builtProgram(), "--config", settingsPath().string()};
         if (demo) args.emplace_back("--demo");
         else args.insert(args.end(), {"--game", game_.root().string()});
         if (scale_ != 1) args.insert(args.end(), {"--scale", std::to_string(scale_)});

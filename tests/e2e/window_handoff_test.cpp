@@ -2,6 +2,7 @@
 // korvana-window, which it finds beside itself (as built) or in ../libexec/korvana (as installed).
 #include <gtest/gtest.h>
 
+#include "support/build_paths.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -11,7 +12,7 @@ namespace {
 using test::ProgramRun;
 using test::TempDir;
 
-const std::filesystem::path kBuiltProgram = KORVANA_BINARY;
+const std::filesystem::path kBuiltProgram = korvana::test::builtProgram();
 const std::filesystem::path kBuiltWindowProgram = kBuiltProgram.parent_path() / "korvana-window";
 
 // The shared objects the dynamic loader would load for the program (it lists them and stops).

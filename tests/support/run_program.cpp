@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "support/build_paths.h"
 #include "support/temp_dir.h"
 
 namespace korvana::test {
@@ -41,7 +42,7 @@ ProgramRun runShell(const std::string& command, const TempDir& dir) {
 
 ProgramRun runKorvana(const std::vector<std::string>& args, const std::vector<std::string>& environment,
                       const std::filesystem::path& workingFolder) {
-    return runProgram(KORVANA_BINARY, args, environment, workingFolder);
+    return runProgram(korvana::test::builtProgram(), args, environment, workingFolder);
 }
 
 ProgramRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
@@ -58,7 +59,7 @@ ProgramRun runKorvanaOnTerminal(const std::vector<std::string>& args, const std:
     TempDir dir;
     writeBytes(dir / "in", input);
     // -e: script exits with the program's status; -q: without its own start and end lines.
-    const std::string command = "script -qec " + quoted(commandText(KORVANA_BINARY, args, environment)) + " /dev/null <" +
+    const std::string command = "script -qec " + quoted(commandText(korvana::test::builtProgram(), args, environment)) + " /dev/null <" +
                                 quoted((dir / "in").string()) + " >" + quoted((dir / "out").string()) + " 2>" +
                                 quoted((dir / "err").string());
     return runShell(command, dir);
@@ -72,7 +73,7 @@ pid_t endedProcess() {
 }
 
 pid_t startKorvana(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
-    std::vector<std::string> words = {KORVANA_BINARY};
+    std::vector<std::string> words = {korvana::test::builtProgram()};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
