@@ -77,7 +77,7 @@ TEST_F(CliCheck, EveryByteOfTheGamesLinesSurvivesCheckRepairMountUnmountAndResto
     EXPECT_NE(found.out.find("发现 1 个问题"), std::string::npos) << found.out;
     const ProgramRun repaired = korvana({"check", "--repair"});
     EXPECT_EQ(repaired.exitStatus, 0) << repaired.out << repaired.err;
-    EXPECT_EQ(game.resourceList(), gameLines + "\r\nKorvana\\kvui.zip");
+    EXPECT_EQ(game.resourceList(), gameLines + "\r\nKorvana\\kvui.zip\r\n");
     const ProgramRun clean = korvana({"check"});
     EXPECT_EQ(clean.exitStatus, 0) << clean.out;
 
