@@ -6,7 +6,8 @@
 // 3. a package of 1,000,000 entries: `korvana library add`, then, mounted, `korvana conflicts`
 //    and `korvana check` (each under 2 s and 200 MB).
 // Wall time and peak resident memory (the child's ru_maxrss) of each run; exits with 1 when a
-// run misses its goal or fails.
+// run misses its goal or fails. The folders are made in forked children: a child spawned from
+// here starts its peak at this process's peak, which must stay small.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,17 @@ Measured runProgram(std::vector<std::string> words) {
     measured.megabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
     measured.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return measured;
+}
+
+// Runs make in a child of its own, so that what it allocates never counts for this process.
+void inChild(const std::function<void()>& make) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        make();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
 }
 
 fs::path makeGameFolder(const fs::path& root, const std::string& list) {
@@ -96,23 +109,25 @@ int main(int argc, char** argv) {
     };
     bool met = true;
 
-    const fs::path million = makeGameFolder(work / "million", missingArchives(1000000, 0));
+    const fs::path million = work / "million";
+    inChild([&] { makeGameFolder(million, missingArchives(1000000, 0)); });
     met &= report({"check, 1,000,000 missing game archives", 5, 300}, korvana(million, {"check"}), 1);
     fs::remove_all(million);
 
-    const fs::path large = makeGameFolder(work / "large", missingArchives(0, 200u << 20));
+    const fs::path large = work / "large";
+    inChild([&] { makeGameFolder(large, missingArchives(0, 200u << 20)); });
     std::printf("(the 200 MB list: %ju bytes)\n", static_cast<std::uintmax_t>(fs::file_size(large / "Game" / "ClientZips.txt")));
     met &= report({"check, a 200 MB list of missing game archives", 10, 1024}, korvana(large, {"check"}), 1);
     fs::remove_all(large);
 
     const fs::path game = makeGameFolder(work / "package", "Aatrox.zip\r\nYasuo.zip\r\n");
-    {
+    inChild([&] {
         std::vector<ZipMember> members;
         members.reserve(1000000);
         for (int i = 0; i < 1000000; ++i)
             members.push_back({"DATA/Characters/Skin" + std::to_string(i / 1000) + "/file" + std::to_string(i) + ".dds", "x"});
         writeFileAtomic(work / "大包.zip", zipArchive(members));
-    }
+    });
     std::printf("(the package: %ju bytes)\n", static_cast<std::uintmax_t>(fs::file_size(work / "大包.zip")));
     met &= report({"library add, a package of 1,000,000 entries", 2, 200},
                   korvana(game, {"library", "add", (work / "大包.zip").string()}), 0);
