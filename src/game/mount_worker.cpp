@@ -115,6 +115,7 @@ void extractItem(WindowState& state, Notice& notice, const Category& category, c
     std::optional<FolderLock> lock;
     if (category.name == "大厅修改") {
         lock.emplace(gameRoot(state));
+        if (auto r = lock->status(); !r) return tellFailure(notice, failureReason("无法解压美化包", r));
         lobby.emplace(state);
         if (auto r = lobby->setAside(); !r) return tellFailure(notice, failureReason("无法删除大厅文件", r));
     }
@@ -202,7 +203,8 @@ void mountCategoryItem(WindowState& state, Notice& notice, DownloadRequester& do
         return askForDownload(state, notice, downloads, *category, item);
     }
 
-    deleteFile(*gameFile(state, kDownloadTargetPath));
+    // A download that is still running holds its file: only a leftover goes.
+    removeUnheldFile(*gameFile(state, kDownloadTargetPath));
     if (item.empty()) return tell(notice, kNoItemChosenText, NoticeIcon::Warning);
     if (!listKind) return extractItem(state, notice, *category, *package);
     mountListItem(state, notice, *category, *package, mountedFolder, nameOf);

@@ -1,8 +1,8 @@
 #include "game/package_contents.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "game/game_root.h"
@@ -62,6 +62,15 @@ void foldInto(std::string& folded, std::string_view name) {
     }
 }
 
+std::uint64_t hashOf(std::string_view text) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
 }  // namespace
 
 std::string foldedGamePath(std::string_view name) {
@@ -71,42 +80,54 @@ std::string foldedGamePath(std::string_view name) {
 }
 
 std::vector<ConflictGroup> findConflicts(const std::vector<NamedPackage>& packagesInListOrder) {
-    // Most paths have one holder: the others are kept apart, so that only a shared path allocates.
-    struct Holders {
-        int first = -1;
-        std::vector<int> others;
-        const std::string* spelled = nullptr;
+    // Every file as the hash of its folded path, sorted: only paths whose hash more than one
+    // package holds are folded again and compared whole, so a package of a million files costs
+    // 16 bytes a file rather than a table of its paths.
+    struct Held {
+        std::uint64_t hash;
+        std::uint32_t package;
+        std::uint32_t file;
+        auto operator<=>(const Held&) const = default;
     };
+    if (packagesInListOrder.size() < 2) return {};
     std::size_t total = 0;
     for (const NamedPackage& package : packagesInListOrder) total += package.files.size();
-    std::unordered_map<std::string, Holders> byPath;
-    byPath.reserve(total);
+    std::vector<Held> held;
+    held.reserve(total);
     std::string folded;
-    for (std::size_t i = 0; i < packagesInListOrder.size(); ++i) {
-        const int package = static_cast<int>(i);
-        for (const PackageFile& file : packagesInListOrder[i].files) {
-            foldInto(folded, file.name);
-            Holders& holders = byPath.try_emplace(folded).first->second;
-            if (holders.first < 0) {
-                holders.first = package;
-                holders.spelled = &file.name;
-            } else if (holders.first != package && (holders.others.empty() || holders.others.back() != package)) {
-                // A package that names a path twice holds it once.
-                holders.others.push_back(package);
-            }
+    for (std::size_t p = 0; p < packagesInListOrder.size(); ++p) {
+        const std::vector<PackageFile>& files = packagesInListOrder[p].files;
+        for (std::size_t f = 0; f < files.size(); ++f) {
+            foldInto(folded, files[f].name);
+            held.push_back({hashOf(folded), static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(f)});
         }
     }
-    std::map<std::vector<int>, std::vector<std::string>> groups;
-    for (const auto& [path, holders] : byPath) {
-        if (holders.others.empty()) continue;
-        std::vector<int> packages = {holders.first};
-        packages.insert(packages.end(), holders.others.begin(), holders.others.end());
-        groups[packages].push_back(*holders.spelled);
+    std::sort(held.begin(), held.end());
+    const auto fileOf = [&](const Held& h) -> const std::string& {
+        return packagesInListOrder[h.package].files[h.file].name;
+    };
+    std::map<std::vector<std::uint32_t>, std::vector<std::string>> groups;
+    for (std::size_t run = 0; run < held.size();) {
+        std::size_t end = run + 1;
+        while (end < held.size() && held[end].hash == held[run].hash) ++end;
+        if (held[end - 1].package != held[run].package) {
+            // One hash, perhaps several paths: grouped by the path itself, in package then file order.
+            std::map<std::string, std::pair<std::vector<std::uint32_t>, const std::string*>> paths;
+            for (std::size_t i = run; i < end; ++i) {
+                auto& [packages, spelled] = paths[foldedGamePath(fileOf(held[i]))];
+                if (packages.empty()) spelled = &fileOf(held[i]);
+                // A package that names a path twice holds it once.
+                if (packages.empty() || packages.back() != held[i].package) packages.push_back(held[i].package);
+            }
+            for (auto& [path, holders] : paths)
+                if (holders.first.size() > 1) groups[holders.first].push_back(*holders.second);
+        }
+        run = end;
     }
     std::vector<ConflictGroup> result;
     for (auto& [packages, paths] : groups) {
         ConflictGroup group;
-        for (const int package : packages) group.packages.push_back(packagesInListOrder[static_cast<std::size_t>(package)].label);
+        for (const std::uint32_t package : packages) group.packages.push_back(packagesInListOrder[package].label);
         std::sort(paths.begin(), paths.end());
         group.paths = std::move(paths);
         result.push_back(std::move(group));
@@ -132,18 +153,18 @@ std::vector<NamedPackage> mountedPackages(const WindowState& state, const Packag
     const auto list = gameFile(state, kResourceListPath);
     const auto text = list ? readFile(*list) : std::nullopt;
     if (!text) return packages;
-    const std::string listed = text->substr(0, text->find('\0'));
-    for (const std::string_view line : splitLines(listed)) {
+    // Every byte of the list counts, as for the edits.
+    forEachListLine(*text, [&](std::string_view line) {
         const auto fileName = programFileOf(line);
-        if (!fileName) continue;
+        if (!fileName) return;
         const auto file = gameFile(state, "\\Game\\Korvana\\" + *fileName);
         auto files = file ? packageFiles(*file) : std::nullopt;
-        if (!files) continue;
+        if (!files) return;
         std::string label = nameOf ? nameOf(line) : std::string();
         if (label.empty()) label = builtInEntryName(line);
         if (label.empty()) label = *fileName;
         packages.push_back({std::move(label), std::move(*files), std::string(line)});
-    }
+    });
     return packages;
 }
 

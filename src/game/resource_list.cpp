@@ -1,5 +1,6 @@
 #include "game/resource_list.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "game/game_root.h"
@@ -8,7 +9,7 @@
 
 namespace korvana {
 
-std::string removeEntryLines(std::string_view text, std::string_view entry) {
+std::string removeLinesWhere(std::string_view text, const std::function<bool(std::string_view)>& drop) {
     std::string out;
     out.reserve(text.size());
     size_t start = 0;
@@ -22,7 +23,7 @@ std::string removeEntryLines(std::string_view text, std::string_view entry) {
             line.remove_suffix(1);
             lineBreak = "\r";
         }
-        if (!equalsIgnoringCase(line, entry)) out.append(line);
+        if (!drop(line)) out.append(line);
         out.append(lineBreak);
         if (last) break;
         out.push_back('\n');
@@ -31,9 +32,30 @@ std::string removeEntryLines(std::string_view text, std::string_view entry) {
     return out;
 }
 
+std::string removeEntryLines(std::string_view text, std::string_view entry) {
+    return removeLinesWhere(text, [entry](std::string_view line) { return equalsIgnoringCase(line, entry); });
+}
+
+// One pass: a run of CR LF pairs keeps its first pair, which is what replacing pairs of pairs
+// until none is left comes to.
 std::string squeezeBlankLineText(std::string_view text) {
-    std::string out(text);
-    while (out.find("\r\n\r\n") != std::string::npos) out = replaceAll(out, "\r\n\r\n", "\r\n");
+    std::string out;
+    out.reserve(text.size());
+    bool afterPair = false;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text.compare(i, 2, "\r\n") == 0) {
+            if (!afterPair) out.append("\r\n");
+            afterPair = true;
+            i += 2;
+            continue;
+        }
+        // Up to the next carriage return in one append.
+        const std::size_t next = std::min(text.find('\r', i + 1), text.size());
+        out.append(text.substr(i, next - i));
+        afterPair = false;
+        i = next;
+    }
     return out;
 }
 
@@ -66,6 +88,7 @@ void squeezeBlankLines(WindowState& state) {
 
 IoResult rebuildResourceList(WindowState& state) {
     const FolderLock lock(gameRoot(state));
+    if (auto r = lock.status(); !r) return r;
     if (auto r = loadResourceList(state); !r) return r;
     for (const char* entry : kBuiltInEntries) removeResourceEntry(state, entry);
     std::string text = state.ClientZips配置.get();
@@ -77,6 +100,7 @@ IoResult rebuildResourceList(WindowState& state) {
 
 IoResult addResourceEntry(WindowState& state, std::string_view entry) {
     const FolderLock lock(gameRoot(state));
+    if (auto r = lock.status(); !r) return r;
     if (auto r = loadResourceList(state); !r) return r;
     removeResourceEntry(state, entry);
     state.ClientZips配置.set(state.ClientZips配置.get() + "\r\n" + std::string(entry));
@@ -86,6 +110,7 @@ IoResult addResourceEntry(WindowState& state, std::string_view entry) {
 
 IoResult dropResourceEntry(WindowState& state, std::string_view entry) {
     const FolderLock lock(gameRoot(state));
+    if (auto r = lock.status(); !r) return r;
     if (auto r = loadResourceList(state); !r) return r;
     removeResourceEntry(state, entry);
     squeezeBlankLines(state);

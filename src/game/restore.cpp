@@ -73,6 +73,7 @@ void restoreInitialConfiguration(WindowState& state, Notice& notice) {
     const auto fail = [&](std::string_view what, IoResult r) {
         tell(notice, kRestoreFailedPrefix + failureReason(what, r), NoticeIcon::Error);
     };
+    if (auto r = lock.status(); !r) return fail("游戏文件夹", r);
     // The list is written first: when it fails, into.ini and the mounted files still agree with it.
     if (onlyOurs) {
         if (auto r = cleanProgramEntries(state); !r) return fail("无法写入资源列表", r);

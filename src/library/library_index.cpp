@@ -70,7 +70,7 @@ IoResult LibraryIndex::writeIndex(std::string_view section, std::string_view key
     return written(iniWrite(*path, section, key, value));
 }
 
-IoResult LibraryIndex::writeEntryOrder() const {
+IoResult LibraryIndex::writeEntryOrder(std::span<const IniEntry> erasures) const {
     const auto path = gameFile(state_, kLibraryIndexPath);
     if (!path) return IoResult::fail(ENOENT);
     const ListRows& rows = state_.libraryList;
@@ -79,6 +79,7 @@ IoResult LibraryIndex::writeEntryOrder() const {
     for (int row = 1; row <= count; ++row)
         entries.push_back({kOrderSection, std::to_string(row), rows.cell(row, kNameColumn)});
     entries.push_back({kCountSection, "n", std::to_string(count)});
+    entries.insert(entries.end(), erasures.begin(), erasures.end());
     return written(iniWriteAll(*path, entries));
 }
 
@@ -107,6 +108,13 @@ int LibraryIndex::entryCount() const {
     if (error != std::errc() || count < 0) return 0;
     (void)end;
     return count;
+}
+
+std::vector<IniEntry> packageKeyErasures(std::string_view name) {
+    std::vector<IniEntry> erasures;
+    for (const char* section : {kStateSection, kLabelSection, kNoteTimeSection, kStoredNameSection})
+        erasures.push_back(iniErasure(section, name));
+    return erasures;
 }
 
 void loadLibraryList(WindowState& state) {
@@ -149,12 +157,20 @@ IoResult removeIndexEntry(WindowState& state, std::string_view name) {
     const FolderLock lock(gameRoot(state));
     reloadLibraryList(state);
     ListRows& rows = state.libraryList;
+    const int before = rows.rowCount();
     for (int row = 1; row <= rows.rowCount(); ++row)
         if (rows.cell(row, kNameColumn) == name) {
             rows.deleteRow(row);
             break;
         }
-    return LibraryIndex(state).writeEntryOrder();
+    // Its keys stay while another row shares them (names compare without letter case there).
+    bool shared = false;
+    for (int row = 1; row <= rows.rowCount(); ++row) shared = shared || equalsIgnoringCase(rows.cell(row, kNameColumn), name);
+    std::vector<IniEntry> erasures;
+    if (!shared && rows.rowCount() < before && isStorableKey(name)) erasures = packageKeyErasures(name);
+    // The order's last slot is free now.
+    if (rows.rowCount() < before) erasures.push_back(iniErasure(kOrderSection, std::to_string(before)));
+    return LibraryIndex(state).writeEntryOrder(erasures);
 }
 
 void loadLibraryAssignments(WindowState& state) {

@@ -2,8 +2,10 @@
 // The library index "\Date\add\add.ini" and the rows of libraryList derived from it.
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/fs/files.h"
 #include "platform/text/ini.h"
@@ -69,8 +71,9 @@ public:
 
     std::string readIndex(std::string_view section, std::string_view key) const;
     IoResult writeIndex(std::string_view section, std::string_view key, std::string_view value) const;
-    // [add] i = column 1 of row i for every row, then [n] n = the row count.
-    IoResult writeEntryOrder() const;
+    // [add] i = column 1 of row i for every row, then [n] n = the row count; then, in the same
+    // replacement of the file, the erasures.
+    IoResult writeEntryOrder(std::span<const IniEntry> erasures = {}) const;
     // [in] (column 1 of row i) = column 4 of row i, for every row whose name can be a key.
     IoResult writeCategories() const;
     // [time] (column 1 of row i) = column 5 of row i, likewise.
@@ -86,6 +89,10 @@ private:
     const WindowState& state_;
     mutable std::optional<IniDocument> document_;
 };
+
+// Deletes the keys of a package that has left the index (state, category, note time, stored
+// name): a package added again under its name starts afresh.
+std::vector<IniEntry> packageKeyErasures(std::string_view name);
 
 // Fills libraryList from the index, stopping at the first entry without a valid state code.
 void loadLibraryList(WindowState& state);

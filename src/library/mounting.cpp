@@ -119,7 +119,8 @@ void mountLibraryPackage(WindowState& state, LibraryServices& services) {
     if (!folder) return tell(notice, std::string(kMountFailedPrefix) + kNoGameFolderText, NoticeIcon::Error);
     // The list and the index change under one hold of the game folder.
     const FolderLock lock(gameRoot(state));
-    IoResult result = makeFolders(*folder);
+    IoResult result = lock.status();
+    if (result) result = makeFolders(*folder);
     if (result) result = copyPackage(libraryPackage(state, name), pathIn(state, kLibraryMountedFolder, *stored));
     if (result) result = addResourceEntry(state, entryOf(*stored));
     if (result) {
@@ -152,7 +153,8 @@ bool unmountLibraryPackage(WindowState& state, LibraryServices& services) {
     const auto stored = storedNameOf(state, notice, name);
     if (!stored) return false;
     const FolderLock lock(gameRoot(state));
-    IoResult result = dropMountedCopy(state, *stored);
+    IoResult result = lock.status();
+    if (result) result = dropMountedCopy(state, *stored);
     if (result) result = LibraryIndex(state).writeIndex(kStateSection, name, kStateInLibrary);
     if (!result) {
         tellFailure(notice, kUnmountFailedPrefix, result);

@@ -1,6 +1,7 @@
 #include "library/state_check.h"
 
 #include <algorithm>
+#include <map>
 
 #include "game/failure_text.h"
 #include "game/game_root.h"
@@ -30,6 +31,44 @@ std::string cappedLines(const std::vector<std::string>& lines, std::size_t limit
 }
 
 std::string findingLine(const Finding& finding) { return "- " + finding.text + " → " + finding.repairText; }
+
+constexpr std::size_t kSameKindShown = 5;
+
+// What findings of a kind are about, for the line that counts those not shown.
+const char* kindLabel(FindingKind kind) {
+    switch (kind) {
+        case FindingKind::LostListing: return "资源列表中缺少的行";
+        case FindingKind::BrokenMountedFile: return "无法使用的已挂载文件";
+        case FindingKind::DanglingLine: return "指向无效文件的行";
+        case FindingKind::OrphanFile: return "不再使用的文件";
+        case FindingKind::IndexEntryWithoutFile: return "缺少文件的索引项";
+        case FindingKind::FileWithoutIndexEntry: return "不在索引中的文件";
+        case FindingKind::TornIndexEntry: return "不完整的索引项";
+        case FindingKind::Leftover: return "临时文件";
+        case FindingKind::GameArchiveMissing: return "缺少的游戏文件";
+    }
+    return "";
+}
+
+// The first few findings of each kind, then one line that counts the rest of that kind.
+std::vector<std::string> groupedFindingLines(const std::vector<Finding>& findings) {
+    std::vector<std::string> lines;
+    std::map<FindingKind, std::pair<std::size_t, std::size_t>> seen;  // kind → count, its summary line
+    for (const Finding& finding : findings) {
+        auto& [count, summary] = seen[finding.kind];
+        if (++count <= kSameKindShown) {
+            lines.push_back(findingLine(finding));
+        } else if (count == kSameKindShown + 1) {
+            summary = lines.size();
+            lines.emplace_back();
+        }
+    }
+    for (const auto& [kind, counted] : seen)
+        if (counted.first > kSameKindShown)
+            lines[counted.second] = "- 另有 " + std::to_string(counted.first - kSameKindShown) + " 个同类问题（" +
+                                    kindLabel(kind) + "）";
+    return lines;
+}
 
 IoResult applyRepair(const WindowState& state, const RepairActions& actions, bool removeFiles, std::string& failedStep) {
     const auto step = [&failedStep](const char* what, IoResult result) {
@@ -71,9 +110,7 @@ std::string stateCheckReport(const StateCheck& check, std::size_t linesPerSectio
         text += "没有发现问题";
     } else {
         text += "发现 " + std::to_string(check.findings.size()) + " 个问题：";
-        std::vector<std::string> lines;
-        for (const Finding& finding : check.findings) lines.push_back(findingLine(finding));
-        text += cappedLines(lines, linesPerSection, " 个问题");
+        text += cappedLines(groupedFindingLines(check.findings), linesPerSection, " 行");
     }
     if (check.conflicts.empty()) return text;
     text += "\r\n已挂载的美化包中有相同的文件（游戏按资源列表的顺序读取它们）：";
@@ -92,6 +129,7 @@ std::string stateCheckReport(const StateCheck& check, std::size_t linesPerSectio
 void repairGameState(WindowState& state, Notice& notice) {
     if (gameRoot(state).empty()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
     const FolderLock lock(gameRoot(state));
+    if (auto r = lock.status(); !r) return tell(notice, "修复失败：" + failureReason("游戏文件夹", r), NoticeIcon::Error);
     const StateSurvey survey = surveyGameState(state);
     if (!survey.check.repairable()) return tell(notice, "没有需要修复的问题", NoticeIcon::Information);
     const RepairActions& actions = survey.actions;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -58,6 +59,67 @@ private:
     std::unordered_map<std::string, PackageRead> reads_;
 };
 
+constexpr std::size_t kExamplesShown = 3;
+
+// A name folded to lower case, hashed: a million names are counted without a copy of each.
+std::uint64_t foldedHash(std::string_view text) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// Whether the files that game lines name exist, each folder on the way listed once: a name that
+// no entry of its folder matches in any letter case is missing without a look-up of its own.
+// Anything less plain (a link, names that differ in case only, a folder that cannot be listed)
+// is asked of the file system as every other game path is.
+class GameFilePresence {
+public:
+    explicit GameFilePresence(const WindowState& state) : state_(state) {}
+
+    bool exists(std::string_view line, const std::vector<std::string_view>& parts) {
+        std::string folder = "\\Game";
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const Listing& listing = listingOf(folder);
+            if (!listing.readable) break;
+            const auto found = listing.entries.find(asciiLowerCopy(parts[i]));
+            if (found == listing.entries.end()) return false;
+            const bool last = i + 1 == parts.size();
+            if (last && found->second == Kind::RegularFile) return true;
+            if (last || found->second != Kind::Folder) break;
+            folder += "\\" + std::string(parts[i]);
+        }
+        return gameFileExists(state_, "\\Game\\" + std::string(line));
+    }
+
+private:
+    enum class Kind { RegularFile, Folder, Other };
+    struct Listing {
+        bool readable = false;
+        std::unordered_map<std::string, Kind> entries;  // by lower-case name
+    };
+
+    const Listing& listingOf(const std::string& folder) {
+        auto [it, inserted] = listings_.try_emplace(asciiLowerCopy(folder));
+        if (!inserted) return it->second;
+        const auto path = gameFile(state_, folder);
+        const auto entries = path ? listFolder(*path) : std::nullopt;
+        if (!entries) return it->second;
+        it->second.readable = true;
+        for (const FolderEntry& entry : *entries) {
+            const Kind kind = entry.regular ? Kind::RegularFile : entry.folder ? Kind::Folder : Kind::Other;
+            const auto [at, fresh] = it->second.entries.try_emplace(asciiLowerCopy(entry.name), kind);
+            if (!fresh) at->second = Kind::Other;
+        }
+        return it->second;
+    }
+
+    const WindowState& state_;
+    std::unordered_map<std::string, Listing> listings_;  // by lower-case game path
+};
+
 std::string programEntry(std::string_view fileName) { return kProgramEntryPrefix + std::string(fileName); }
 
 // Entries 1 to n of the index; a hand-edited count beyond its lines names nothing more.
@@ -96,14 +158,18 @@ private:
     bool listed(std::string_view entry) const { return listedLines_.count(asciiLowerCopy(entry)) > 0; }
     RepairActions& actions() { return result_.actions; }
 
+    // The list is bytes: every byte is kept, as the edits keep it.
     void readList() {
         const auto path = gameFile(state_, kResourceListPath);
-        const auto bytes = path ? readFile(*path) : std::nullopt;
-        listText_ = bytes ? bytes->substr(0, bytes->find('\0')) : std::string();
-        for (const std::string_view line : splitLines(listText_)) {
+        auto bytes = path ? readFile(*path) : std::nullopt;
+        listText_ = bytes ? std::move(*bytes) : std::string();
+        finalList_ = listText_;
+        // Only the program's lines are looked up: the game's may be millions.
+        forEachListLine(listText_, [this](std::string_view line) {
+            if (!startsWithIgnoringCase(line, kProgramEntryPrefix)) return;
             listedLines_.insert(asciiLowerCopy(line));
             listHadProgramLines_ = listHadProgramLines_ || programFileOf(line).has_value();
-        }
+        });
     }
 
     void surveyCategories() {
@@ -155,6 +221,7 @@ private:
     void surveyLibrary() {
         const LibraryIndex index(state_);
         const int count = entryCountOf(state_, index);
+        indexCount_ = count;
         for (int i = 1; i <= count; ++i) {
             const std::string name = index.readIndex(kOrderSection, std::to_string(i));
             if (name.empty()) {
@@ -164,7 +231,10 @@ private:
                 continue;
             }
             // A name no file can have is not ours to touch; it stays as it is.
-            if (isUsableName(name) && !surveyLibraryEntry(index, name)) continue;
+            if (isUsableName(name) && !surveyLibraryEntry(index, name)) {
+                departed_.push_back(name);
+                continue;
+            }
             order_.push_back(name);
         }
     }
@@ -270,13 +340,12 @@ private:
 
     // Program lines that neither a category nor a library entry records.
     void surveyUnrecordedLines() {
-        for (const std::string_view line : splitLines(listText_)) {
+        forEachListLine(listText_, [this](std::string_view line) {
             const auto file = programFileOf(line);
-            if (!file || !builtInEntryName(line).empty() || handledLines_.count(asciiLowerCopy(line))) continue;
-            handledLines_.insert(asciiLowerCopy(line));
+            if (!file || !builtInEntryName(line).empty() || !handledLines_.insert(asciiLowerCopy(line)).second) return;
             const FileState state = reads_.at("\\Game\\" + std::string(line)).state;
             if (state != FileState::Readable) dropDangling(std::string(line), state);
-        }
+        });
     }
 
     void surveyLibraryFiles() {
@@ -312,6 +381,15 @@ private:
         for (const std::string& name : added) writes.push_back({kStateSection, name, kStateInLibrary});
         for (std::size_t i = 0; i < order_.size(); ++i) writes.push_back({kOrderSection, std::to_string(i + 1), order_[i]});
         writes.push_back({kCountSection, "n", std::to_string(order_.size())});
+        for (std::size_t i = order_.size() + 1; i <= static_cast<std::size_t>(indexCount_); ++i)
+            writes.push_back(iniErasure(kOrderSection, std::to_string(i)));
+        // An entry that leaves takes its keys along (after any write of them above), unless a
+        // name left in the order shares them.
+        std::unordered_set<std::string> kept;
+        for (const std::string& name : order_) kept.insert(asciiLowerCopy(name));
+        for (const std::string& name : departed_)
+            if (!kept.count(asciiLowerCopy(name)) && isStorableKey(name))
+                for (IniEntry& erasure : packageKeyErasures(name)) writes.push_back(std::move(erasure));
     }
 
     void remove(FindingKind kind, const std::string& text, const std::string& relative) {
@@ -323,23 +401,28 @@ private:
     // lost library lines after the others, the categories last in their fixed order (as every
     // mount of a category lists them).
     void composeList() {
-        finalList_ = listText_;
         if (!listTouched_) return;
-        std::string text = listText_;
-        for (const char* entry : kBuiltInEntries) text = removeEntryLines(text, entry);
-        for (const std::string& line : droppedLines_) text = removeEntryLines(text, line);
+        // Every dropped line is one of the program's: one pass takes them all out.
+        std::unordered_set<std::string> dropped;
+        for (const char* entry : kBuiltInEntries) dropped.insert(asciiLowerCopy(entry));
+        for (const std::string& line : droppedLines_) dropped.insert(asciiLowerCopy(line));
+        std::string text = removeLinesWhere(listText_, [&dropped](std::string_view line) {
+            return startsWithIgnoringCase(line, kProgramEntryPrefix) && dropped.count(asciiLowerCopy(line)) > 0;
+        });
         for (const std::string& line : relist_) text += "\r\n" + line;
         for (const std::string& line : categoryLines_) text += "\r\n" + line;
         text = squeezeBlankLineText(text);
-        finalList_ = text;
-        if (text != listText_) actions().newList = std::move(text);
+        if (text == listText_) return;
+        actions().newList = std::move(text);
+        finalList_ = *actions().newList;
     }
 
     void surveyMountedFolder() {
         std::unordered_set<std::string> named = std::move(mountedStored_);
         for (const char* entry : kBuiltInEntries) named.insert(asciiLowerCopy(*programFileOf(entry)));
-        for (const std::string_view line : splitLines(finalList_))
+        forEachListLine(finalList_, [&named](std::string_view line) {
             if (const auto file = programFileOf(line)) named.insert(asciiLowerCopy(*file));
+        });
         const auto folder = gameFile(state_, kMountedFolderPath);
         auto entries = folder ? listFolder(*folder) : std::nullopt;
         if (!entries) return;
@@ -371,43 +454,60 @@ private:
         }
     }
 
+    // One finding for all of them, with how many and the first few: a list can name millions.
     void surveyGameLines() {
-        std::unordered_set<std::string> seen;
-        for (const std::string_view line : splitLines(listText_)) {
-            if (line.empty() || startsWithIgnoringCase(line, kProgramEntryPrefix) || !untrustedComponents(line)) continue;
-            if (!seen.insert(asciiLowerCopy(line)).second) continue;
-            if (!gameFileExists(state_, "\\Game\\" + std::string(line)))
-                add(FindingKind::GameArchiveMissing, RepairKind::None, "资源列表中游戏自己的" + inQuotes(line) + "指向的文件不存在",
-                    "不会改动");
-        }
+        GameFilePresence presence(state_);
+        std::vector<std::uint64_t> missing;  // folded names, a line listed twice counting once
+        std::vector<std::string> examples;
+        forEachListLine(listText_, [&](std::string_view line) {
+            if (line.empty() || startsWithIgnoringCase(line, kProgramEntryPrefix)) return;
+            const auto parts = untrustedComponents(line);
+            if (!parts || presence.exists(line, *parts)) return;
+            missing.push_back(foldedHash(line));
+            if (examples.size() < kExamplesShown &&
+                std::none_of(examples.begin(), examples.end(), [line](const std::string& e) { return equalsIgnoringCase(e, line); }))
+                examples.emplace_back(line);
+        });
+        std::sort(missing.begin(), missing.end());
+        const auto count = static_cast<std::size_t>(std::unique(missing.begin(), missing.end()) - missing.begin());
+        if (count == 0) return;
+        std::string names;
+        for (const std::string& example : examples) names += (names.empty() ? "" : "、") + inQuotes(example);
+        if (count == 1)
+            return add(FindingKind::GameArchiveMissing, RepairKind::None, "资源列表中游戏自己的" + names + "指向的文件不存在",
+                       "不会改动");
+        add(FindingKind::GameArchiveMissing, RepairKind::None,
+            "资源列表中游戏自己的 " + std::to_string(count) + " 个文件不存在：" + names + (count > examples.size() ? " 等" : ""),
+            "不会改动");
     }
 
     void findConflictsAfterRepair() {
         std::vector<NamedPackage> packages;
-        for (const std::string_view line : splitLines(finalList_)) {
+        forEachListLine(finalList_, [&](std::string_view line) {
             const auto file = programFileOf(line);
-            if (!file) continue;
+            if (!file) return;
             // Taken out of the cache, which is read no more: a line listed twice counts once.
             PackageRead& read = reads_.at("\\Game\\" + std::string(line));
-            if (read.state != FileState::Readable) continue;
+            if (read.state != FileState::Readable) return;
             std::string label = builtInEntryName(line);
             if (const auto named = libraryNames_.find(asciiLowerCopy(line)); label.empty() && named != libraryNames_.end())
                 label = named->second;
             packages.push_back({label.empty() ? *file : label, std::move(read.files), std::string(line)});
-        }
+        });
         result_.check.conflicts = findConflicts(packages);
     }
 
     const WindowState& state_;
     PackageReads reads_;
     StateSurvey result_;
-    std::string listText_, finalList_;
+    std::string listText_;
+    std::string_view finalList_;  // the list as the repair leaves it: listText_ or the new list
     std::unordered_set<std::string> listedLines_, handledLines_, mountedStored_;
     std::unordered_map<std::string, std::string> libraryNames_;  // a library line → its package
     bool listHadProgramLines_ = false, listTouched_ = false, orderChanged_ = false;
     std::array<std::string, std::size(kCategoryKeys)> categoryLines_;
-    std::vector<std::string> droppedLines_, relist_, order_;
-    int recordedMounts_ = 0, lost_ = 0;
+    std::vector<std::string> droppedLines_, relist_, order_, departed_;
+    int recordedMounts_ = 0, lost_ = 0, indexCount_ = 0;
 };
 
 }  // namespace

@@ -62,6 +62,41 @@ TEST_F(CliCheck, ExitsZeroOnlyWhenNothingIsFoundAndRepairsAGameUpdate) {
     EXPECT_EQ(korvana({"check"}).exitStatus, 0);
 }
 
+// The list is bytes: a NUL, a lone carriage return, bytes of no code page and a last line
+// without its break are the game's and survive every command that edits the list.
+TEST_F(CliCheck, EveryByteOfTheGamesLinesSurvivesCheckRepairMountUnmountAndRestore) {
+    const std::string odd = "Brand.zip\rCaitlyn.zip";
+    const std::string notGbk = "\xff\xfe\x80.zip";
+    for (const std::string& archive : {odd, notGbk}) writeBytes(game / "Game" / archive, "game archive");
+    const std::string gameLines = std::string("Aatrox.zip\r\nAhri\0.zip\r\n", 23) + odd + "\r\n" + notGbk + "\r\nYasuo.zip";
+    mountInterface({{"DATA/a.dds", "a"}});
+    // The game's updater writes its own list back.
+    writeBytes(game / "Game" / "ClientZips.txt", gameLines);
+    const ProgramRun found = korvana({"check"});
+    EXPECT_EQ(found.exitStatus, 1);
+    EXPECT_NE(found.out.find("发现 1 个问题"), std::string::npos) << found.out;
+    const ProgramRun repaired = korvana({"check", "--repair"});
+    EXPECT_EQ(repaired.exitStatus, 0) << repaired.out << repaired.err;
+    EXPECT_EQ(game.resourceList(), gameLines + "\r\nKorvana\\kvui.zip\r\n");
+    const ProgramRun clean = korvana({"check"});
+    EXPECT_EQ(clean.exitStatus, 0) << clean.out;
+
+    const fs::path source = game.temp() / "sources" / "甲.zip";
+    pythonZip(source, {{"DATA/b.dds", "b"}});
+    ASSERT_EQ(korvana({"library", "add", source.string()}).exitStatus, 0);
+    ASSERT_EQ(korvana({"library", "mount", "甲.zip"}).exitStatus, 0);
+    const std::string stored = iniRead(game / "Date" / "add" / "add.ini", "get", "甲.zip");
+    EXPECT_EQ(game.resourceList(), gameLines + "\r\nKorvana\\kvui.zip\r\nKorvana\\" + stored);
+    EXPECT_EQ(korvana({"check"}).exitStatus, 0);
+    ASSERT_EQ(korvana({"library", "unmount", "甲.zip"}).exitStatus, 0);
+    EXPECT_EQ(game.resourceList(), gameLines + "\r\nKorvana\\kvui.zip\r\n");
+    ASSERT_EQ(korvana({"restore", "界面美化"}).exitStatus, 0);
+    EXPECT_EQ(game.resourceList(), gameLines + "\r\n");
+    ASSERT_EQ(korvana({"mount", "界面美化", "安装萌系界面UI"}).exitStatus, 0);
+    ASSERT_EQ(korvana({"--yes", "reset", "--only-ours"}).exitStatus, 0);
+    EXPECT_EQ(game.resourceList(), gameLines + "\r\n");
+}
+
 TEST_F(CliCheck, AnOrphanIsDeletedWithYesAndKeptWithoutAnAnswer) {
     pythonZip(game / "Game" / "Korvana" / "stray.zip", {{"a", "b"}});
     const ProgramRun asked = korvana({"check", "--repair"});

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "game/game_root.h"
+#include "platform/fs/positioned_file.h"
 #include "mount_fixture.h"
 #include "read_only_folder.h"
 
@@ -158,6 +159,19 @@ TEST(MountWorker, PresentPackageRemovesTheFinishedDownload) {
     f.writePackage("大龙皮肤", "基尔加丹", "pkg");
     f.mount("大龙皮肤", "基尔加丹");
     EXPECT_FALSE(std::filesystem::exists(f.game / "资源下载.tmp"));
+}
+
+TEST(MountWorker, PresentPackageKeepsADownloadThatIsStillRunning) {
+    MountFixture f;
+    std::string error;
+    // A running download holds its file for as long as it writes it.
+    const auto download = PositionedFile::create(FilePath(f.game / "资源下载.tmp"), 8, &error);
+    ASSERT_TRUE(download) << error;
+    ASSERT_TRUE(download->writeAt(0, "partial!"));
+    f.writePackage("大龙皮肤", "基尔加丹", "pkg");
+    f.mount("大龙皮肤", "基尔加丹");
+    EXPECT_EQ(readBytes(f.game / "资源下载.tmp"), "partial!");
+    EXPECT_EQ(f.texts(), std::vector<std::string>{"挂载完成"});
 }
 
 TEST(MountWorker, LibraryCategoryOnlyMakesTheMountedFolder) {

@@ -72,6 +72,26 @@ TEST(ResourceList, SqueezeCollapsesOnlyCrLfRuns) {
     EXPECT_EQ(squeezeBlankLineText("\r\n\r\n\r\nA\r\n\r\n\r\n\r\nB\n\nC\r\r"), "\r\nA\r\nB\n\nC\r\r");
 }
 
+// The squeeze is one pass over a list of any size; it must come to what replacing "CR LF CR LF"
+// by "CR LF" until none is left gives, whatever the mix of breaks.
+TEST(ResourceList, SqueezeInOnePassEqualsRepeatedReplacement) {
+    const auto repeated = [](std::string text) {
+        for (std::size_t at; (at = text.find("\r\n\r\n")) != std::string::npos;) text.replace(at, 4, "\r\n");
+        return text;
+    };
+    std::uint32_t seed = 7;
+    const char alphabet[] = {'\r', '\n', 'a', '\0'};
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        for (int i = static_cast<int>(seed % 13); i > 0; --i) {
+            seed = seed * 1103515245u + 12345u;
+            text.push_back(alphabet[(seed >> 16) % 4]);
+        }
+        seed = seed * 1103515245u + 12345u;
+        ASSERT_EQ(squeezeBlankLineText(text), repeated(text)) << testing::PrintToString(text);
+    }
+}
+
 TEST(ResourceList, LfListsLoseEntriesAsWholeLines) {
     EXPECT_EQ(removeEntryLines("A\nKorvana\\kvui.zip\nB", "korvana\\kvui.zip"), "A\n\nB");
     EXPECT_EQ(removeEntryLines("xKorvana\\kvui.zip\r\n", "Korvana\\kvui.zip"), "xKorvana\\kvui.zip\r\n");

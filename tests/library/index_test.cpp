@@ -132,7 +132,7 @@ TEST(LibraryIndex, DeletingTheLastRowLeavesAnEmptyList) {
     deleteLibraryPackage(f.state, f.services);
     EXPECT_EQ(f.state.libraryList.rowCount(), 0);
     EXPECT_EQ(f.read("n", "n"), "0");
-    EXPECT_EQ(f.read("add", "1"), "only.zip");
+    EXPECT_EQ(f.read("add", "1"), "");  // the freed slot goes with the entry
     loadLibraryList(f.state);
     EXPECT_EQ(f.state.libraryList.rowCount(), 0);
 }

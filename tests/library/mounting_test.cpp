@@ -159,7 +159,11 @@ TEST(LibraryDelete, NotMountedPackage) {
     EXPECT_EQ(readBytes(f.path("Game/Korvana/" + f.stored)), "stays");
     EXPECT_EQ(f.read("add", "1"), "other.zip");
     EXPECT_EQ(f.read("n", "n"), "1");
-    EXPECT_EQ(f.read("get", f.name), f.stored);  // the keys of a deleted package stay
+    // The keys of a deleted package go with it, and the order's freed slot.
+    for (const char* section : {"get", "挂载", "in", "time"}) EXPECT_EQ(f.read(section, f.name), "") << section;
+    EXPECT_EQ(f.indexText().find(f.name), std::string::npos) << f.indexText();
+    EXPECT_EQ(f.read("add", "2"), "");
+    EXPECT_EQ(f.read("get", "other.zip").empty(), false);
     EXPECT_EQ(f.notice.texts().back(), "卸载完成");
 }
 
@@ -174,7 +178,7 @@ TEST(LibraryDelete, MountedPackageIsUnmountedFirst) {
     EXPECT_FALSE(std::filesystem::exists(f.path("Game/Korvana/" + f.stored)));
     EXPECT_EQ(f.game.resourceList(), kList);
     EXPECT_EQ(f.read("n", "n"), "0");
-    EXPECT_EQ(f.read("挂载", f.name), "0");
+    EXPECT_EQ(f.read("挂载", f.name), "");
 }
 
 TEST(LibraryDelete, AssignedPackageRestoresItsCategory) {
@@ -200,8 +204,8 @@ TEST(LibraryDelete, AssignedPackageRestoresItsCategory) {
     EXPECT_EQ(f.state.currentCategory.get(), kLibraryCategory);
     EXPECT_EQ(f.state.libraryList.rowCount(), 0);
     EXPECT_EQ(f.read("n", "n"), "0");
-    EXPECT_EQ(f.read("挂载", "bg1.zip"), "0");
-    EXPECT_EQ(f.read("in", "bg1.zip"), "");
+    // The entry has left the index with its keys.
+    EXPECT_EQ(f.indexText().find("bg1.zip"), std::string::npos) << f.indexText();
     EXPECT_TRUE(f.downloads.requested.empty());
     EXPECT_EQ(f.state.组合框载入背景.itemText(0), "bg1");  // until the next start
 }

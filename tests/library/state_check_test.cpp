@@ -179,7 +179,8 @@ TEST_F(StateCheckTest, ARecordThatCannotBeRepairedIsClearedAndNamed) {
     const std::string told = f.notice.texts().back();
     EXPECT_NE(told.find("以下记录无法修复，已清除：界面UI、甲.zip"), std::string::npos) << told;
     EXPECT_EQ(f.game.resourceList(), "Aatrox.zip\r\nYasuo.zip\r\n");
-    EXPECT_EQ(f.read(kStateSection, "甲.zip"), "0");
+    // Its file gone too, the entry leaves the index, keys and all.
+    EXPECT_EQ(f.indexText().find("甲.zip"), std::string::npos) << f.indexText();
     EXPECT_EQ(f.read("n", "n"), "1");
     EXPECT_EQ(f.read(kOrderSection, "1"), "乙.zip");
     EXPECT_TRUE(f.state.界面UI.get().empty());  // the window's fields follow into.ini
@@ -199,6 +200,46 @@ TEST_F(StateCheckTest, FilesAreDeletedOnlyWhenTheUserAgrees) {
     EXPECT_TRUE(fs::exists(f.path("Game/Korvana/stray.zip")));
     EXPECT_EQ(readBytes(f.path("Game/Korvana/" + stored)), healthy.at("Game/Korvana/" + stored));  // the rest was done
     EXPECT_EQ(kinds(checkGameState(f.state)), (std::vector<FindingKind>{OrphanFile}));
+}
+
+TEST_F(StateCheckTest, AnEntryTheRepairDropsTakesItsKeysAndComesBackAfresh) {
+    ASSERT_TRUE(iniWrite(f.path("Date/add/add.ini"), kLabelSection, "乙.zip", "界面UI"));
+    ASSERT_TRUE(iniWrite(f.path("Date/add/add.ini"), kNoteTimeSection, "乙.zip", "2020-01-01"));
+    fs::remove(f.path("Date/add/乙.zip"));
+    repairGameState(f.state, f.notice);
+    EXPECT_EQ(f.indexText().find("乙.zip"), std::string::npos) << f.indexText();
+    EXPECT_EQ(f.read(kOrderSection, "2"), "");
+    EXPECT_EQ(f.read("n", "n"), "1");
+    EXPECT_EQ(f.read(kStoredNameSection, "甲.zip"), stored);  // the entry that stays keeps its keys
+    addPackage("乙.zip", {{"DATA/Other/b.dds", "yi again"}});
+    loadLibraryList(f.state);
+    EXPECT_EQ(f.rows(), (std::vector<std::string>{"甲.zip|已挂载||", "乙.zip|未挂载||"}));
+    EXPECT_TRUE(checkGameState(f.state).findings.empty()) << stateCheckReport(checkGameState(f.state));
+}
+
+// A list of many missing archives is one finding that counts them; other kinds that repeat show
+// their first few and count the rest.
+TEST_F(StateCheckTest, WhatRepeatsIsGroupedWithACountAndTheFirstNames) {
+    writeBytes(f.path("Game/SUB/deep.zip"), "game archive");
+    std::string gameLines = "Aatrox.zip\r\nsub\\Deep.zip\r\nGone\\a.zip\r\nSub\\none.zip\r\n";
+    for (int i = 1; i <= 10; ++i) gameLines += "Missing" + std::to_string(i) + ".zip\r\n";
+    gameLines += "MISSING1.ZIP\r\nYasuo.zip\r\n";  // listed twice counts once
+    writeBytes(f.path("Game/ClientZips.txt"), listWith(gameLines));
+    for (int i = 1; i <= 7; ++i) pythonZip(f.path("Game/Korvana/stray" + std::to_string(i) + ".zip"), {{"a", "b"}});
+    const StateCheck check = checkGameState(f.state);
+    std::vector<std::string> missing;
+    for (const Finding& finding : check.findings)
+        if (finding.kind == GameArchiveMissing) missing.push_back(finding.text);
+    EXPECT_EQ(missing, std::vector<std::string>{"资源列表中游戏自己的 12 个文件不存在：“Gone\\a.zip”、“Sub\\none.zip”、“Missing1.zip” 等"});
+    const std::string report = stateCheckReport(check);
+    EXPECT_NE(report.find("发现 8 个问题："), std::string::npos) << report;
+    EXPECT_NE(report.find("Game\\Korvana\\stray5.zip"), std::string::npos) << report;
+    EXPECT_EQ(report.find("stray6.zip"), std::string::npos) << report;
+    EXPECT_NE(report.find("\r\n- 另有 2 个同类问题（不再使用的文件）"), std::string::npos) << report;
+    // One missing archive keeps the sentence that names it.
+    writeBytes(f.path("Game/ClientZips.txt"), listWith("Aatrox.zip\r\nYasuo.zip\r\nGone.zip\r\n"));
+    ASSERT_EQ(checkGameState(f.state).findings.size(), 8u);
+    EXPECT_EQ(checkGameState(f.state).findings.back().text, "资源列表中游戏自己的“Gone.zip”指向的文件不存在");
 }
 
 TEST_F(StateCheckTest, APackageFileWithoutEntryJoinsTheLibraryUnmounted) {

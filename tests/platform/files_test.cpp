@@ -1,5 +1,6 @@
 #include "platform/fs/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -80,6 +81,42 @@ TEST(Files, CopyReplacesAReadOnlyTarget) {
     ASSERT_TRUE(copyFileAtomic(dir / "src.zip", dir / "dst.zip"));
     EXPECT_EQ(readBytes(dir / "dst.zip"), std::string(300000, 'z'));
     EXPECT_FALSE(copyFileAtomic(dir / "missing.zip", dir / "dst.zip"));
+}
+
+// The size is what the source had when the copy began; a source that ends sooner has shrunk.
+TEST(Files, ACopyThatEndsShortOfItsSizeFails) {
+    struct Case {
+        const char* name;
+        bool pipe;  // a pipe takes the read-and-write path, a file the kernel's copy
+        std::int64_t size;
+        int error;
+    };
+    const Case cases[] = {
+        {"file, whole", false, 6, 0},
+        {"file, shrunk", false, 9, kSourceShrank},
+        {"pipe, whole", true, 6, 0},
+        {"pipe, shrunk", true, 9, kSourceShrank},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        int source = -1;
+        int pipeEnds[2] = {-1, -1};
+        if (c.pipe) {
+            ASSERT_EQ(::pipe(pipeEnds), 0);
+            ASSERT_EQ(::write(pipeEnds[1], "123456", 6), 6);
+            ::close(pipeEnds[1]);
+            source = pipeEnds[0];
+        } else {
+            writeBytes(dir / "src", "123456");
+            source = ::open((dir / "src").c_str(), O_RDONLY | O_CLOEXEC);
+        }
+        const UniqueFd from(source);
+        const UniqueFd to(::open((dir / "dst").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+        ASSERT_TRUE(from.valid() && to.valid());
+        EXPECT_EQ(copyFileStart(from.get(), to.get(), c.size).error, c.error);
+        EXPECT_EQ(readBytes(dir / "dst"), "123456");
+    }
 }
 
 TEST(Files, DeleteTreeRefusesPlainPathsAndTheGameFolderItself) {

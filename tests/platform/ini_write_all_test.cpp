@@ -44,5 +44,46 @@ TEST(IniWriteAll, AllOrNothing) {
     EXPECT_FALSE(iniWriteAll(dir / "no-folder" / "a.ini", breaks));
 }
 
+TEST(IniWriteAll, ErasedKeysLeaveEveryLineOfThemInTheSectionThatIsRead) {
+    struct Case {
+        const char* name;
+        std::vector<IniEntry> entries;
+        const char* after;
+    };
+    const char* before = "[get]\r\na.zip=x1\r\nb.zip=y\r\nA.ZIP = x2\r\n; a.zip=comment\r\n[in]\r\na.zip=界面\r\n[get]\r\na.zip=x3\r\n";
+    const Case cases[] = {
+        {"every line of the key, in any letter case, only in the first section of its name",
+         {iniErasure("GET", "a.zip")},
+         "[get]\r\nb.zip=y\r\n; a.zip=comment\r\n[in]\r\na.zip=界面\r\n[get]\r\na.zip=x3\r\n"},
+        {"keys of several sections at once",
+         {iniErasure("get", "a.zip"), iniErasure("in", "a.zip"), iniErasure("time", "a.zip")},
+         "[get]\r\nb.zip=y\r\n; a.zip=comment\r\n[in]\r\n[get]\r\na.zip=x3\r\n"},
+        {"written after the erasure: the key is back",
+         {iniErasure("get", "b.zip"), {"get", "b.zip", "z"}},
+         "[get]\r\na.zip=x1\r\nb.zip=z\r\nA.ZIP = x2\r\n; a.zip=comment\r\n[in]\r\na.zip=界面\r\n[get]\r\na.zip=x3\r\n"},
+        {"erased after it was written, new or old",
+         {{"get", "b.zip", "z"}, {"get", "c.zip", "new"}, iniErasure("get", "b.zip"), iniErasure("get", "c.zip")},
+         "[get]\r\na.zip=x1\r\nA.ZIP = x2\r\n; a.zip=comment\r\n[in]\r\na.zip=界面\r\n[get]\r\na.zip=x3\r\n"},
+        {"a key that is not there",
+         {iniErasure("get", "c.zip"), iniErasure("none", "a.zip")},
+         before},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto file = dir / "add.ini";
+        writeBytes(file, utf8ToGbkStrict(before).value());
+        ASSERT_TRUE(iniWriteAll(file, c.entries));
+        EXPECT_EQ(readBytes(file), utf8ToGbkStrict(c.after).value());
+    }
+}
+
+TEST(IniWriteAll, ErasingFromAMissingFileCreatesNothing) {
+    TempDir dir;
+    const IniEntry erasure[] = {iniErasure("get", "a.zip")};
+    ASSERT_TRUE(iniWriteAll(dir / "add.ini", erasure));
+    EXPECT_FALSE(std::filesystem::exists(dir / "add.ini"));
+}
+
 }  // namespace
 }  // namespace korvana

@@ -5,6 +5,7 @@
 #include "library/adding.h"
 #include "library/library_index.h"
 #include "platform/fs/files.h"
+#include "platform/fs/positioned_file.h"
 #include "state/download_request.h"
 #include "toolkit/toolkit.h"
 
@@ -74,7 +75,7 @@ void MainWindow::openCategory(int tile) {
     showViewButtons(true);
 
     if (gameFileExists(state_, previewMarkerFile(tile))) {
-        if (const auto leftover = gameFile(state_, kDownloadTargetPath)) deleteFile(*leftover);
+        if (const auto leftover = gameFile(state_, kDownloadTargetPath)) removeUnheldFile(*leftover);
         return;
     }
     // The question waits for its answer while the view is already open.

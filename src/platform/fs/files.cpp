@@ -129,6 +129,8 @@ std::string ioErrorText(IoResult result) {
         case ENXIO: return "不是普通文件";  // a socket or a device without its driver
         case EIO: return "磁盘读写出错";
         case EFBIG: return "文件太大";
+        case kSourceShrank: return "文件在复制时被改动";
+        case ENOLCK: return "无法锁定文件夹，不能确保没有另一个程序同时修改它";
         default: return "读写错误（" + std::to_string(result.error) + "）";
     }
 }
@@ -264,7 +266,7 @@ IoResult copyFileStart(int from, int to, std::int64_t size) {
         if (auto r = writeAll(to, std::string_view(buffer, static_cast<size_t>(n))); !r) return r;
         left -= n;
     }
-    return {};
+    return left > 0 ? IoResult::fail(kSourceShrank) : IoResult::ok();
 }
 
 bool isWriterTemporaryName(std::string_view name) { return writerOfTemporary(name).has_value(); }

@@ -27,6 +27,8 @@ struct IoResult {
 
 // The error of a file that is not a regular file (a FIFO, a device, a socket) where one is read.
 inline constexpr int kNotRegularFile = ENODEV;
+// The error of a copy whose source ended before the size it had when the copy began.
+inline constexpr int kSourceShrank = ENODATA;
 
 // A short Chinese reason for an IoResult, for the user's messages.
 std::string ioErrorText(IoResult result);
@@ -41,7 +43,8 @@ std::optional<std::string> readFile(const FilePath& path, IoResult* result = nul
 // Opens a regular file for reading; anything else is refused before it is opened for reading.
 UniqueFd openRegularFile(const FilePath& path, IoResult* result);
 IoResult writeFileAtomic(const FilePath& path, std::string_view bytes);
-// Copies size bytes from from's current offset to to's (the kernel's copy where it can).
+// Copies size bytes from from's current offset to to's (the kernel's copy where it can). A source
+// that ends sooner fails with kSourceShrank: a short copy is not the file.
 IoResult copyFileStart(int from, int to, std::int64_t size);
 // Kernel copy into a temporary file beside the target, then rename over the target.
 IoResult copyFileAtomic(const FilePath& from, const FilePath& to);

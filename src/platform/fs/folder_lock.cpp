@@ -18,6 +18,7 @@ struct FolderLock::Holder {
     std::recursive_mutex threads;  // the threads of this process
     int depth = 0;                 // holds by the owning thread; the file lock is taken at the first
     UniqueFd file;
+    bool excludesProcesses = false;  // the flock is taken
 };
 
 namespace {
@@ -51,20 +52,25 @@ FolderLock::FolderLock(const std::filesystem::path& folder, Mode mode) {
         holder->threads.lock();
     }
     if (holder->depth++ == 0) {
-        // A folder that cannot be opened for reading still excludes the threads of this process.
         holder->file = UniqueFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         int taken = -1;
         while (holder->file.valid() && (taken = ::flock(holder->file.get(), mode == IfFree ? LOCK_EX | LOCK_NB : LOCK_EX)) != 0 &&
                errno == EINTR) {
         }
-        if (holder->file.valid() && taken != 0 && mode == IfFree) {
-            holder->file.reset();
+        holder->excludesProcesses = taken == 0;
+        // Without the flock the threads of this process are still excluded; IfFree takes nothing.
+        if (!holder->excludesProcesses) holder->file.reset();
+        if (!holder->excludesProcesses && mode == IfFree) {
             --holder->depth;
             holder->threads.unlock();
             return;
         }
     }
     holder_ = std::move(holder);
+}
+
+IoResult FolderLock::status() const {
+    return holder_ && !holder_->excludesProcesses ? IoResult::fail(kFolderNotLockable) : IoResult::ok();
 }
 
 FolderLock::~FolderLock() {

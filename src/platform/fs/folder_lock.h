@@ -4,23 +4,34 @@
 // flock on the folder itself, so every process that reaches the folder, by any spelling of its
 // path and whatever its environment, meets the same lock. Within a process it also excludes the
 // other threads, and the thread that holds it may take it again.
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 
+#include "platform/fs/files.h"
+
 namespace korvana {
+
+// The error of a lock that keeps out only the threads of this process: the folder could not be
+// opened, or its file system refused the flock. Writers refuse to write under such a lock.
+inline constexpr int kFolderNotLockable = ENOLCK;
 
 class FolderLock {
 public:
     // Waits until the folder is ours. A folder that cannot be found needs no lock.
     explicit FolderLock(const std::filesystem::path& folder);
     enum Mode { Wait, IfFree };
-    // IfFree: takes the lock only when no one holds it; held() says whether it did.
+    // IfFree: takes the lock only when no one holds it and it keeps other processes out too;
+    // held() says whether it did.
     FolderLock(const std::filesystem::path& folder, Mode mode);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
     bool held() const { return holder_ != nullptr; }
+    // Fails with kFolderNotLockable when other processes are not kept out (a lock taken again
+    // by its thread shares the first one's outcome). A folder that cannot be found succeeds.
+    IoResult status() const;
 
     struct Holder;
 

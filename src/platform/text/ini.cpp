@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/fs/folder_lock.h"
@@ -111,6 +112,24 @@ IniDocument::Index indexLines(const std::vector<Line>& lines) {
     return index;
 }
 
+// Which lines hold a key of erased, in the first section of its name (the one a reader reads).
+std::vector<bool> erasedLines(const std::vector<Line>& lines, const std::unordered_set<std::string>& erased) {
+    std::vector<bool> out(lines.size(), false);
+    if (erased.empty()) return out;
+    std::unordered_set<std::string> seen;
+    std::optional<std::string> section;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (const auto name = sectionName(lines[i])) {
+            std::string lower = asciiLowerCopy(*name);
+            section = seen.insert(lower).second ? std::optional(std::move(lower)) : std::nullopt;
+            continue;
+        }
+        if (!section) continue;
+        if (const auto kv = keyValue(lines[i])) out[i] = erased.count(IniDocument::indexKey(*section, kv->first)) > 0;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string IniDocument::indexKey(std::string_view section, std::string_view key) {
@@ -160,7 +179,7 @@ IoResult iniWriteAll(const FilePath& file, std::span<const IniEntry> entries) {
     // A line break would split the line and corrupt the file.
     const std::string_view breaks = "\r\n";
     for (const IniEntry& entry : entries) {
-        auto gbkLine = utf8ToGbkStrict(entry.key + "=" + entry.value);
+        auto gbkLine = utf8ToGbkStrict(entry.erase ? entry.key : entry.key + "=" + entry.value);
         auto gbkHeader = utf8ToGbkStrict("[" + entry.section + "]");
         if (!gbkLine || !gbkHeader) return IoResult::fail(EILSEQ);
         if (entry.key.empty() || entry.section.empty() || entry.key.find_first_of(breaks) != std::string::npos ||
@@ -171,10 +190,13 @@ IoResult iniWriteAll(const FilePath& file, std::span<const IniEntry> entries) {
     }
 
     const FolderLock lock(guardedFolder(file));
+    if (auto r = lock.status(); !r) return r;
     IoResult readResult;
     auto bytes = readFile(file, &readResult);
     if (!bytes) {
         if (readResult.error != ENOENT) return readResult;
+        // Nothing to delete from a file that is not there.
+        if (std::all_of(entries.begin(), entries.end(), [](const IniEntry& e) { return e.erase; })) return {};
         bytes.emplace();
     }
     const std::string eol = (bytes->empty() || bytes->find("\r\n") != std::string::npos) ? "\r\n" : "\n";
@@ -187,9 +209,21 @@ IoResult iniWriteAll(const FilePath& file, std::span<const IniEntry> entries) {
     std::vector<std::vector<std::size_t>> newSections;                     // header first
     std::unordered_map<std::string, std::size_t> newSectionOf;             // name → newSections slot
     std::unordered_map<std::string, std::size_t> addedKeys;                // index key → added line
+    std::unordered_set<std::string> erasedKeys;
+    std::vector<bool> addedErased;
     for (const Encoded& edit : encoded) {
         const IniEntry& entry = *edit.entry;
         const std::string key = IniDocument::indexKey(entry.section, entry.key);
+        if (entry.erase) {
+            if (const auto found = addedKeys.find(key); found != addedKeys.end()) {
+                addedErased[found->second] = true;
+                addedKeys.erase(found);
+            }
+            erasedKeys.insert(key);
+            continue;
+        }
+        // Written after it was erased: the file's first line of it takes the value.
+        erasedKeys.erase(key);
         Line newLine{edit.line, entry.key + "=" + entry.value, true};
         if (const auto found = index.keyLines.find(key); found != index.keyLines.end()) {
             lines[found->second] = std::move(newLine);
@@ -202,6 +236,7 @@ IoResult iniWriteAll(const FilePath& file, std::span<const IniEntry> entries) {
         const std::size_t keyLine = added.size();
         addedKeys.emplace(key, keyLine);
         added.push_back(std::move(newLine));
+        addedErased.push_back(false);
         const std::string section = asciiLowerCopy(entry.section);
         if (const auto found = index.sections.find(section); found != index.sections.end()) {
             addedAfter[found->second.second].push_back(keyLine);
@@ -210,22 +245,28 @@ IoResult iniWriteAll(const FilePath& file, std::span<const IniEntry> entries) {
         const auto [slot, fresh] = newSectionOf.try_emplace(section, newSections.size());
         if (fresh) {
             added.push_back(Line{edit.header, "[" + entry.section + "]", true});
+            addedErased.push_back(false);
             newSections.push_back({added.size() - 1});
         }
         newSections[slot->second].push_back(keyLine);
     }
+    const std::vector<bool> erased = erasedLines(lines, erasedKeys);
     std::string out;
-    const auto emit = [&](const Line& line) {
-        out += line.raw;
+    const auto emitAdded = [&](std::size_t at) {
+        if (addedErased[at]) return;
+        out += added[at].raw;
         out += eol;
     };
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        emit(lines[i]);
+        if (!erased[i]) {
+            out += lines[i].raw;
+            out += eol;
+        }
         if (const auto found = addedAfter.find(i); found != addedAfter.end())
-            for (const std::size_t at : found->second) emit(added[at]);
+            for (const std::size_t at : found->second) emitAdded(at);
     }
     for (const auto& section : newSections)
-        for (const std::size_t at : section) emit(added[at]);
+        for (const std::size_t at : section) emitAdded(at);
     return writeFileAtomic(file, out);
 }
 

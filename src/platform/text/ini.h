@@ -58,10 +58,16 @@ struct IniEntry {
     std::string section;
     std::string key;
     std::string value;
+    bool erase = false;  // the key goes instead: every line of it in the section a reader reads
 };
-// Writes the entries in order with one replacement of the file: all of them or none. The read,
-// edit and write hold the lock of the file's folder (the game folder for a game path), so a
-// writer in another process loses no key.
+// The entry that deletes section / key.
+inline IniEntry iniErasure(std::string_view section, std::string_view key) {
+    return {std::string(section), std::string(key), {}, true};
+}
+// Writes (and deletes) the entries in order with one replacement of the file: all of them or
+// none; a later entry of a key wins over an earlier one. The read, edit and write hold the lock
+// of the file's folder (the game folder for a game path), so a writer in another process loses
+// no key.
 IoResult iniWriteAll(const FilePath& file, std::span<const IniEntry> entries);
 
 }  // namespace korvana
