@@ -43,12 +43,10 @@ protected:
 
     // What bsdtar unpacks, each file found in the game folder under the name Korvana gives it
     // (GBK names as UTF-8, backslashes as folders) with the same bytes.
-    // bsdtarFails: an archive bsdtar reports an error for, yet unpacks.
-    void expectUnpackedAsBsdtar(const fs::path& package, const GameFolderFixture& game, bool bsdtarFails) {
+    void expectUnpackedAsBsdtar(const fs::path& package, const GameFolderFixture& game) {
         const fs::path reference = game.temp() / "bsdtar";
         fs::create_directories(reference);
-        const std::string command = "LC_ALL=C.UTF-8 bsdtar -xf " + quoted(package) + " -C " + quoted(reference);
-        shell(bsdtarFails ? "! " + command + " 2>/dev/null" : command);
+        shell("LC_ALL=C.UTF-8 bsdtar -xf " + quoted(package) + " -C " + quoted(reference));
         int files = 0;
         for (const auto& entry : fs::recursive_directory_iterator(reference)) {
             if (!entry.is_regular_file()) continue;
@@ -71,7 +69,6 @@ struct Row {
     const char* archive;
     const char* refusal;                 // null: accepted
     const char* mountRefusal = nullptr;  // where the mount words it otherwise
-    bool bsdtarFails = false;            // accepted, where bsdtar reports an error
 };
 
 TEST_F(ArchiveCorpus, AddAndLobbyMountAgreeWithEachOtherAndWithBsdtar) {
@@ -91,14 +88,14 @@ TEST_F(ArchiveCorpus, AddAndLobbyMountAgreeWithEachOtherAndWithBsdtar) {
         {"prefix-adjusted.zip", nullptr},
         {"trailing-junk.zip", nullptr},
         {"ppmd.zip", nullptr},
-        {"lzma-empty.zip", nullptr, nullptr, true},
+        {"lzma-empty.zip", nullptr},
         {"7z-lzma-empty.zip", nullptr},
         {"link-info-zip.zip", "美化包含有链接：Air/mod/lp/alias.xml"},
         {"link-bsdtar.zip", "美化包含有链接：Air/mod/lp/alias.xml"},
         {"link-7z.zip", "美化包含有链接：Air/mod/lp/alias.xml"},
         {"link-python.zip", "美化包含有链接：Air/mod/lp/alias.xml"},
         {"test_read_format_zip_symlink.zip", "美化包含有链接：symlink"},
-        {"file-and-folder.zip", "美化包中的名称既是文件又是文件夹：Air/mod/"},
+        {"file-and-folder.zip", "美化包中的名称既是文件又是文件夹：Air/mod"},
         {"test_read_format_zip_uncompressed_size_off_by_4gib.zip", "美化包已损坏：hello.txt"},
         {"stream-only.zip", "不是有效的 ZIP 文件", "美化包不是有效的 ZIP 文件"},
         {"deflate64.zip", "不支持的压缩方式：Deflate64"},
@@ -120,7 +117,7 @@ TEST_F(ArchiveCorpus, AddAndLobbyMountAgreeWithEachOtherAndWithBsdtar) {
         if (!row.refusal) {
             EXPECT_EQ(added.exitStatus, 0) << added.err;
             EXPECT_EQ(mounted.exitStatus, 0) << mounted.err;
-            expectUnpackedAsBsdtar(lobbyPackage, game, row.bsdtarFails);
+            expectUnpackedAsBsdtar(lobbyPackage, game);
             continue;
         }
         EXPECT_EQ(added.exitStatus, 1);
