@@ -211,6 +211,10 @@ SigningFixture makeFixture(const std::filesystem::path& folder) {
     f.caWithRevocationsPem = folder / "ca-crl.pem";
     f.publisherPem = folder / "publisher.pem";
     writeBytes(f.unsignedExe, minimalPeProgram());
+    f.largeSignedExe = folder / "large.exe";
+    std::string large = minimalPeProgram();
+    for (size_t i = 0; i < (size_t{3} << 20) + 12345; ++i) large.push_back(static_cast<char>(i * 131 % 251));
+    writeBytes(folder / "large-plain.exe", large);
     // openssl ca finds its files relative to the working folder unless told where.
     writeBytes(folder / "ca.cnf", "dir = " + folder.string() + "\n" + kCaConfig);
     writeBytes(folder / "index.txt", "");
@@ -269,6 +273,7 @@ SigningFixture makeFixture(const std::filesystem::path& folder) {
         return std::vector<std::string>{"-time", signedOn, "-TSA-certs", p("tsa.pem"), "-TSA-key", p("tsa.key"), "-TSA-time", when};
     };
     sign("publisher", "plain.exe", "signed.exe", {});
+    sign("publisher", "large-plain.exe", "large.exe", {});
     sign("stranger", "plain.exe", "stranger.exe", {});
     sign("email", "plain.exe", "email.exe", {});
     sign("revoked", "plain.exe", "revoked.exe", {});

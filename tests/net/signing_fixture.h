@@ -13,6 +13,7 @@ struct SigningFixture {
     std::filesystem::path folder;
     std::filesystem::path unsignedExe;
     std::filesystem::path signedExe;          // by the publisher, whose CA is caPem
+    std::filesystem::path largeSignedExe;     // 3 MiB of data after the program, by the publisher
     std::filesystem::path strangerSignedExe;  // by a self-signed stranger
     std::filesystem::path emailSignedExe;     // by a certificate meant for e-mail only
     std::filesystem::path nestedExe;          // by the stranger, with the publisher's signature nested

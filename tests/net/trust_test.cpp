@@ -157,6 +157,15 @@ TEST_F(TrustTest, AnyChangedByteOfTheSignedContentIsRefused) {
     EXPECT_EQ(changedCode.reason, "文件内容与签名不符（文件已被改动）");
 }
 
+// The file is hashed in blocks of 1 MiB: a change in any of them, or at their seams, is seen.
+TEST_F(TrustTest, AChangedByteAnywhereInALargeProgramIsRefused) {
+    EXPECT_TRUE(verify(fixture.largeSignedExe).valid);
+    for (const long at : {(1L << 20) - 1, 1L << 20, (2L << 20) + 777, (3L << 20) + 1000}) {
+        const TrustVerdict verdict = verify(copyWith(fixture.largeSignedExe, at, 0x10));
+        EXPECT_EQ(verdict.reason, "文件内容与签名不符（文件已被改动）") << at;
+    }
+}
+
 TEST_F(TrustTest, RefusesAChangedSignatureBlock) {
     // The signature value lies near the end of the PKCS#7 block at the end of the file.
     const auto changed = copyWith(fixture.signedExe, -40, 0x5A);
