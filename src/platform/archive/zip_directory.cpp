@@ -176,7 +176,8 @@ std::optional<std::vector<ZipDirectoryEntry>> readZipDirectory(int fd) {
 bool holdsOnlyLocalEntries(int fd) {
     const auto fileSize = sizeOf(fd);
     if (!fileSize || *fileSize == 0) return false;
-    for (std::uint64_t at = 0; at < *fileSize;) {
+    std::uint64_t at = 0;
+    while (at < *fileSize) {
         const auto header = readAt(fd, at, kLocalHeader);
         if (!header || std::memcmp(header->data(), "PK\x03\x04", 4) != 0) return false;
         const std::uint64_t dataAt = at + kLocalHeader + u16(*header, 26) + u16(*header, 28);
@@ -194,7 +195,7 @@ bool holdsOnlyLocalEntries(int fd) {
         if (!end) return false;
         at = *end;
     }
-    return true;
+    return at == *fileSize;
 }
 
 }  // namespace korvana
