@@ -223,8 +223,9 @@ private:
 
 // An RFC 3161 token over the signature value: its own signature, the imprint it stamps, and its
 // signer's chain with the time-stamping usage at the stamped time. Returns the time. Tokens are
-// CMS SignedData: commercial authorities sign them in forms PKCS#7 does not read (a signer
-// named by its key identifier, version 3 signer infos).
+// CMS SignedData, and commercial authorities (Microsoft's among them) use CMS forms that the
+// PKCS#7 parser does not read: certificate sets beyond plain certificates, signers named by
+// their key identifier.
 std::optional<std::time_t> rfc3161StampTime(std::string_view der, std::string_view signatureValue, PKCS7* signature,
                                             const ChainCheck& chains) {
     auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
