@@ -1,13 +1,16 @@
 // Downloads one address with the package download engine, as the program does (five workers,
-// 1 MiB parts), and prints the wall time. Usage: download_bench URL TARGET
+// 1 MiB parts), and prints the wall time. With TRUSTED (a PEM file), the downloaded installer's
+// signature is then judged as `korvana download` judges it before running it.
+// Usage: download_bench URL TARGET [TRUSTED]
 #include <chrono>
 #include <cstdio>
 
 #include "net/download_engine.h"
+#include "platform/net/trust.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: download_bench URL TARGET\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: download_bench URL TARGET [TRUSTED]\n");
         return 2;
     }
     korvana::DownloadOrder order;
@@ -25,5 +28,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("%lld bytes in %.3f s\n", static_cast<long long>(end.done), took.count());
+    if (argc == 4) {
+        const auto verdict = korvana::verifyAuthenticode(std::filesystem::path(argv[2]), korvana::TrustAnchors{false, argv[3]});
+        if (!verdict.valid) {
+            std::fprintf(stderr, "signature refused: %s\n", verdict.reason.c_str());
+            return 1;
+        }
+        std::printf("signature holds\n");
+    }
     return 0;
 }

@@ -2,7 +2,9 @@
 # Package download speed, CPU and memory, side by side with curl -o (one connection) and
 # aria2c -x5 -s5 -k1M (five connections, 1 MiB pieces), in one run:
 #   1. a 256 MiB file from nginx on 127.0.0.1, unthrottled;
-#   2. a 64 MiB file from throttled_server.py, which limits each connection to 4 MiB/s with no
+#   2. a 256 MiB signed installer from nginx, downloaded and its signature judged as `korvana
+#      download` judges it (the peak memory against the goal of 64 MiB whatever the size);
+#   3. a 64 MiB file from throttled_server.py, which limits each connection to 4 MiB/s with no
 #      burst, against the ideal time size / (4 MiB/s x 5 connections). (nginx's limit_rate is not
 #      used: it restarts its budget, with a second's worth up front, at every request, so 1 MiB
 #      range requests pass it unthrottled.)
@@ -18,7 +20,7 @@ rate=$((4 << 20))
 connections=5
 
 missing=()
-for tool in nginx:nginx aria2c:aria2 /usr/bin/time:time curl:curl; do
+for tool in nginx:nginx aria2c:aria2 /usr/bin/time:time curl:curl osslsigncode:osslsigncode; do
   command -v "${tool%%:*}" >/dev/null || missing+=("${tool##*:}")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -42,6 +44,36 @@ trap cleanup EXIT
 mkdir -p "$work/www" "$work/out"
 head -c $((256 << 20)) /dev/urandom > "$work/www/big.bin"
 head -c $((64 << 20)) /dev/urandom > "$work/www/mid.bin"
+# A PE program with 256 MiB of data behind its one section, signed by a self-signed publisher.
+python3 - "$work/plain.exe" <<'PY'
+import os, struct, sys
+pe = bytearray(0x400)
+pe[0:2] = b"MZ"
+struct.pack_into("<I", pe, 0x3C, 0x40)
+pe[0x40:0x44] = b"PE\0\0"
+struct.pack_into("<HHIIIHH", pe, 0x44, 0x14C, 1, 0, 0, 0, 0xE0, 0x0102)
+opt = 0x58
+struct.pack_into("<HBBIIIIII", pe, opt, 0x10B, 0, 0, 0x200, 0, 0, 0x1000, 0x1000, 0)
+struct.pack_into("<III", pe, opt + 28, 0x400000, 0x1000, 0x200)
+struct.pack_into("<HHHHHH", pe, opt + 40, 4, 0, 0, 0, 4, 0)
+struct.pack_into("<III", pe, opt + 56, 0x2000, 0x200, 0)
+struct.pack_into("<HH", pe, opt + 68, 2, 0)
+struct.pack_into("<IIIIII", pe, opt + 72, 0x100000, 0x1000, 0x100000, 0x1000, 0, 16)
+section = opt + 0xE0
+pe[section:section + 5] = b".text"
+struct.pack_into("<IIII", pe, section + 8, 0x200, 0x1000, 0x200, 0x200)
+struct.pack_into("<I", pe, section + 36, 0x60000020)
+pe[0x200] = 0xC3
+with open(sys.argv[1], "wb") as f:
+    f.write(pe)
+    for _ in range(256):
+        f.write(os.urandom(1 << 20))
+PY
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/publisher.key" -out "$work/publisher.pem" -days 30 \
+  -subj /CN=Bench -addext extendedKeyUsage=codeSigning 2>/dev/null
+osslsigncode sign -certs "$work/publisher.pem" -key "$work/publisher.key" -h sha256 -in "$work/plain.exe" \
+  -out "$work/www/installer.exe" >/dev/null
+rm "$work/plain.exe"
 chmod -R a+rX "$work/www"
 cat > "$work/nginx.conf" <<CONF
 daemon on;
@@ -77,6 +109,7 @@ run_tool() {
   local tool=$1 url=$2
   case $tool in
     korvana) measure "$driver" "$url" "$work/out/file" ;;
+    korvana-verify) measure "$driver" "$url" "$work/out/file" "$work/publisher.pem" ;;
     aria2c) measure aria2c -q -x5 -s5 -k1M --allow-overwrite=true --auto-file-renaming=false \
                  -d "$work/out" -o file "$url" ;;
     curl) measure curl -s -o "$work/out/file" "$url" ;;
@@ -115,6 +148,13 @@ for reference in curl aria2c; do
   printf "korvana / %-7s wall %s  CPU %s  peak RSS %s\n" "$reference" "$(ratio korvana "$reference" 1)" \
     "$(ratio korvana "$reference" 2)" "$(ratio korvana "$reference" 3)"
 done
+echo
+
+signed_size=$(stat -c %s "$work/www/installer.exe")
+compare "256 MiB signed installer from nginx: download, then its signature judged" \
+  "http://127.0.0.1:$port/installer.exe" "$runs_limited" "$signed_size" "korvana-verify korvana"
+printf "korvana-verify peak RSS: %s MiB (goal: at most 64 MiB)\n" \
+  "$(awk -v k="$(figure korvana-verify 3)" 'BEGIN {printf "%.1f", k / 1024}')"
 echo
 
 ideal=$(awk -v s=$((64 << 20)) -v r=$rate -v c=$connections 'BEGIN {printf "%.2f", s / (r * c)}')

@@ -28,7 +28,7 @@ void removeRefusedDownload(const FilePath& downloaded, const std::string& root) 
 }
 
 // Copies the finished file into a private folder, judges the signature of that copy and starts
-// it when the signature holds; false after telling why not. The copy goes once the installer
+// it when the signature holds, then removes the download; false after telling why not. The copy goes once the installer
 // has ended (or at the next start of the program when we end first).
 bool runInstaller(WindowState& state, const NetServices& services) {
     const std::string root = state.gameFolderEdit.get();
@@ -51,8 +51,13 @@ bool runInstaller(WindowState& state, const NetServices& services) {
     }
     // The copy goes once the installer has ended, or here when it never started.
     const StartOutcome start = services.startInstaller(copy->path(), root, [copy]() mutable { copy.reset(); });
-    if (!start.started) tell(services.notice, "启动安装程序失败：" + start.failure, NoticeIcon::Error);
-    return start.started;
+    if (!start.started) {
+        tell(services.notice, "启动安装程序失败：" + start.failure, NoticeIcon::Error);
+        return false;
+    }
+    // The installer runs from its private copy: the download is of no further use.
+    deleteFile(*downloaded);
+    return true;
 }
 
 PageOpening openPageNamedBy(const NetServices& services, NoticeMarkers markers) {

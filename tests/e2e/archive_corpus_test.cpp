@@ -1,5 +1,5 @@
-// Archives written by other tools (python's zipfile, Info-ZIP zip, bsdtar, 7-Zip, and the forms they do
-// not write, put together from the format's records) through `library add` and a lobby mount:
+// Archives written by other tools (python's zipfile, Info-ZIP zip, bsdtar, 7-Zip, libarchive's test
+// archives, and the forms they do not write, put together from the format's records) through `library add` and a lobby mount:
 // each is accepted by both or refused by both with one reason, and what is unpacked is byte for
 // byte what bsdtar unpacks.
 #include <gtest/gtest.h>
@@ -89,6 +89,16 @@ TEST_F(ArchiveCorpus, AddAndLobbyMountAgreeWithEachOtherAndWithBsdtar) {
         {"prefix-adjusted.zip", nullptr},
         {"trailing-junk.zip", nullptr},
         {"ppmd.zip", nullptr},
+        {"lzma-empty.zip", nullptr},
+        {"7z-lzma-empty.zip", nullptr},
+        {"link-info-zip.zip", "美化包含有链接：Air/mod/lp/alias.xml"},
+        {"link-bsdtar.zip", "美化包含有链接：Air/mod/lp/alias.xml"},
+        {"link-7z.zip", "美化包含有链接：Air/mod/lp/alias.xml"},
+        {"link-python.zip", "美化包含有链接：Air/mod/lp/alias.xml"},
+        {"test_read_format_zip_symlink.zip", "美化包含有链接：symlink"},
+        {"file-and-folder.zip", "美化包中的名称既是文件又是文件夹：Air/mod"},
+        {"test_read_format_zip_uncompressed_size_off_by_4gib.zip", "美化包已损坏：hello.txt"},
+        {"stream-only.zip", "不是有效的 ZIP 文件", "美化包不是有效的 ZIP 文件"},
         {"deflate64.zip", "不支持的压缩方式：Deflate64"},
         {"zipcrypto.zip", "美化包已加密，无法使用"},
         {"aes.zip", "美化包已加密，无法使用"},
@@ -117,6 +127,9 @@ TEST_F(ArchiveCorpus, AddAndLobbyMountAgreeWithEachOtherAndWithBsdtar) {
         EXPECT_EQ(mounted.exitStatus, 1);
         const char* mountRefusal = row.mountRefusal ? row.mountRefusal : row.refusal;
         EXPECT_NE(mounted.err.find(std::string("挂载失败：") + mountRefusal), std::string::npos) << mounted.err;
+        // The corpus's entries, libarchive's ("file", "hello.txt") among them.
+        for (const char* written : {"Air/mod/lp", "file", "hello.txt"})
+            EXPECT_FALSE(fs::exists(game / written)) << written;
     }
 }
 

@@ -3,6 +3,7 @@
 python's zipfile, Info-ZIP zip, bsdtar and 7-Zip, and the forms those tools do not write (XZ
 and zstd entries, ZIP64 with sizes only in the central directory, GBK names) put together by
 hand from the format's own records. Each archive holds a few files whose bytes say where they came from."""
+import binascii
 import io
 import lzma
 import os
@@ -164,3 +165,59 @@ with open(path("truncated.zip"), "wb") as f:
     f.write(deflated[: len(deflated) * 2 // 3])
 with zipfile.ZipFile(path("empty.zip"), "w"):
     pass
+
+# Empty entries packed with LZMA, as python's zipfile and 7-Zip write them: their packed data is
+# not empty, the central directory says size 0 and CRC-32 0.
+with zipfile.ZipFile(path("lzma-empty.zip"), "w", zipfile.ZIP_LZMA) as archive:
+    archive.writestr("Air/mod/lp/empty.txt", b"")
+    for entry, data in FILES:
+        archive.writestr(entry, data)
+empty_tree = path("empty-tree")
+tree(empty_tree, FILES + [("Air/mod/lp/empty.txt", b"")])
+run("7zz", "a", "-tzip", "-mm=LZMA", path("7z-lzma-empty.zip"), "Air", "Game", cwd=empty_tree)
+
+# Links, as each tool stores a symbolic link: Info-ZIP (-y), bsdtar, 7-Zip (-snl), python with
+# a Unix mode, and libarchive's own test archive.
+link_tree = path("link-tree")
+tree(link_tree, FILES)
+os.symlink("frame.xml", os.path.join(link_tree, "Air", "mod", "lp", "alias.xml"))
+run("zip", "-q", "-r", "-y", "-X", path("link-info-zip.zip"), "Air", "Game", cwd=link_tree)
+run("bsdtar", "--format", "zip", "-cf", path("link-bsdtar.zip"), "-C", link_tree, "Air", "Game")
+run("7zz", "a", "-tzip", "-snl", path("link-7z.zip"), "Air", "Game", cwd=link_tree)
+with zipfile.ZipFile(path("link-python.zip"), "w") as archive:
+    archive.writestr(*FILES[0])
+    link = zipfile.ZipInfo("Air/mod/lp/alias.xml")
+    link.create_system = 3
+    link.external_attr = 0o120777 << 16
+    archive.writestr(link, "frame.xml")
+
+
+def from_libarchive(name):
+    """A test archive of libarchive's, kept uuencoded as libarchive keeps it."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    data = bytearray()
+    with open(os.path.join(here, "libarchive", name + ".uu")) as f:
+        for line in f.read().splitlines()[1:]:
+            if line == "end":
+                break
+            if line:
+                data += binascii.a2b_uu(line)
+    with open(path(name), "wb") as f:
+        f.write(data)
+
+
+from_libarchive("test_read_format_zip_symlink.zip")
+from_libarchive("test_read_format_zip_uncompressed_size_off_by_4gib.zip")
+
+# One name both a file and a folder (Go's dupdir case), written by python's zipfile.
+with zipfile.ZipFile(path("file-and-folder.zip"), "w") as archive:
+    for entry, data in FILES:
+        archive.writestr(entry, data)
+    archive.writestr("Air/mod", b"a file")
+    archive.writestr("Air/mod/", b"")
+
+# Written as a stream that never got its central directory: local entries with descriptors.
+with open(path("descriptors.zip"), "rb") as f:
+    streamed = f.read()
+with open(path("stream-only.zip"), "wb") as f:
+    f.write(streamed[: streamed.find(b"PK\x01\x02")])

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "mount_fixture.h"
+#include "platform/archive/zip_directory.h"
 #include "platform/text/codepage.h"
 #include "support/run_program.h"
 #include "support/zip_builder.h"
@@ -210,6 +211,136 @@ TEST_F(ZipExtract, AnEntryThatOutgrowsItsStatedSizeIsStoppedThere) {
     EXPECT_EQ(result.outcome, ExtractOutcome::Damaged);
     EXPECT_EQ(result.stoppedAt, "big.txt");
     EXPECT_TRUE(std::filesystem::is_empty(root));
+}
+
+TEST_F(ZipExtract, AnEntryShorterThanItsStatedSizeIsDamaged) {
+    writeZip(archive, {{"short.txt", std::string(100, 's'), false, true}});
+    stateUncompressedSize(archive, 101);
+    for (const auto& result : {extractZipInto(archive, root.string()), checkZipArchive(archive)}) {
+        EXPECT_EQ(result.outcome, ExtractOutcome::Damaged);
+        EXPECT_EQ(result.stoppedAt, "short.txt");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(root));
+}
+
+// Runs python3 with the script, the archive's path as its argument.
+void python(const std::string& script, const std::filesystem::path& archive) {
+    const auto run = runProgram("python3", {"-c", script, archive.string()});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+}
+
+// Archives with an entry that a game folder cannot take: refused by the check and by the
+// extraction, with the entry's name, before the first file is written.
+TEST_F(ZipExtract, LinksAndNamesBothFileAndFolderAreRefusedBeforeAnythingIsWritten) {
+    const std::string writer = "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\nz.writestr('first.txt', 'f')\n";
+    const struct {
+        const char* name;
+        std::string script;
+        ExtractOutcome outcome;
+        const char* stoppedAt;
+    } cases[] = {
+        {"a symbolic link",
+         writer + "i = zipfile.ZipInfo('Air/alias.png')\ni.create_system = 3\ni.external_attr = 0o120777 << 16\n"
+                  "z.writestr(i, 'first.txt')\n",
+         ExtractOutcome::HoldsLink, "Air/alias.png"},
+        {"a file, then a folder of its name", writer + "z.writestr('Air/mod', 'm')\nz.writestr('Air/mod/', '')\n",
+         ExtractOutcome::NameClash, "Air/mod/"},
+        {"a folder, then a file of its name", writer + "z.writestr('Air/mod/', '')\nz.writestr('Air/mod', 'm')\n",
+         ExtractOutcome::NameClash, "Air/mod"},
+        {"a file, then a path through it in another case and separator",
+         writer + "z.writestr('Air/Mod', 'm')\nz.writestr('air\\\\MOD\\\\x.png', 'x')\n", ExtractOutcome::NameClash,
+         "air/MOD/x.png"},  // libarchive gives backslashes as slashes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        python(c.script + "z.close()\n", archive);
+        for (const auto& result : {extractZipInto(archive, root.string()), checkZipArchive(archive)}) {
+            EXPECT_EQ(result.outcome, c.outcome);
+            EXPECT_EQ(result.stoppedAt, c.stoppedAt);
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(root));
+    }
+}
+
+TEST_F(ZipExtract, OneFolderInManySpellingsAndARepeatedFileDoNotClash) {
+    const auto result = extract({{"Air/", ""}, {"AIR/mod/a.txt", "a"}, {"air\\MOD\\b.txt", "b"}, {"Air/mod/a.txt", "again"}});
+    EXPECT_EQ(result.outcome, ExtractOutcome::Done);
+    EXPECT_EQ(readBytes(root / "Air" / "mod" / "a.txt"), "again");
+}
+
+TEST_F(ZipExtract, AStreamWithoutCentralDirectoryIsNoZipButACutShortOneIsDamaged) {
+    // python's zipfile writes data descriptors when it cannot seek back.
+    python("import sys, zipfile\nf = open(sys.argv[1], 'wb')\n"
+           "class S:\n    def write(self, b): return f.write(b)\n    def flush(self): pass\n"
+           "z = zipfile.ZipFile(S(), 'w', zipfile.ZIP_DEFLATED)\n"
+           "z.writestr('a.txt', 'a' * 5000)\nz.writestr('b.txt', 'b' * 5000)\nz.close()\n",
+           archive);
+    const std::string whole = readBytes(archive);
+    const std::size_t directory = whole.find("PK\x01\x02");
+    ASSERT_NE(directory, std::string::npos);
+    const struct {
+        const char* name;
+        std::size_t length;
+        ExtractOutcome outcome;
+    } cases[] = {
+        {"every entry, no directory", directory, ExtractOutcome::NotAZip},
+        {"cut inside the last descriptor", directory - 3, ExtractOutcome::Damaged},
+        {"cut inside the first entry's data", 40, ExtractOutcome::Damaged},
+        {"cut inside the directory", directory + 10, ExtractOutcome::Damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(archive, whole.substr(0, c.length));
+        EXPECT_EQ(extractZipInto(archive, root.string()).outcome, c.outcome);
+        EXPECT_EQ(checkZipArchive(archive).outcome, c.outcome);
+    }
+}
+
+TEST_F(ZipExtract, AnEmptyLzmaEntryIsAnEmptyFile) {
+    python("import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_LZMA)\n"
+           "z.writestr('empty.txt', '')\nz.writestr('full.txt', 'full')\nz.close()\n",
+           archive);
+    EXPECT_EQ(checkZipArchive(archive).outcome, ExtractOutcome::Done);
+    EXPECT_EQ(extractZipInto(archive, root.string()).outcome, ExtractOutcome::Done);
+    EXPECT_EQ(readBytes(root / "empty.txt"), "");
+    EXPECT_EQ(readBytes(root / "full.txt"), "full");
+}
+
+TEST_F(ZipExtract, AnEmptyEntryWhoseCrcIsNotThatOfNothingIsDamaged) {
+    writeZip(archive, {{"empty.txt", "", false, true}});
+    std::string bytes = readBytes(archive);
+    for (const std::string_view signature : {std::string_view("PK\x03\x04", 4), std::string_view("PK\x01\x02", 4)}) {
+        const std::size_t at = bytes.find(signature);
+        bytes[at + (signature[2] == 3 ? 14 : 16)] = 1;  // CRC-32
+    }
+    writeBytes(archive, bytes);
+    EXPECT_EQ(checkZipArchive(archive).outcome, ExtractOutcome::Damaged);
+}
+
+// The directory (what a package lists and what conflicts are found by) and the extraction give
+// every entry one name, or both leave it out.
+TEST_F(ZipExtract, TheDirectoryNamesEntriesAsTheExtractionWritesThem) {
+    const std::string gbk = *utf8ToGbkStrict("背景.jpg");
+    extract({{gbk, "gbk"},
+             {"界面.png", "utf8"},
+             {"标志.txt", "flagged", true},
+             {*utf8ToGbkStrict("坏.txt"), "flagged gbk", true},
+             {"\xff\xfe.txt", "no reading fits"},
+             {"Air\\win.txt", "backslash"}});
+    const auto directory = readZipDirectory(archive);
+    ASSERT_TRUE(directory);
+    std::vector<std::string> listed, written;
+    for (const ZipDirectoryEntry& entry : *directory) {
+        std::string name = entry.name;
+        std::replace(name.begin(), name.end(), '\\', '/');
+        listed.push_back(name);
+    }
+    for (const auto& file : std::filesystem::recursive_directory_iterator(root))
+        if (file.is_regular_file()) written.push_back(std::filesystem::relative(file.path(), root).generic_string());
+    std::sort(listed.begin(), listed.end());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"Air/win.txt", "标志.txt", "界面.png", "背景.jpg"}));
+    EXPECT_EQ(written, listed);
 }
 
 TEST_F(ZipExtract, APackageThatIsNotARegularFileIsNotOpened) {

@@ -265,7 +265,8 @@ TEST_F(CliNetTest, MountingAMissingPackageDownloadsItAfterYes) {
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(result.out.find("文件不存在，程序将要下载该资源确定继续吗？"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("[提示：] 下载完成！"), std::string::npos) << result.out;
-    EXPECT_TRUE(test::readBytes(game / "资源下载.tmp") == installer);
+    // The verified installer started from its private copy: the download is gone.
+    EXPECT_FALSE(std::filesystem::exists(game / "资源下载.tmp"));
 }
 
 TEST_F(CliNetTest, ADownloadSwitchedOffFailsWithItsReason) {

@@ -111,7 +111,8 @@ TEST_F(PackageDownloadTest, DownloadsVerifiesAndStartsTheInstaller) {
     EXPECT_EQ(noticeTexts(), (std::vector<std::string>{"下载完成！"}));
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(startedBytes[0], installer);
-    EXPECT_EQ(test::readBytes(game / "资源下载.tmp"), installer);
+    // The installer runs from its private copy: the download is gone from the game folder.
+    EXPECT_FALSE(std::filesystem::exists(game / "资源下载.tmp"));
     EXPECT_TRUE(barWasShown);
     EXPECT_FALSE(state.downloadProgressBar.visible());
     ASSERT_FALSE(barValues.empty());

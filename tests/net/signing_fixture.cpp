@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 
 #include <openssl/evp.h>
+#include <openssl/objects.h>
+#include <openssl/pkcs7.h>
 
 #include "net/test_http_server.h"
 #include "platform/desktop/process.h"
@@ -72,6 +75,19 @@ extendedKeyUsage = emailProtection
 basicConstraints = CA:FALSE
 keyUsage = digitalSignature
 extendedKeyUsage = critical,timeStamping
+subjectKeyIdentifier = hash
+)";
+
+// `openssl ts -reply` as the test TSA: tokens stamped now, over SHA-256 imprints.
+constexpr const char* kTsaConfig = R"([tsa]
+default_tsa = test_tsa
+[test_tsa]
+serial = $dir/tsaserial
+signer_digest = sha256
+default_policy = 1.2.3.4.1
+digests = sha256
+accuracy = secs:1
+ess_cert_id_alg = sha256
 )";
 
 // The content of the last OCTET STRING in der, walking into every constructed element.
@@ -125,6 +141,51 @@ Reply answerAuthenticodeStamp(const std::filesystem::path& folder, const Receive
     return reply;
 }
 
+// The signature with an RFC 3161 token over its value made now by `openssl ts -reply`, then
+// signed again in CMS form with the TSA named by its key identifier, as commercial authorities
+// sign tokens that PKCS#7 parsers do not read.
+std::string withCmsStamp(const std::filesystem::path& folder, const std::string& signature, std::string* error) {
+    const auto* cursor = reinterpret_cast<const unsigned char*>(signature.data());
+    std::unique_ptr<PKCS7, decltype(&PKCS7_free)> p7(d2i_PKCS7(nullptr, &cursor, static_cast<long>(signature.size())),
+                                                     PKCS7_free);
+    PKCS7_SIGNER_INFO* signer = p7 ? sk_PKCS7_SIGNER_INFO_value(PKCS7_get_signer_info(p7.get()), 0) : nullptr;
+    if (!signer) {
+        *error = "no signature to stamp";
+        return {};
+    }
+    const TempDir work;
+    const auto w = [&](const std::string& name) { return (work / name).string(); };
+    writeBytes(work / "value.bin", std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(signer->enc_digest)),
+                                               static_cast<size_t>(ASN1_STRING_length(signer->enc_digest))));
+    writeBytes(work / "ts.cnf", "dir = " + work.path().string() + "\n" + kTsaConfig);
+    writeBytes(work / "tsaserial", "01\n");
+    const auto p = [&](const std::string& name) { return (folder / name).string(); };
+    const std::vector<std::vector<std::string>> steps = {
+        {"openssl", "ts", "-query", "-data", w("value.bin"), "-sha256", "-cert", "-no_nonce", "-out", w("query.tsq")},
+        {"openssl", "ts", "-reply", "-config", w("ts.cnf"), "-queryfile", w("query.tsq"), "-signer", p("tsa.pem"),
+         "-inkey", p("tsa.key"), "-token_out", "-out", w("token.der")},
+        {"openssl", "cms", "-verify", "-noverify", "-binary", "-inform", "DER", "-in", w("token.der"), "-out",
+         w("tstinfo.der")},
+        {"openssl", "cms", "-sign", "-binary", "-nodetach", "-nosmimecap", "-keyid", "-econtent_type",
+         "id-smime-ct-TSTInfo", "-md", "sha256", "-in", w("tstinfo.der"), "-signer", p("tsa.pem"), "-inkey",
+         p("tsa.key"), "-outform", "DER", "-out", w("cms-token.der")},
+    };
+    for (const auto& step : steps)
+        if (!run(step, error)) return {};
+    const std::string token = readBytes(work / "cms-token.der");
+    ASN1_STRING* value = ASN1_STRING_new();
+    ASN1_STRING_set(value, token.data(), static_cast<int>(token.size()));
+    constexpr const char* kStampOid = "1.3.6.1.4.1.311.3.3.1";
+    int stampNid = OBJ_txt2nid(kStampOid);
+    if (stampNid == NID_undef) stampNid = OBJ_create(kStampOid, "rfc3161Stamp", "Authenticode RFC 3161 time stamp");
+    PKCS7_add_attribute(signer, stampNid, V_ASN1_SEQUENCE, value);
+    unsigned char* der = nullptr;
+    const int size = i2d_PKCS7(p7.get(), &der);
+    std::string stamped = size > 0 ? std::string(reinterpret_cast<char*>(der), static_cast<size_t>(size)) : std::string();
+    OPENSSL_free(der);
+    return stamped;
+}
+
 SigningFixture makeFixture(const std::filesystem::path& folder) {
     SigningFixture f;
     f.folder = folder;
@@ -143,10 +204,17 @@ SigningFixture makeFixture(const std::filesystem::path& folder) {
     f.legacyPublisherStampExe = folder / "legacy-publisher-stamp.exe";
     f.legacyExpiredExe = folder / "legacy-expired.exe";
     f.revokedExe = folder / "revoked.exe";
+    f.notYetValidStampedExe = folder / "not-yet-valid.exe";
+    f.strangerNestedExe = folder / "stranger-nested.exe";
+    f.cmsStampedExe = folder / "cms-stamped.exe";
     f.caPem = folder / "ca.pem";
     f.caWithRevocationsPem = folder / "ca-crl.pem";
     f.publisherPem = folder / "publisher.pem";
     writeBytes(f.unsignedExe, minimalPeProgram());
+    f.largeSignedExe = folder / "large.exe";
+    std::string large = minimalPeProgram();
+    for (size_t i = 0; i < (size_t{3} << 20) + 12345; ++i) large.push_back(static_cast<char>(i * 131 % 251));
+    writeBytes(folder / "large-plain.exe", large);
     // openssl ca finds its files relative to the working folder unless told where.
     writeBytes(folder / "ca.cnf", "dir = " + folder.string() + "\n" + kCaConfig);
     writeBytes(folder / "index.txt", "");
@@ -177,6 +245,7 @@ SigningFixture makeFixture(const std::filesystem::path& folder) {
     issue("codeca", "ca", "code_signing_ca", since, until);
     issue("narrowtsa", "codeca", "time_stamping", since, until);
     issue("revoked", "ca", "code_signing", since, until);
+    issue("future", "ca", "code_signing", "20210101000000Z", until);
     const std::vector<std::string> caTool = {"openssl", "ca", "-batch", "-config", p("ca.cnf"), "-cert", p("ca.pem"),
                                              "-keyfile", p("ca.key")};
     const auto caStep = [&](std::vector<std::string> words) {
@@ -204,14 +273,17 @@ SigningFixture makeFixture(const std::filesystem::path& folder) {
         return std::vector<std::string>{"-time", signedOn, "-TSA-certs", p("tsa.pem"), "-TSA-key", p("tsa.key"), "-TSA-time", when};
     };
     sign("publisher", "plain.exe", "signed.exe", {});
+    sign("publisher", "large-plain.exe", "large.exe", {});
     sign("stranger", "plain.exe", "stranger.exe", {});
     sign("email", "plain.exe", "email.exe", {});
     sign("revoked", "plain.exe", "revoked.exe", {});
     sign("publisher", "stranger.exe", "nested.exe", {"-nest"});
+    sign("stranger", "signed.exe", "stranger-nested.exe", {"-nest"});
     sign("old", "plain.exe", "expired.exe", {"-time", unixTime(2020, 6, 2)});
     sign("old", "plain.exe", "stamped.exe", stampedOn(signedOn));
     sign("old", "plain.exe", "late.exe", stampedOn(unixTime(2022, 6, 1)));
     sign("lifetime", "plain.exe", "lifetime.exe", stampedOn(signedOn));
+    sign("future", "plain.exe", "not-yet-valid.exe", stampedOn(signedOn));
     sign("old", "plain.exe", "narrow-tsa.exe",
          {"-time", signedOn, "-TSA-certs", p("narrowtsa-chain.pem"), "-TSA-key", p("narrowtsa.key"), "-TSA-time", signedOn});
     const TestHttpServer stamps([&folder](const ReceivedRequest& request) { return answerAuthenticodeStamp(folder, request); });
@@ -219,7 +291,9 @@ SigningFixture makeFixture(const std::filesystem::path& folder) {
     sign("publisher", "plain.exe", "legacy-publisher-stamp.exe", {"-t", stamps.url("/publisher")});
     sign("old", "plain.exe", "legacy-expired.exe", {"-t", stamps.url("/tsa")});
     for (const auto& step : steps)
-        if (!run(step, &f.error)) break;
+        if (!run(step, &f.error)) return f;
+    const std::string cmsStamped = withCmsStamp(folder, extractedSignature(f.signedExe), &f.error);
+    if (!cmsStamped.empty()) writeBytes(f.cmsStampedExe, withCertificateTable(minimalPeProgram(), {cmsStamped}));
     return f;
 }
 

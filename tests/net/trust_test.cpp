@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <openssl/cms.h>
+#include <openssl/pem.h>
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "net/signing_fixture.h"
+#include "platform/fs/files.h"
+#include "platform/net/authenticode_pe.h"
 #include "support/temp_dir.h"
 
 namespace korvana {
@@ -76,6 +80,7 @@ TEST_F(TrustTest, JudgesSignaturesAndTimeStampsAsWindowsDoes) {
     const std::string stampedSignature = test::extractedSignature(fixture.stampedExe);
     const std::string expiredSignature = test::extractedSignature(fixture.expiredExe);
     const std::string strangerSignature = test::extractedSignature(fixture.strangerSignedExe);
+    const std::string cmsStampedSignature = test::extractedSignature(fixture.cmsStampedExe);
     const std::string program = test::minimalPeProgram();
     std::string changedStamp = test::readBytes(fixture.stampedExe);
     // The stamped time inside the token, 2020-06-01, moved a decade on.
@@ -98,7 +103,14 @@ TEST_F(TrustTest, JudgesSignaturesAndTimeStampsAsWindowsDoes) {
          file(test::withCertificateTable(program, {stampedSignature, strangerSignature})), nullptr},
         {"two table entries, neither valid: the one that came closest speaks",
          file(test::withCertificateTable(program, {strangerSignature, expiredSignature})), "证书已过期"},
-        {"a stranger's signature with the publisher's nested", fixture.nestedExe, nullptr},
+        // Only the primary signature decides, as WinVerifyTrust's default policy does.
+        {"a stranger's signature with the publisher's nested", fixture.nestedExe, "签名者不受信任"},
+        {"the publisher's signature with a stranger's nested", fixture.strangerNestedExe, nullptr},
+        {"stamped before the signer's certificate was valid", fixture.notYetValidStampedExe,
+         "证书尚未生效（生效日期 2021-01-01）"},
+        {"an RFC 3161 token in CMS form", fixture.cmsStampedExe, nullptr},
+        {"an RFC 3161 token in CMS form of another signature",
+         file(test::withCertificateTable(program, {withStampOf(expiredSignature, cmsStampedSignature)})), "时间戳无效"},
         {"countersigned the older way by the TSA", fixture.legacyStampedExe, nullptr},
         {"countersigned the older way by a certificate not for time stamping", fixture.legacyPublisherStampExe,
          "时间戳无效"},
@@ -145,6 +157,15 @@ TEST_F(TrustTest, AnyChangedByteOfTheSignedContentIsRefused) {
     EXPECT_EQ(changedCode.reason, "文件内容与签名不符（文件已被改动）");
 }
 
+// The file is hashed in blocks of 1 MiB: a change in any of them, or at their seams, is seen.
+TEST_F(TrustTest, AChangedByteAnywhereInALargeProgramIsRefused) {
+    EXPECT_TRUE(verify(fixture.largeSignedExe).valid);
+    for (const long at : {(1L << 20) - 1, 1L << 20, (2L << 20) + 777, (3L << 20) + 1000}) {
+        const TrustVerdict verdict = verify(copyWith(fixture.largeSignedExe, at, 0x10));
+        EXPECT_EQ(verdict.reason, "文件内容与签名不符（文件已被改动）") << at;
+    }
+}
+
 TEST_F(TrustTest, RefusesAChangedSignatureBlock) {
     // The signature value lies near the end of the PKCS#7 block at the end of the file.
     const auto changed = copyWith(fixture.signedExe, -40, 0x5A);
@@ -187,6 +208,74 @@ TEST_F(TrustTest, ATrustedCertificateFileThatIsAFifoIsRefusedWithoutWaiting) {
     EXPECT_FALSE(verdict.valid);
     // The same certificates as a regular file are taken.
     EXPECT_TRUE(verifyAuthenticode(fixture.signedExe, TrustAnchors{false, fixture.caPem}).valid);
+}
+
+// The certificates of a signature (from) and of the RFC 3161 token in its unsigned attributes
+// (from the token), as PEM.
+struct CarriedCertificates {
+    std::string signature, token;
+};
+
+CarriedCertificates carriedCertificates(const std::string& der) {
+    CarriedCertificates pem;
+    const auto append = [](std::string& to, STACK_OF(X509) * certificates) {
+        BIO* bio = BIO_new(BIO_s_mem());
+        for (int i = 0; i < sk_X509_num(certificates); ++i) PEM_write_bio_X509(bio, sk_X509_value(certificates, i));
+        char* text = nullptr;
+        const long size = BIO_get_mem_data(bio, &text);
+        to.append(text, static_cast<size_t>(size));
+        BIO_free(bio);
+    };
+    const auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
+    PKCS7* p7 = d2i_PKCS7(nullptr, &cursor, static_cast<long>(der.size()));
+    if (!p7) return pem;
+    append(pem.signature, p7->d.sign->cert);
+    PKCS7_SIGNER_INFO* signer = sk_PKCS7_SIGNER_INFO_value(PKCS7_get_signer_info(p7), 0);
+    const ASN1_TYPE* token = PKCS7_get_attribute(signer, OBJ_txt2nid("1.3.6.1.4.1.311.3.3.1"));
+    if (token && token->type == V_ASN1_SEQUENCE) {
+        const unsigned char* tokenCursor = ASN1_STRING_get0_data(token->value.sequence);
+        CMS_ContentInfo* cms = d2i_CMS_ContentInfo(nullptr, &tokenCursor, ASN1_STRING_length(token->value.sequence));
+        STACK_OF(X509)* certificates = cms ? CMS_get1_certs(cms) : nullptr;
+        append(pem.token, certificates);
+        sk_X509_pop_free(certificates, X509_free);
+        CMS_ContentInfo_free(cms);
+    }
+    PKCS7_free(p7);
+    return pem;
+}
+
+// Debian's shim, signed by Microsoft and stamped by Microsoft's time-stamping service; its
+// signer's certificate is valid for a few months only, so it holds only by its stamp.
+TEST_F(TrustTest, JudgesMicrosoftsSignatureAndTimeStampOnARealProgram) {
+    const std::filesystem::path shim = "/usr/lib/shim/shimx64.efi.signed";
+    if (!std::filesystem::exists(shim)) GTEST_SKIP() << shim << " is missing: install shim-signed (tools/deps.sh)";
+    const UniqueFd fd(::open(shim.c_str(), O_RDONLY | O_CLOEXEC));
+    std::string reason;
+    const auto pe = readSignedPe(fd.get(), &reason);
+    ASSERT_TRUE(pe) << reason;
+    const CarriedCertificates carried = carriedCertificates(pe->signatures.front());
+    ASSERT_FALSE(carried.signature.empty());
+    ASSERT_FALSE(carried.token.empty()) << "the first signature carries no RFC 3161 token";
+    const struct {
+        const char* name;
+        std::string trusted;
+        const char* reason;  // nullptr: accepted
+    } cases[] = {
+        {"the signer's and the TSA's certificates trusted", carried.signature + carried.token, nullptr},
+        {"the TSA's not trusted", carried.signature, "时间戳无效"},
+        {"the signer's not trusted", carried.token, "签名者不受信任"},
+    };
+    for (const auto& c : cases) {
+        const auto trusted = dir / "trusted.pem";
+        test::writeBytes(trusted, c.trusted);
+        const TrustVerdict verdict = verifyAuthenticode(shim, TrustAnchors{false, trusted});
+        if (!c.reason) {
+            EXPECT_TRUE(verdict.valid) << c.name << ": " << verdict.reason;
+            continue;
+        }
+        EXPECT_FALSE(verdict.valid) << c.name;
+        EXPECT_NE(verdict.reason.find(c.reason), std::string::npos) << c.name << ": " << verdict.reason;
+    }
 }
 
 }  // namespace

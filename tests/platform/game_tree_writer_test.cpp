@@ -66,6 +66,25 @@ TEST_F(GameTree, AFileWhereAFolderIsNeededFails) {
     EXPECT_EQ(tree.openSlot(*tree.locate("GAME/x.txt"), slot).error, ENOTDIR);
 }
 
+// A write whose close failed after its file was linked into place: the file it wrote is taken
+// back with what was made, a file of someone else's standing there is not.
+TEST_F(GameTree, AFileLeftInPlaceByAFailedWriteIsTakenBackOnlyWhenItIsTheWrittenOne) {
+    for (const bool written : {true, false}) {
+        SCOPED_TRACE(written ? "the written file" : "another file");
+        GameTreeWriter fresh(root.string());
+        const auto target = fresh.locate("New/left.txt");
+        ASSERT_TRUE(target);
+        ASSERT_TRUE(fresh.makeFolders("New/"));
+        writeBytes(root / "New" / "left.txt", "left");
+        const auto identity = identityOf(target->path);
+        ASSERT_TRUE(identity);
+        fresh.placedIfItIs(*target, written ? *identity : FileIdentity{identity->device, identity->inode + 1});
+        EXPECT_EQ(fresh.removeMade(), written ? 1u : 0u);
+        EXPECT_EQ(fs::exists(root / "New" / "left.txt"), !written);
+        fs::remove_all(root / "New");
+    }
+}
+
 TEST(GameTreeWithoutFolder, PlacesNothing) {
     TempDir dir;
     for (const std::string& root : {std::string(), (dir / "missing").string()}) {

@@ -13,12 +13,23 @@
 namespace korvana {
 
 struct ZipDirectoryEntry {
-    std::string name;  // UTF-8: flagged as such or valid as such, else read as GBK
+    std::string name;    // as zipEntryName reads it
+    std::string stored;  // the name's bytes
     std::int64_t size = 0;
+    std::uint32_t crc = 0;
     bool folder = false;
+    bool link = false;  // a symbolic link, by the Unix mode a packing tool stored
 };
 
-// nullopt when the file cannot be read or holds no sound central directory.
+// nullopt when the file cannot be read or holds no sound central directory. Entries whose name
+// no reading fits are left out, as the extraction skips them.
 std::optional<std::vector<ZipDirectoryEntry>> readZipDirectory(const FilePath& file);
+// The same for an open regular file, read by position.
+std::optional<std::vector<ZipDirectoryEntry>> readZipDirectory(int fd);
+
+// Whether an open file with no central directory is a ZIP written as a stream: local entries
+// one after another up to the file's end, each as long as its header or data descriptor says.
+// A cut-short archive is not.
+bool holdsOnlyLocalEntries(int fd);
 
 }  // namespace korvana

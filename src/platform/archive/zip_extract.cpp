@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <unordered_set>
 
+#include "platform/archive/zip_directory.h"
+#include "platform/archive/zip_name.h"
 #include "platform/archive/zip_reader.h"
 #include "platform/fs/game_path.h"
 #include "platform/fs/game_tree_writer.h"
-#include "platform/text/codepage.h"
 #include "platform/text/text.h"
 
 namespace korvana {
@@ -56,17 +58,37 @@ private:
     std::vector<FileIdentity> files_, folders_;
 };
 
-// The UTF-8 file name of an entry from its stored bytes; empty when no reading fits. Names that
-// are not UTF-8 come from older Chinese packing tools, in GBK.
-std::string zipEntryName(std::string_view stored) {
-    if (isValidUtf8(stored)) return std::string(stored);
-    return gbkToUtf8Strict(stored).value_or(std::string());
+// libarchive has applied the UTF-8 flag already: a flagged name that is not UTF-8 comes empty.
+std::optional<std::string> entryName(const ZipEntryHeader& header) { return zipEntryName(header.stored, false); }
+
+std::string shownName(const ZipEntryHeader& header) { return entryName(header).value_or(header.stored); }
+
+bool isFolderEntry(const ZipEntryHeader& header, std::string_view name) {
+    return header.folder || name.back() == '/' || name.back() == '\\';
 }
 
-std::string shownName(const ZipEntryHeader& header) {
-    const std::string name = zipEntryName(header.stored);
-    return name.empty() ? header.stored : name;
-}
+// The names an archive places, folded as game paths are (letter case, separators), to find one
+// that is both a file and a folder: the second would fail where the first stands.
+class NameKinds {
+public:
+    // Whether the entry's name clashes with one seen before. Names an extraction skips count not.
+    bool clashes(const ZipEntryHeader& header, const std::string& name) {
+        const auto components = untrustedComponents(name);
+        if (!components || components->empty()) return false;
+        std::string path;
+        for (std::size_t i = 0; i < components->size(); ++i) {
+            if (i > 0) path += '/';
+            path += asciiLowerCopy((*components)[i]);
+            const bool folder = i + 1 < components->size() || isFolderEntry(header, name);
+            if (!(folder ? folders_ : files_).insert(path).second) continue;
+            if ((folder ? files_ : folders_).contains(path)) return true;
+        }
+        return false;
+    }
+
+private:
+    std::unordered_set<std::string> files_, folders_;
+};
 
 bool startsAsZip(int fd) {
     char magic[4] = {};
@@ -85,10 +107,14 @@ ZipSurvey surveyArchive(int fd) {
     ZipExtraction& refusal = survey.refusal;
     ZipReader reader(fd);
     ZipEntryHeader header;
+    NameKinds names;
     for (ZipStep step = reader.next(header); step != ZipStep::End; step = reader.next(header)) {
         if (step == ZipStep::Damaged) {
-            // A file that begins as a ZIP but has no readable directory was cut short.
-            refusal.outcome = survey.entries > 0 || startsAsZip(fd) ? ExtractOutcome::Damaged : ExtractOutcome::NotAZip;
+            // A file that begins as a ZIP but has no readable directory was cut short, unless
+            // it was written as a stream that never had one.
+            refusal.outcome = survey.entries > 0 || (startsAsZip(fd) && !holdsOnlyLocalEntries(fd))
+                                  ? ExtractOutcome::Damaged
+                                  : ExtractOutcome::NotAZip;
             return survey;
         }
         ++survey.entries;
@@ -97,9 +123,17 @@ ZipSurvey surveyArchive(int fd) {
             refusal.outcome = ExtractOutcome::Encrypted;
             return survey;
         }
+        if (header.link) {
+            refusal.outcome = ExtractOutcome::HoldsLink;
+            return survey;
+        }
         if (!header.folder && !header.readable) {
             refusal.outcome = ExtractOutcome::Unsupported;
             refusal.method = compressionMethodName(header.method);
+            return survey;
+        }
+        if (const auto name = entryName(header); name && names.clashes(header, *name)) {
+            refusal.outcome = ExtractOutcome::NameClash;
             return survey;
         }
         survey.unpackedSize += std::min<std::int64_t>(header.size.value_or(0), std::int64_t{1} << 50);
@@ -121,6 +155,12 @@ UniqueFd openPackage(const fs::path& archive, ZipExtraction& result) {
                                                                                      : ExtractOutcome::CannotOpen;
     }
     return fd;
+}
+
+std::optional<FileIdentity> identityOfOpen(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 // Whether the bytes of an open file from offset on are block.
@@ -158,10 +198,10 @@ public:
 
 private:
     void extractEntry(const ZipEntryHeader& header) {
-        const std::string name = zipEntryName(header.stored);
-        lastName_ = name.empty() ? header.stored : name;
+        const std::string name = entryName(header).value_or(std::string());
+        lastName_ = shownName(header);
         if (name.empty() || !untrustedComponents(name)) return skip();
-        if (header.folder || name.back() == '/' || name.back() == '\\') {
+        if (isFolderEntry(header, name)) {
             if (auto r = tree_.makeFolders(name); !r) writeFailed(name, r);
             return;
         }
@@ -194,8 +234,7 @@ private:
             const ZipData data = reader_.read(block);
             if (data == ZipData::End) break;
             const std::int64_t size = static_cast<std::int64_t>(block.size());
-            // A bomb that states a small size is stopped where it outgrows it.
-            if (data == ZipData::Damaged || (header.size && unpacked + size > *header.size)) return damagedAt(name);
+            if (data == ZipData::Damaged) return damagedAt(name);
             if (!file && existing.valid() && holds(existing.get(), unpacked, block, compared_)) {
                 unpacked += size;
                 continue;
@@ -217,7 +256,13 @@ private:
         }
         // No fsync per file (an archive has thousands): the rename still swaps a replaced file whole.
         if (file) {
-            if (auto r = file->commit(false); !r) return writeFailed(name, r);
+            const auto written = identityOfOpen(file->fd());
+            if (auto r = file->commit(false); !r) {
+                // The file may stand in place all the same (its close failed after the link):
+                // then it is taken back with the rest.
+                if (content.type == 0 && written) tree_.placedIfItIs(target, *written);
+                return writeFailed(name, r);
+            }
         } else {
             ++result_.filesUnchanged;
         }
@@ -298,13 +343,8 @@ ZipExtraction checkZipArchive(const fs::path& archive) {
     ZipEntryHeader header;
     for (ZipStep step = reader.next(header); step != ZipStep::End; step = reader.next(header)) {
         result.stoppedAt = shownName(header);
-        std::int64_t unpacked = 0;
         ZipData data = step == ZipStep::Entry ? ZipData::Block : ZipData::Damaged;
-        for (std::string_view block; data == ZipData::Block;) {
-            data = reader.read(block);
-            if (data == ZipData::Block) unpacked += static_cast<std::int64_t>(block.size());
-            if (header.size && unpacked > *header.size) data = ZipData::Damaged;
-        }
+        for (std::string_view block; data == ZipData::Block;) data = reader.read(block);
         if (data == ZipData::Damaged) {
             result.outcome = ExtractOutcome::Damaged;
             return result;

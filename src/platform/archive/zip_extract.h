@@ -21,6 +21,8 @@ enum class ExtractOutcome {
     CannotOpen,   // the package file cannot be opened (missing, no permission)
     Encrypted,    // an entry is encrypted: nothing was written
     Unsupported,  // an entry is packed with a method that cannot be unpacked: nothing was written
+    HoldsLink,    // an entry is a symbolic link (packages are art): nothing was written
+    NameClash,    // one name is both a file and a folder: nothing was written
     TooLarge,     // the unpacked size does not fit on the disk: nothing was written
     TooManyFiles, // the entries outnumber the files the file system can still make: nothing written
     Damaged,      // an entry does not unpack, or fails its CRC-32 or stated size
@@ -29,7 +31,8 @@ enum class ExtractOutcome {
 
 struct ZipExtraction {
     ExtractOutcome outcome = ExtractOutcome::Done;
-    std::string stoppedAt;             // the entry (as a UTF-8 path) where a failure stopped it
+    std::string stoppedAt;             // the entry (as a UTF-8 path) where a failure stopped it,
+                                       // or the link or clashing name that was refused
     std::string method;                // Unsupported: the compression method's name
     IoResult error;                    // the cause of WriteFailed
     std::vector<std::string> skipped;  // entries refused: absolute, leaving the folder, unreadable
@@ -46,7 +49,8 @@ struct ZipExtraction {
 // root is the game folder's text; an empty root writes nothing. keptOut: game paths
 // ("\Game\ClientZips.txt") that no entry may write, and folders ("\Game\Korvana\") below
 // which none may; such entries are skipped. Every entry is looked at before the first write:
-// encrypted entries, unknown methods and archives too large for the disk change nothing.
+// encrypted entries, unknown methods, links, a name both file and folder and archives too large
+// for the disk change nothing.
 // A file that already holds an entry's bytes is left as it is. A failure midway takes back the
 // files and folders the extraction made; files it replaced keep their new bytes.
 ZipExtraction extractZipInto(const std::filesystem::path& archive, std::string_view root,

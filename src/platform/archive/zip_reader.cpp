@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/archive/thread_locale.h"
+#include "platform/archive/zip_directory.h"
 
 namespace korvana {
 namespace {
@@ -40,6 +41,8 @@ void ZipReader::ArchiveFree::operator()(archive* handle) const { archive_read_fr
 
 ZipReader::ZipReader(int fd) : archive_(archive_read_new()) {
     if (!archive_ || archive_read_support_format_zip_seekable(archive_.get()) != ARCHIVE_OK) return;
+    for (const ZipDirectoryEntry& entry : readZipDirectory(fd).value_or(std::vector<ZipDirectoryEntry>{}))
+        if (entry.size == 0) emptyCrcs_.emplace(entry.stored, entry.crc);
     opened_ = archive_read_open_fd(archive_.get(), fd, kReadBlock) == ARCHIVE_OK;
 }
 
@@ -56,7 +59,13 @@ ZipStep ZipReader::next(ZipEntryHeader& header) {
     const char* name = archive_entry_pathname(entry);
     header.stored = name ? name : "";
     header.folder = archive_entry_filetype(entry) == AE_IFDIR;
+    header.link = archive_entry_filetype(entry) == AE_IFLNK;
     header.size = archive_entry_size_is_set(entry) ? std::optional(archive_entry_size(entry)) : std::nullopt;
+    stated_ = header.size;
+    unpacked_ = 0;
+    known_.reset();
+    if (const auto empty = emptyCrcs_.find(header.stored); header.size == 0 && empty != emptyCrcs_.end())
+        known_ = empty->second == 0 ? ZipData::End : ZipData::Damaged;
     header.encrypted = archive_entry_is_data_encrypted(entry) != 0;
     header.method = methodOf(archive_format_name(archive_.get()));
     header.readable = isReadable(header.method);
@@ -64,13 +73,18 @@ ZipStep ZipReader::next(ZipEntryHeader& header) {
 }
 
 ZipData ZipReader::read(std::string_view& block) {
+    if (known_) return *known_;
     const void* data = nullptr;
     std::size_t size = 0;
     la_int64_t offset = 0;
     const int status = archive_read_data_block(archive_.get(), &data, &size, &offset);
-    if (status == ARCHIVE_EOF) return ZipData::End;
+    // libarchive compares only the low 32 bits of the size: a size off by 4 GiB passes there.
+    if (status == ARCHIVE_EOF) return stated_ && unpacked_ != *stated_ ? ZipData::Damaged : ZipData::End;
     // The end of an entry is checked with its last block: a wrong CRC-32 or size is a warning.
     if (status != ARCHIVE_OK) return ZipData::Damaged;
+    // A bomb that states a small size is stopped where it outgrows it.
+    unpacked_ += static_cast<std::int64_t>(size);
+    if (stated_ && unpacked_ > *stated_) return ZipData::Damaged;
     block = std::string_view(static_cast<const char*>(data), size);
     return ZipData::Block;
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct archive;
 
@@ -18,6 +19,7 @@ namespace korvana {
 struct ZipEntryHeader {
     std::string stored;  // the name's bytes; empty when the name could not be read
     bool folder = false;
+    bool link = false;  // a symbolic link
     std::optional<std::int64_t> size;  // unpacked, when the archive states it
     bool encrypted = false;
     std::string method;     // the compression method, in libarchive's words ("deflation")
@@ -38,10 +40,17 @@ public:
     bool opened() const { return opened_; }
     ZipStep next(ZipEntryHeader& header);
     // The next piece of the current entry's data. Damaged covers data that does not unpack,
-    // does not match its CRC-32 or its stated size.
+    // does not match its CRC-32 or its stated size (all 64 bits of it). An entry that the
+    // directory states empty is read by its CRC-32 alone: with the CRC-32 of nothing (0) it is
+    // empty without reading (libarchive fails on the empty data of some methods, LZMA, that
+    // other tools accept), with any other it is damaged.
     ZipData read(std::string_view& block);
 
 private:
+    std::unordered_map<std::string, std::uint32_t> emptyCrcs_;  // stored name → CRC-32, of entries stated empty
+    std::optional<std::int64_t> stated_;                        // the current entry's size
+    std::int64_t unpacked_ = 0;
+    std::optional<ZipData> known_;  // the current entry's data, decided without reading
     struct ArchiveFree {
         void operator()(archive* handle) const;
     };

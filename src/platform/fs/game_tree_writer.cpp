@@ -151,6 +151,15 @@ void GameTreeWriter::placed(const TreeTarget& target, bool made) {
     if (made) madeFiles_.emplace_back(target.folder, std::move(name));
 }
 
+void GameTreeWriter::placedIfItIs(const TreeTarget& target, const FileIdentity& written) {
+    const UniqueFd handle(openBelow(folders_[target.folder].relative, O_PATH | O_DIRECTORY));
+    const std::string name = target.path.filename().string();
+    struct stat st {};
+    if (!handle.valid() || ::fstatat(handle.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    if (FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)} == written)
+        placed(target, true);
+}
+
 std::size_t GameTreeWriter::removeMade() {
     const auto removeIn = [this](std::size_t folder, const std::string& name, int flags) {
         const UniqueFd handle(openBelow(folders_[folder].relative, O_PATH | O_DIRECTORY));

@@ -40,6 +40,10 @@ public:
     // A file now stands at the target: later entries in another letter case reach it. made: it
     // was made where nothing stood.
     void placed(const TreeTarget& target, bool made);
+    // After a write that failed where nothing stood: the file with identity written may stand at
+    // the target all the same (its close failed after it was linked into place). If it does, it
+    // counts as made, and removeMade takes it back; anything else standing there is left alone.
+    void placedIfItIs(const TreeTarget& target, const FileIdentity& written);
     // Takes back what this writer made: the files made where nothing stood, then the folders it
     // made, the deepest first, where they are empty. For an extraction that failed. The number
     // of files.

@@ -1,17 +1,16 @@
 #include "platform/net/trust.h"
 
+#include <openssl/cms.h>
 #include <openssl/objects.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs7.h>
 #include <openssl/ts.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,7 +22,6 @@ namespace korvana {
 namespace {
 
 constexpr const char* kIndirectDataOid = "1.3.6.1.4.1.311.2.1.4";
-constexpr const char* kNestedSignatureOid = "1.3.6.1.4.1.311.2.4.1";
 constexpr const char* kRfc3161StampOid = "1.3.6.1.4.1.311.3.3.1";
 constexpr const char* kCountersignatureOid = "1.2.840.113549.1.9.6";
 constexpr const char* kLifetimeSigningOid = "1.3.6.1.4.1.311.10.3.13";
@@ -44,6 +42,9 @@ using StorePtr = std::unique_ptr<X509_STORE, Deleter<X509_STORE, X509_STORE_free
 using StoreCtxPtr = std::unique_ptr<X509_STORE_CTX, Deleter<X509_STORE_CTX, X509_STORE_CTX_free>>;
 using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, Deleter<EVP_MD_CTX, EVP_MD_CTX_free>>;
 using TstInfoPtr = std::unique_ptr<TS_TST_INFO, Deleter<TS_TST_INFO, TS_TST_INFO_free>>;
+using CmsPtr = std::unique_ptr<CMS_ContentInfo, Deleter<CMS_ContentInfo, CMS_ContentInfo_free>>;
+void freeOwnedCertificates(STACK_OF(X509) * stack) { sk_X509_pop_free(stack, X509_free); }
+using OwnedCertificatesPtr = std::unique_ptr<STACK_OF(X509), Deleter<STACK_OF(X509), freeOwnedCertificates>>;
 void freeCertificateStack(STACK_OF(X509) * stack) { sk_X509_free(stack); }
 using CertificatesPtr = std::unique_ptr<STACK_OF(X509), Deleter<STACK_OF(X509), freeCertificateStack>>;
 void freeBytes(unsigned char* bytes) { OPENSSL_free(bytes); }
@@ -192,10 +193,15 @@ public:
         X509_STORE_CTX_set_purpose(ctx.get(), X509_PURPOSE_ANY);
         if (time) X509_STORE_CTX_set_time(ctx.get(), 0, *time);
         if (X509_verify_cert(ctx.get()) != 1) {
-            if (X509_STORE_CTX_get_error(ctx.get()) == X509_V_ERR_CERT_HAS_EXPIRED)
-                return failed(Stage::Expired,
-                              "证书已过期（有效期至 " + dayOf(X509_get0_notAfter(X509_STORE_CTX_get_current_cert(ctx.get()))) + "）");
-            return failed(Stage::Untrusted, kUntrusted);
+            X509* failing = X509_STORE_CTX_get_current_cert(ctx.get());
+            switch (X509_STORE_CTX_get_error(ctx.get())) {
+                case X509_V_ERR_CERT_HAS_EXPIRED:
+                    return failed(Stage::Expired, "证书已过期（有效期至 " + dayOf(X509_get0_notAfter(failing)) + "）");
+                case X509_V_ERR_CERT_NOT_YET_VALID:
+                    return failed(Stage::Expired, "证书尚未生效（生效日期 " + dayOf(X509_get0_notBefore(failing)) + "）");
+                default:
+                    return failed(Stage::Untrusted, kUntrusted);
+            }
         }
         // A certificate limited to other uses, itself or through an issuer, does not serve.
         STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(ctx.get());
@@ -216,26 +222,41 @@ private:
 };
 
 // An RFC 3161 token over the signature value: its own signature, the imprint it stamps, and its
-// signer's chain with the time-stamping usage at the stamped time. Returns the time.
+// signer's chain with the time-stamping usage at the stamped time. Returns the time. Tokens are
+// CMS SignedData, and commercial authorities (Microsoft's among them) use CMS forms that the
+// PKCS#7 parser does not read: certificate sets beyond plain certificates, signers named by
+// their key identifier.
 std::optional<std::time_t> rfc3161StampTime(std::string_view der, std::string_view signatureValue, PKCS7* signature,
                                             const ChainCheck& chains) {
     auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
-    Pkcs7Ptr token(d2i_PKCS7(nullptr, &cursor, static_cast<long>(der.size())));
-    if (!token || !PKCS7_type_is_signed(token.get()) || !onlySigner(token.get())) return std::nullopt;
-    TstInfoPtr info(PKCS7_to_TS_TST_INFO(token.get()));
-    if (!info || PKCS7_verify(token.get(), nullptr, nullptr, nullptr, nullptr, PKCS7_NOVERIFY) != 1) return std::nullopt;
+    CmsPtr token(d2i_CMS_ContentInfo(nullptr, &cursor, static_cast<long>(der.size())));
+    if (!token || OBJ_obj2nid(CMS_get0_type(token.get())) != NID_pkcs7_signed ||
+        OBJ_obj2nid(CMS_get0_eContentType(token.get())) != NID_id_smime_ct_TSTInfo ||
+        sk_CMS_SignerInfo_num(CMS_get0_SignerInfos(token.get())) != 1)
+        return std::nullopt;
+    // The signature's certificates may carry the TSA's, and its issuers.
+    OwnedCertificatesPtr carried(CMS_get1_certs(token.get()));
+    CertificatesPtr untrusted(sk_X509_new_null());
+    if (!untrusted) return std::nullopt;
+    for (const auto* stack : {static_cast<const STACK_OF(X509)*>(carried.get()), static_cast<const STACK_OF(X509)*>(signature->d.sign->cert)})
+        for (int i = 0; i < sk_X509_num(stack); ++i) sk_X509_push(untrusted.get(), sk_X509_value(stack, i));
+    BioPtr content(BIO_new(BIO_s_mem()));
+    if (!content || CMS_verify(token.get(), untrusted.get(), nullptr, nullptr, content.get(),
+                               CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) != 1)
+        return std::nullopt;
+    const char* contentBytes = nullptr;
+    const long contentSize = BIO_get_mem_data(content.get(), &contentBytes);
+    auto* infoCursor = reinterpret_cast<const unsigned char*>(contentBytes);
+    TstInfoPtr info(contentSize > 0 ? d2i_TS_TST_INFO(nullptr, &infoCursor, contentSize) : nullptr);
+    if (!info) return std::nullopt;
     TS_MSG_IMPRINT* imprint = TS_TST_INFO_get_msg_imprint(info.get());
     const X509_ALGOR* algorithm = TS_MSG_IMPRINT_get_algo(imprint);
     const std::string expected = digestOf(EVP_get_digestbyobj(algorithm->algorithm), signatureValue);
     if (expected.empty() || expected != bytesOf(TS_MSG_IMPRINT_get_msg(imprint)))
         return std::nullopt;
     const auto time = secondsOf(TS_TST_INFO_get_time(info.get()));
-    CertificatesPtr signers(PKCS7_get0_signers(token.get(), nullptr, 0));
+    CertificatesPtr signers(CMS_get0_signers(token.get()));
     if (!time || !signers || sk_X509_num(signers.get()) != 1) return std::nullopt;
-    // The token's certificates, and the signature's, may carry the TSA's issuers.
-    CertificatesPtr untrusted(sk_X509_new_null());
-    for (const auto* carried : {token->d.sign->cert, signature->d.sign->cert})
-        for (int i = 0; untrusted && i < sk_X509_num(carried); ++i) sk_X509_push(untrusted.get(), sk_X509_value(carried, i));
     if (chains.check(sk_X509_value(signers.get(), 0), untrusted.get(), time, XKU_TIMESTAMP).stage != Stage::Passed)
         return std::nullopt;
     return time;
@@ -339,66 +360,59 @@ bool signatureHolds(PKCS7* p7, std::string_view signedBytes) {
 
 Judgement better(Judgement a, Judgement b) { return b.stage > a.stage ? b : a; }
 
-// One signature and the signatures nested in it; the best judgement of them.
-Judgement judgeSignature(std::string_view der, std::string_view file, const SignedPe& pe, const ChainCheck& chains,
-                         bool mayNest) {
+// The file's Authenticode digests, each hashed once from the file however many signatures ask.
+class FileDigests {
+public:
+    FileDigests(int fd, const SignedPe& pe) : fd_(fd), pe_(pe) {}
+    const std::string& of(const EVP_MD* md) {
+        const auto found = digests_.find(md);
+        if (found != digests_.end()) return found->second;
+        return digests_.emplace(md, authenticodeDigest(fd_, pe_, md)).first->second;
+    }
+
+private:
+    int fd_;
+    const SignedPe& pe_;
+    std::map<const EVP_MD*, std::string> digests_;
+};
+
+// One entry's signature. Only its primary signer decides, as WinVerifyTrust's default policy
+// does: signatures nested in it are not judged (a trusted one does not vouch for an untrusted
+// primary).
+Judgement judgeSignature(std::string_view der, FileDigests& digests, const ChainCheck& chains) {
     auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
     Pkcs7Ptr p7(d2i_PKCS7(nullptr, &cursor, static_cast<long>(der.size())));
     PKCS7_SIGNER_INFO* signer = p7 && PKCS7_type_is_signed(p7.get()) ? onlySigner(p7.get()) : nullptr;
     const auto indirect = signer ? indirectDataOf(p7.get()) : std::nullopt;
     if (!indirect) return failed(Stage::Format, kCorrupt);
-    Judgement nested = failed(Stage::Format, kCorrupt);
-    if (mayNest)
-        for (const auto inner : unsignedValues(signer, kNestedSignatureOid)) {
-            nested = better(nested, judgeSignature(inner, file, pe, chains, false));
-            if (nested.stage == Stage::Passed) return nested;
-        }
-    const auto outcome = [&]() -> Judgement {
-        // Read before the content is compared, so that the stamp's parser meets every input (the
-        // fuzz target's too); told only after the content and the signature.
-        const Stamp stamp = stampOf(p7.get(), signer, chains);
-        if (!indirect->md) return failed(Stage::Format, "不支持的签名摘要算法");
-        const std::string digest = authenticodeDigest(file, pe, indirect->md);
-        if (digest.empty() || digest != indirect->fileDigest)
-            return failed(Stage::Content, "文件内容与签名不符（文件已被改动）");
-        if (!signatureHolds(p7.get(), indirect->signedBytes)) return failed(Stage::Signature, "签名无效");
-        CertificatesPtr signers(PKCS7_get0_signers(p7.get(), nullptr, 0));
-        if (!signers || sk_X509_num(signers.get()) != 1) return failed(Stage::Signature, "签名无效");
-        if (stamp.present && !stamp.time) return failed(Stage::Stamp, kBadStamp);
-        X509* signerCertificate = sk_X509_value(signers.get(), 0);
-        if (signsForItsLifetimeOnly(signerCertificate))
-            return chains.check(signerCertificate, p7->d.sign->cert, std::nullopt, XKU_CODE_SIGN);
-        return chains.check(signerCertificate, p7->d.sign->cert, stamp.time, XKU_CODE_SIGN);
-    }();
-    return better(nested, outcome);
-}
-
-std::optional<std::string> readWhole(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    std::string bytes(static_cast<size_t>(st.st_size), '\0');
-    size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + filled, bytes.size() - filled, static_cast<off_t>(filled));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return std::nullopt;
-        filled += static_cast<size_t>(n);
-    }
-    return bytes;
+    // Read before the content is compared, so that the stamp's parser meets every input (the
+    // fuzz target's too); told only after the content and the signature.
+    const Stamp stamp = stampOf(p7.get(), signer, chains);
+    if (!indirect->md) return failed(Stage::Format, "不支持的签名摘要算法");
+    const std::string& digest = digests.of(indirect->md);
+    if (digest.empty() || digest != indirect->fileDigest) return failed(Stage::Content, "文件内容与签名不符（文件已被改动）");
+    if (!signatureHolds(p7.get(), indirect->signedBytes)) return failed(Stage::Signature, "签名无效");
+    CertificatesPtr signers(PKCS7_get0_signers(p7.get(), nullptr, 0));
+    if (!signers || sk_X509_num(signers.get()) != 1) return failed(Stage::Signature, "签名无效");
+    if (stamp.present && !stamp.time) return failed(Stage::Stamp, kBadStamp);
+    X509* signerCertificate = sk_X509_value(signers.get(), 0);
+    if (signsForItsLifetimeOnly(signerCertificate))
+        return chains.check(signerCertificate, p7->d.sign->cert, std::nullopt, XKU_CODE_SIGN);
+    return chains.check(signerCertificate, p7->d.sign->cert, stamp.time, XKU_CODE_SIGN);
 }
 
 }  // namespace
 
 TrustVerdict verifyAuthenticode(int fd, const TrustAnchors& anchors) {
-    const auto bytes = readWhole(fd);
-    if (!bytes) return {false, "无法读取文件"};
+    // The headers and the table first: a file that is no signed program is not hashed.
     std::string reason;
-    const auto pe = readSignedPe(*bytes, &reason);
+    const auto pe = readSignedPe(fd, &reason);
     if (!pe) return {false, reason};
     const ChainCheck chains(anchors);
+    FileDigests digests(fd, *pe);
     Judgement best = failed(Stage::Format, kCorrupt);
-    for (const auto der : pe->signatures) {
-        best = better(best, judgeSignature(der, *bytes, *pe, chains, true));
+    for (const std::string& der : pe->signatures) {
+        best = better(best, judgeSignature(der, digests, chains));
         if (best.stage == Stage::Passed) return {true, {}};
     }
     return {false, best.reason};

@@ -1,8 +1,8 @@
 #pragma once
-// Authenticode verification of a Windows executable as Windows judges it: every signature of the
-// PE certificate table (and those nested in them), the file's Authenticode digest, the PKCS#7
-// signature, a countersigned time stamp, and the chain to trusted certificates at the stamped
-// time (else now).
+// Authenticode verification of a Windows executable as Windows judges it: the primary signature
+// of each entry of the PE certificate table (signatures nested in it decide nothing), the file's
+// Authenticode digest, the PKCS#7 signature, a time stamp (an RFC 3161 token or the older
+// countersignature), and the chain to trusted certificates at the stamped time (else now).
 #include <filesystem>
 #include <string>
 
@@ -18,8 +18,9 @@ struct TrustAnchors {
     std::filesystem::path extraPemFile;   // publisher or CA certificates trusted as well; may be empty
 };
 
-// Verifies the file open at fd, read from its start: the bytes judged are the bytes of that
-// file, whatever its path names meanwhile.
+// Verifies the file open at fd, read by position: the bytes judged are the bytes of that file,
+// whatever its path names meanwhile. Its headers are checked before its bytes are hashed, in a
+// stream: memory stays small whatever the file's size.
 TrustVerdict verifyAuthenticode(int fd, const TrustAnchors& anchors);
 TrustVerdict verifyAuthenticode(const std::filesystem::path& exe, const TrustAnchors& anchors);
 
