@@ -4,6 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "platform/desktop/process.h"
 #include "support/scoped_variable.h"
 #include "support/temp_dir.h"
 
@@ -83,6 +88,48 @@ TEST_F(InstallerCopyTest, TheNextStartRemovesOnlyTheCopiesOfEndedRuns) {
     std::vector<std::string> kept = {ours, running, "notes"};
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(copyFolders(), kept);
+}
+
+// The run that made the copy has ended, but the installer started on it still runs: the copy
+// stays until the installer (which inherited the copy's lock) has ended too.
+TEST_F(InstallerCopyTest, ACopyStaysWhileTheInstallerStartedOnItRuns) {
+    fs::create_directories(installerCopiesFolder());
+    fs::permissions(installerCopiesFolder(), fs::perms::owner_all);
+    const fs::path folder = installerCopiesFolder() / ("installer-" + std::to_string(endedProcess()) + "-Qq2222");
+    test::writeBytes(folder / "资源下载.exe", "MZ");
+    fs::permissions(folder, fs::perms::owner_all);
+    const auto ended = std::make_shared<std::atomic<bool>>(false);
+    {
+        const UniqueFd lock = installerCopyLock(folder / "资源下载.exe");
+        ASSERT_TRUE(lock.valid());
+        const ProcessWatch watch = startAndWatch({"sleep", "1"}, {}, {}, std::chrono::milliseconds(0), {},
+                                                 [ended] { *ended = true; }, lock.get());
+        ASSERT_TRUE(watch.started);
+        ASSERT_FALSE(watch.exited);
+    }
+    removeAbandonedInstallerCopies();
+    EXPECT_TRUE(fs::exists(folder / "资源下载.exe"));
+    for (int i = 0; i < 250 && !*ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(*ended);
+    removeAbandonedInstallerCopies();
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(InstallerCopyTest, OnlyACopyOfOursHandsItsLockOn) {
+    fs::create_directories(installerCopiesFolder());
+    fs::permissions(installerCopiesFolder(), fs::perms::owner_all);
+    const fs::path ours = installerCopiesFolder() / "installer-1-Aa0000";
+    for (const fs::path& folder : {ours, installerCopiesFolder() / "notes", dir / "installer-1-Bb1111"}) {
+        test::writeBytes(folder / "资源下载.exe", "MZ");
+        test::writeBytes(folder / "other.exe", "MZ");
+        fs::permissions(folder, fs::perms::owner_all);
+    }
+    EXPECT_TRUE(installerCopyLock(ours / "资源下载.exe").valid());
+    for (const fs::path& copy : {ours / "other.exe", installerCopiesFolder() / "notes/资源下载.exe",
+                                 dir / "installer-1-Bb1111/资源下载.exe", fs::path("资源下载.exe")})
+        EXPECT_FALSE(installerCopyLock(copy).valid()) << copy;
+    fs::permissions(ours, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    EXPECT_FALSE(installerCopyLock(ours / "资源下载.exe").valid()) << "a folder others may read is not ours";
 }
 
 }  // namespace
