@@ -1,7 +1,10 @@
 // Starting Windows programs through the wine of their prefix, and watching their first moments.
 #include "platform/wine/launch.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -230,6 +233,15 @@ TEST_F(WineStartTest, WatchingTheFirstMoments) {
     }
 }
 
+// `status` shows the wine chosen, and what the launcher would have done instead.
+TEST_F(WineStartTest, TheSystemsWineIsShownWithTheLaunchersNotice) {
+    test::writeFakeWine(dir / "bin/wine");
+    WineRunner lutrisDefault;
+    lutrisDefault.notice = "Lutris 自己会用它的默认运行器";
+    EXPECT_EQ(chooseWine(lutrisDefault).shown, (dir / "bin/wine").string() + "（系统的 wine；Lutris 自己会用它的默认运行器）");
+    EXPECT_EQ(chooseWine({}).shown, (dir / "bin/wine").string() + "（系统的 wine）");
+}
+
 // After the watch the program's output goes nowhere: not into a file that grows for as long as
 // the game runs, and not into a pipe nobody reads, which would stop or break the program.
 TEST_F(WineStartTest, OutputAfterTheWatchIsReadAndDropped) {
@@ -246,6 +258,26 @@ TEST_F(WineStartTest, OutputAfterTheWatchIsReadAndDropped) {
     }
     EXPECT_TRUE(text.starts_with("pipe:")) << text;
     EXPECT_NE(text.find("\nwritten\n"), std::string::npos) << text;
+}
+
+// What reads the output on after the watch holds no stream of ours: `korvana launch | less` and
+// the e2e tests' pipes end when korvana ends, not when the game does.
+TEST_F(WineStartTest, WhatReadsOnAfterTheWatchHoldsNoStreamOfOurs) {
+    test::writeFakeWine(dir / "bin/wine", "sleep 3");
+    int ours[2];
+    ASSERT_EQ(::pipe2(ours, O_CLOEXEC), 0);
+    const int savedError = ::dup(STDERR_FILENO);
+    ::dup2(ours[1], STDERR_FILENO);
+    const StartOutcome outcome = startWindowsProgram(program("x86_64"), 200ms);
+    ::dup2(savedError, STDERR_FILENO);
+    ::close(savedError);
+    ::close(ours[1]);
+    EXPECT_TRUE(outcome.started) << outcome.failure;
+    pollfd end{ours[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&end, 1, 2000), 1) << "a program still holds our standard error";
+    char byte = 0;
+    EXPECT_EQ(::read(ours[0], &byte, 1), 0);
+    ::close(ours[0]);
 }
 
 // Only where wine is installed: a real Windows program through the real wine, for each kind the
