@@ -9,8 +9,10 @@
 #include <thread>
 
 #include "platform/desktop/process.h"
+#include "platform/wine/wine_prefixes.h"
 #include "support/scoped_variable.h"
 #include "support/temp_dir.h"
+#include "support/windows_program.h"
 
 namespace korvana {
 namespace {
@@ -113,6 +115,32 @@ TEST_F(InstallerCopyTest, ACopyStaysWhileTheInstallerStartedOnItRuns) {
     ASSERT_TRUE(*ended);
     removeAbandonedInstallerCopies();
     EXPECT_FALSE(fs::exists(folder));
+}
+
+// The installer started on a copy holds the copy's folder, and so its lock, open for as long as
+// it runs.
+TEST_F(InstallerCopyTest, TheInstallersWineInheritsTheCopysLock) {
+    std::string error;
+    const std::string program = test::windowsProgram("x86_64", &error);
+    ASSERT_FALSE(program.empty()) << error;
+    test::writeBytes(dir / "download.tmp", program);
+    const auto game = dir / "home/.wine/drive_c/Games/LOL";
+    fs::create_directories(game);
+    const auto wine = dir / "bin/wine";
+    test::writeFakeWine(wine, "for fd in /proc/$$/fd/*; do readlink \"$fd\"; done > \"$0.fds\"\nexit 0");
+    const test::ScopedVariable path("PATH", (dir / "bin").string() + ":/usr/bin:/bin"), home("HOME", (dir / "home").string()),
+        prefix("WINEPREFIX", "");
+    const InstallerCopy copy(FilePath(dir / "download.tmp"));
+    ASSERT_TRUE(copy.result());
+    const StartOutcome outcome = startInstallerInGamePrefix(copy.path(), game);
+    ASSERT_TRUE(outcome.started) << outcome.failure;
+    test::fakeWineLog(wine);
+    std::string held;
+    for (int i = 0; i < 100 && held.find('\n') == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        held = test::readBytes(wine.string() + ".fds");
+    }
+    EXPECT_NE(held.find(copy.path().parent_path().string() + "\n"), std::string::npos) << held;
 }
 
 TEST_F(InstallerCopyTest, OnlyACopyOfOursHandsItsLockOn) {
