@@ -266,6 +266,19 @@ TEST(WinePrefixes, EachLauncherLayoutGivesItsPrefixAndItsWine) {
              return prefix;
          },
          "Heroic（lol.json）", {"Heroic", "Wine Default - wine-8.0", "/usr/bin/wine", {}, {}}},
+        {"Heroic: what the game leaves out, config.json's defaultSettings give",
+         [](const fs::path& home, const SessionFolders& s) {
+             const auto prefix = prefixAt(home / "Games/Heroic/Prefixes/default");
+             const auto wine = s.configHome / "heroic/tools/wine/Wine-GE-Proton8-26/bin/wine";
+             writeJson(s.configHome / "heroic/config.json",
+                       "{\"defaultSettings\": {\"checkForUpdatesOnStartup\": true, \"winePrefix\": " + quoted(prefix) +
+                           ", \"wineVersion\": {\"bin\": " + quoted(wine) +
+                           ", \"name\": \"Wine - Wine-GE-Proton8-26\", \"type\": \"wine\"}}, \"version\": \"v0\"}");
+             writeJson(s.configHome / "heroic/GamesConfig/lol.json", "{\"lol\": {\"showFps\": false}, \"version\": \"v0.1\", \"explicit\": false}");
+             return prefix;
+         },
+         "Heroic（lol.json）",
+         {"Heroic", "Wine - Wine-GE-Proton8-26", "config/heroic/tools/wine/Wine-GE-Proton8-26/bin/wine", {}, {}}},
         {"winetricks in $XDG_DATA_HOME",
          [](const fs::path&, const SessionFolders& s) { return prefixAt(s.dataHome / "wineprefixes/lol"); }, "winetricks（lol）", {}},
         {"PlayOnLinux without a version: the system's wine",
@@ -323,8 +336,15 @@ TEST(WinePrefixes, EveryKindInSearchOrder) {
          {"custom", ".wine", "Games/lol", "Games/other", "Games/third", ".local/share/bottles/bottles/b2",
           ".local/share/bottles/bottles/b1", ".var/app/com.usebottles.bottles/data/bottles/bottles/f1",
           ".local/share/Steam/steamapps/compatdata/10/pfx", ".local/share/wineprefixes/tricks",
-          ".PlayOnLinux/wineprefix/LeagueOfLegends", "Games/flat"})
+          ".PlayOnLinux/wineprefix/LeagueOfLegends", "Games/flat", "Games/heroic", "Games/heroic-flatpak"})
         fs::create_directories(home / folder);
+    writeBytes(home / ".config/heroic/GamesConfig/h1.json", "{\n  \"h1\": {\n    \"winePrefix\": \"~/Games/heroic\"\n  },\n  \"version\": \"v0\"\n}");
+    writeBytes(home / ".var/app/com.heroicgameslauncher.hgl/config/heroic/GamesConfig/h2.json",
+               "{\"h2\": {\"winePrefix\": \"" + (home / "Games/heroic-flatpak").string() + "\"}}");
+    // Skipped: not JSON, settings of another app than the file's name, no prefix.
+    writeBytes(home / ".config/heroic/GamesConfig/broken.json", "{\"broken\": [");
+    writeBytes(home / ".config/heroic/GamesConfig/other.json", "{\"h1\": {\"winePrefix\": \"~/custom\"}}");
+    writeBytes(home / ".config/heroic/GamesConfig/none.json", "{\"none\": {\"wineVersion\": {}}}");
     const auto lutris = home / ".config/lutris/games";
     writeBytes(lutris / "b-lol.yml", "game:\n  exe: x.exe\n  prefix: " + (home / "Games/lol").string() + "\nrunner: wine\n");
     writeBytes(lutris / "a-other.yaml", "game:\n  prefix: ~/Games/other\n");
@@ -354,6 +374,8 @@ TEST(WinePrefixes, EveryKindInSearchOrder) {
                   "~/.local/share/bottles/bottles/b1 (Bottles（b1）)",
                   "~/.local/share/bottles/bottles/b2 (Bottles（b2）)",
                   "~/.var/app/com.usebottles.bottles/data/bottles/bottles/f1 (Bottles Flatpak（f1）)",
+                  "~/Games/heroic (Heroic（h1.json）)",
+                  "~/Games/heroic-flatpak (Heroic Flatpak（h2.json）)",
                   "~/.local/share/wineprefixes/tricks (winetricks（tricks）)",
                   "~/.PlayOnLinux/wineprefix/LeagueOfLegends (PlayOnLinux（LeagueOfLegends）)",
                   "~/.local/share/Steam/steamapps/compatdata/10/pfx (Steam Proton（10）)",

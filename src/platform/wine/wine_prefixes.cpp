@@ -326,9 +326,18 @@ void addPlayOnLinux(PrefixList& list, const fs::path& root) {
 }
 
 // Heroic: GamesConfig/<app>.json holds { "<app>": { "winePrefix", "wineVersion": { "bin",
-// "name", "type" } } }. A Proton's prefix is the pfx folder below winePrefix, and its wine lies
-// beside its proton script. Sideloaded apps (sideload_apps/library.json) name their game folder.
+// "name", "type" } } }; what a game leaves out, config.json's "defaultSettings" give. A Proton's
+// prefix is the pfx folder below winePrefix, and its wine lies beside its proton script.
+// Sideloaded apps (sideload_apps/library.json) name their game folder.
 void addHeroic(PrefixList& list, const fs::path& config, const std::string& source, const fs::path& home) {
+    YAML::Node defaults;
+    if (const auto global = loadYaml(config / "config.json")) defaults.reset(std::as_const(*global)["defaultSettings"]);
+    // The game's setting, else the default one.
+    const auto setting = [&defaults](const YAML::Node& root, const std::string& app, std::initializer_list<const char*> keys) {
+        if (const YAML::Node own = root[app]; own && own.IsMap())
+            if (std::string value = scalarText(own, keys); !value.empty()) return value;
+        return defaults && defaults.IsMap() ? scalarText(defaults, keys) : std::string();
+    };
     std::map<std::string, std::vector<fs::path>> gameFoldersOf;
     if (const auto library = loadYaml(config / "sideload_apps/library.json")) {
         try {
@@ -348,11 +357,11 @@ void addHeroic(PrefixList& list, const fs::path& config, const std::string& sour
         const auto root = loadYaml(file);
         if (!root) continue;
         try {
-            const auto prefix = expandedPath(scalarText(*root, {app.c_str(), "winePrefix"}), home);
+            const auto prefix = expandedPath(setting(*root, app, {"winePrefix"}), home);
             if (!prefix) continue;
-            const fs::path bin = scalarText(*root, {app.c_str(), "wineVersion", "bin"});
-            const std::string type = scalarText(*root, {app.c_str(), "wineVersion", "type"});
-            std::string name = scalarText(*root, {app.c_str(), "wineVersion", "name"});
+            const fs::path bin = setting(*root, app, {"wineVersion", "bin"});
+            const std::string type = setting(*root, app, {"wineVersion", "type"});
+            std::string name = setting(*root, app, {"wineVersion", "name"});
             WineRunner runner;
             fs::path winePrefix = *prefix;
             if (type == "proton") {
