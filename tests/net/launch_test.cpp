@@ -203,6 +203,8 @@ TEST_F(WineStartTest, WatchingTheFirstMoments) {
         {"a new prefix: wineboot's 32-bit helper cannot open, the program runs on",
          debianHint + "echo 'wine: failed to open L\"C:\\\\windows\\\\syswow64\\\\rundll32.exe\": c0000135' >&2\nsleep 5", true, {},
          "x86_64"},
+        {"wine fails for a reason other than opening a program", "echo 'wine: failed to initialize: c0000005' >&2\nsleep 5",
+         false, {"wine 无法运行 x86_64.exe：wine: failed to initialize"}, "x86_64"},
         {"Debian's wine without wine32 exits 0",
          "echo 'it looks like wine32 is missing, you should install it.' >&2\n"
          "echo 'multiarch needs to be enabled first.' >&2\nexit 0",

@@ -25,7 +25,7 @@ constexpr std::array<std::string_view, 8> kWineCannotRun = {
 };
 // Of those, the words that name the program they are about: a line naming another program
 // (wineboot's helpers while it makes a new prefix) says nothing about ours.
-constexpr std::array<std::string_view, 2> kWineCannotOpen = {"wine: failed to", "wine: cannot find"};
+constexpr std::array<std::string_view, 2> kWineCannotOpen = {"wine: failed to open", "wine: cannot find"};
 // Debian's wine script says this at every start where wine32 is not installed, and then runs
 // the program with wine64: it is a refusal only for a 32-bit program.
 constexpr std::string_view kWine32Missing = "it looks like wine32 is missing";
@@ -87,7 +87,8 @@ size_t cannotRunWords(std::string_view output, PeMachine machine, std::string_vi
     for (const std::string_view line : splitLines(output)) {
         for (const std::string_view words : kWineCannotRun) {
             if (line.find(words) == std::string_view::npos) continue;
-            const bool aboutAProgram = std::find(kWineCannotOpen.begin(), kWineCannotOpen.end(), words) != kWineCannotOpen.end();
+            const bool aboutAProgram = std::any_of(kWineCannotOpen.begin(), kWineCannotOpen.end(),
+                                                   [&](std::string_view open) { return line.find(open) != std::string_view::npos; });
             if (!aboutAProgram || containsIgnoringCase(line, program))
                 return static_cast<size_t>(line.data() - output.data()) + line.find(words);
         }
