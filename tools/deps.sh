@@ -6,7 +6,8 @@ korvana_packages_build="cmake ninja-build g++ ccache pkg-config libsdl2-dev libc
   libgtest-dev libgmock-dev fonts-wqy-microhei ca-certificates libx11-dev libxext-dev libyaml-cpp-dev"
 korvana_packages_run="zenity"
 korvana_packages_test="xvfb xdotool openbox x11-utils imagemagick osslsigncode openssl libarchive-tools zip 7zip
-  zstd shim-signed python3 python3-yaml gdb desktop-file-utils appstream lintian bash-completion man-db groff-base dpkg-dev file clang libclang-rt-14-dev lld"
+  zstd shim-signed python3 python3-yaml gdb desktop-file-utils appstream lintian bash-completion man-db groff-base dpkg-dev file clang libclang-rt-14-dev lld
+  wine"
 
 korvana_install_missing() {
   local wanted="$korvana_packages_build" purpose missing=() p

@@ -1,7 +1,12 @@
 // Starting Windows programs through the wine of their prefix, and watching their first moments.
 #include "platform/wine/launch.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include "platform/desktop/process.h"
 #include "support/temp_dir.h"
@@ -178,8 +183,28 @@ TEST_F(WineStartTest, WatchingTheFirstMoments) {
         std::string body;
         bool started;
         std::vector<std::string> said;
+        const char* machine = "i686";
     };
+    // What Debian's wine script says at every start when wine32 is not installed.
+    const std::string debianHint =
+        "echo 'it looks like wine32 is missing, you should install it.' >&2\n"
+        "echo 'multiarch needs to be enabled first.  as root, please' >&2\n"
+        "echo 'execute \"dpkg --add-architecture i386 && apt-get update &&' >&2\n"
+        "echo 'apt-get install wine32:i386\"' >&2\n";
     const Case cases[] = {
+        {"Debian's wine: the hint, then a 64-bit program that runs on", debianHint + "sleep 5", true, {}, "x86_64"},
+        {"Debian's wine: the hint, then a 64-bit program done at once", debianHint + "exit 0", true, {}, "x86_64"},
+        {"Debian's wine: the hint, then wine64 ends with an error",
+         debianHint + "echo 'err:module:import_dll Library d3d9.dll not found' >&2\nexit 1", false,
+         {"wine 运行 x86_64.exe 后立即退出（退出状态 1）：err:module:import_dll Library d3d9.dll not found"}, "x86_64"},
+        {"Debian's wine: the hint, then wine64 cannot load the program",
+         debianHint + "echo 'wine: could not load kernel32.dll, status c0000135' >&2\nsleep 5", false,
+         {"wine 无法运行 x86_64.exe：wine: could not load kernel32.dll"}, "x86_64"},
+        {"a new prefix: wineboot's 32-bit helper cannot open, the program runs on",
+         debianHint + "echo 'wine: failed to open L\"C:\\\\windows\\\\syswow64\\\\rundll32.exe\": c0000135' >&2\nsleep 5", true, {},
+         "x86_64"},
+        {"wine fails for a reason other than opening a program", "echo 'wine: failed to initialize: c0000005' >&2\nsleep 5",
+         false, {"wine 无法运行 x86_64.exe：wine: failed to initialize"}, "x86_64"},
         {"Debian's wine without wine32 exits 0",
          "echo 'it looks like wine32 is missing, you should install it.' >&2\n"
          "echo 'multiarch needs to be enabled first.' >&2\nexit 0",
@@ -197,28 +222,85 @@ TEST_F(WineStartTest, WatchingTheFirstMoments) {
     for (const Case& c : cases) {
         test::writeFakeWine(dir / "bin/wine", c.body);
         const auto before = std::chrono::steady_clock::now();
-        const StartOutcome outcome = startWindowsProgram(program("i686"), 500ms);
+        const StartOutcome outcome = startWindowsProgram(program(c.machine), 500ms);
         EXPECT_LT(std::chrono::steady_clock::now() - before, 2s) << c.what;
         EXPECT_EQ(outcome.started, c.started) << c.what << ": " << outcome.failure;
         for (const std::string& words : c.said)
             EXPECT_NE(outcome.failure.find(words), std::string::npos) << c.what << ": " << outcome.failure;
         if (c.started) {
             EXPECT_EQ(outcome.failure, "");
+        } else if (c.machine == std::string("x86_64")) {
+            EXPECT_EQ(outcome.failure.find("wine32"), std::string::npos) << c.what << ": " << outcome.failure;
         }
     }
 }
 
-// Only where wine is installed: a real Windows program through the real wine.
-TEST(RealWine, RunsATinyWindowsProgram) {
+// `status` shows the wine chosen, and what the launcher would have done instead.
+TEST_F(WineStartTest, TheSystemsWineIsShownWithTheLaunchersNotice) {
+    test::writeFakeWine(dir / "bin/wine");
+    WineRunner lutrisDefault;
+    lutrisDefault.notice = "Lutris 自己会用它的默认运行器";
+    EXPECT_EQ(chooseWine(lutrisDefault).shown, (dir / "bin/wine").string() + "（系统的 wine；Lutris 自己会用它的默认运行器）");
+    EXPECT_EQ(chooseWine({}).shown, (dir / "bin/wine").string() + "（系统的 wine）");
+}
+
+// After the watch the program's output goes nowhere: not into a file that grows for as long as
+// the game runs, and not into a pipe nobody reads, which would stop or break the program.
+TEST_F(WineStartTest, OutputAfterTheWatchIsReadAndDropped) {
+    const auto said = dir / "said";
+    test::writeFakeWine(dir / "bin/wine",
+                        "echo 'fixme:d3d:wined3d_guess_card' >&2\nsleep 1\nreadlink /proc/$$/fd/2 > " + said.string() +
+                            "\nhead -c 4000000 /dev/zero >&2\necho written >> " + said.string());
+    const StartOutcome outcome = startWindowsProgram(program("x86_64"), 200ms);
+    ASSERT_TRUE(outcome.started) << outcome.failure;
+    std::string text;
+    for (int i = 0; i < 250 && text.find("written") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(20ms);
+        text = test::readBytes(said);
+    }
+    EXPECT_TRUE(text.starts_with("pipe:")) << text;
+    EXPECT_NE(text.find("\nwritten\n"), std::string::npos) << text;
+}
+
+// What reads the output on after the watch holds no stream of ours: `korvana launch | less` and
+// the e2e tests' pipes end when korvana ends, not when the game does.
+TEST_F(WineStartTest, WhatReadsOnAfterTheWatchHoldsNoStreamOfOurs) {
+    test::writeFakeWine(dir / "bin/wine", "sleep 3");
+    int ours[2];
+    ASSERT_EQ(::pipe2(ours, O_CLOEXEC), 0);
+    const int savedError = ::dup(STDERR_FILENO);
+    ::dup2(ours[1], STDERR_FILENO);
+    const StartOutcome outcome = startWindowsProgram(program("x86_64"), 200ms);
+    ::dup2(savedError, STDERR_FILENO);
+    ::close(savedError);
+    ::close(ours[1]);
+    EXPECT_TRUE(outcome.started) << outcome.failure;
+    pollfd end{ours[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&end, 1, 2000), 1) << "a program still holds our standard error";
+    char byte = 0;
+    EXPECT_EQ(::read(ours[0], &byte, 1), 0);
+    ::close(ours[0]);
+}
+
+// Only where wine is installed: a real Windows program through the real wine, for each kind the
+// wine runs (Debian's wine without wine32 runs only the 64-bit one, and says so at every start).
+TEST(RealWine, RunsATinyWindowsProgramOfEachKindItRuns) {
     const auto wine = findProgramInPath("wine");
     if (!wine) GTEST_SKIP() << "wine is not installed";
+    const WineParts parts = winePartsOf(*wine);
+    std::vector<std::string> machines;
+    if (parts.runs32) machines.push_back("i686");
+    if (parts.runs64) machines.push_back("x86_64");
+    ASSERT_FALSE(machines.empty());
     TempDir dir;
-    std::string error;
-    const std::string exe = test::windowsProgram(winePartsOf(*wine).runs32 ? "i686" : "x86_64", &error);
-    ASSERT_FALSE(exe.empty()) << error;
-    writeBytes(dir / "game/tiny.exe", exe);
-    const StartOutcome outcome = startWindowsProgram({dir / "game/tiny.exe", dir / "prefix", dir / "game", {}}, 60s);
-    EXPECT_TRUE(outcome.started) << outcome.failure;
+    for (const std::string& machine : machines) {
+        std::string error;
+        const std::string exe = test::windowsProgram(machine, &error);
+        ASSERT_FALSE(exe.empty()) << error;
+        writeBytes(dir / "game" / (machine + ".exe"), exe);
+        const StartOutcome outcome = startWindowsProgram({dir / "game" / (machine + ".exe"), dir / "prefix", dir / "game", {}}, 60s);
+        EXPECT_TRUE(outcome.started) << machine << ": " << outcome.failure;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "platform/desktop/display_scale.h"
 
+#include "support/scoped_variable.h"
+
 namespace korvana {
 namespace {
 
@@ -72,6 +74,34 @@ TEST(ChooseScale, AnOptionOrKorvanaScaleThatIsNoScaleIsAnError) {
         const ScaleChoice choice = chooseScale(c.sources);
         EXPECT_EQ(choice.error.rfind(c.message, 0), 0u) << choice.error;
         EXPECT_NE(choice.error.find("1 到 4"), std::string::npos) << choice.error;
+    }
+}
+
+// The X server is asked for Xft.dpi only when nothing before it decides; a GDK_SCALE that is no
+// scale decides nothing.
+TEST(SessionScaleSources, AsksForXftDpiOnlyWhenNothingBeforeItDecides) {
+    struct Case {
+        std::optional<std::string> option;
+        const char* korvanaScale;
+        const char* gdkScale;
+        bool asked;
+        double scale;
+    };
+    const Case cases[] = {
+        {{}, "", "", true, 2},          {{}, "", "abc", true, 2},      {{}, "", "0", true, 2},
+        {{}, "", "-2", true, 2},        {{}, "", "1.5", false, 1.5},   {{}, "3", "abc", false, 3},
+        {"1.25", "", "abc", false, 1.25},
+    };
+    for (const Case& c : cases) {
+        const test::ScopedVariable korvana("KORVANA_SCALE", c.korvanaScale), gdk("GDK_SCALE", c.gdkScale),
+            gdkDpi("GDK_DPI_SCALE", "");
+        bool asked = false;
+        const ScaleSources sources = sessionScaleSources(c.option, std::nullopt, [&](const std::string& name) {
+            asked = true;
+            return name == "Xft.dpi" ? std::optional<std::string>("192") : std::nullopt;
+        });
+        EXPECT_EQ(asked, c.asked) << c.gdkScale;
+        EXPECT_EQ(chooseScale(sources).scale, c.scale) << c.gdkScale;
     }
 }
 

@@ -88,6 +88,36 @@ TEST_F(MemoryHostTest, MaximiseUsesTheWindowsAnswerAndRestoreGoesBack) {
     EXPECT_EQ(host.windowRect(window), (Rect{0, 0, 100, 80}));
 }
 
+// A window manager that maps a restored window in time, or only later.
+class LateMapHost : public MemoryHost {
+public:
+    explicit LateMapHost(bool mapsInTime) : mapsInTime_(mapsInTime) {}
+    void windowManagerMapped(WindowId window) { noteMinimized(window, false); }
+
+protected:
+    bool nativeRestore(WindowId) override { return mapsInTime_; }
+
+private:
+    bool mapsInTime_;
+};
+
+TEST(LateMapHost, ARestoreNotMappedInTimeStaysMinimisedUntilTheMapComes) {
+    for (const bool inTime : {true, false}) {
+        LateMapHost host(inTime);
+        WindowSetup setup;
+        setup.rect = {0, 0, 100, 80};
+        const WindowId window = host.createWindow(setup);
+        for (const WParam command : {SC_RESTORE, SC_MAXIMIZE}) {
+            host.sendMessage(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            ASSERT_TRUE(host.isMinimized(window));
+            host.sendMessage(window, WM_SYSCOMMAND, command, 0);
+            EXPECT_EQ(host.isMinimized(window), !inTime) << inTime << " " << command;
+            host.windowManagerMapped(window);
+            EXPECT_FALSE(host.isMinimized(window));
+        }
+    }
+}
+
 TEST_F(MemoryHostTest, LoopWithNothingScriptedEndsInsteadOfHanging) {
     host.setTimer(window, 1, 500);  // a blinking caret never ends by itself
     Message message;

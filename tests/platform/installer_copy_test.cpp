@@ -4,8 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "platform/desktop/process.h"
+#include "platform/wine/wine_prefixes.h"
 #include "support/scoped_variable.h"
 #include "support/temp_dir.h"
+#include "support/windows_program.h"
 
 namespace korvana {
 namespace {
@@ -83,6 +90,74 @@ TEST_F(InstallerCopyTest, TheNextStartRemovesOnlyTheCopiesOfEndedRuns) {
     std::vector<std::string> kept = {ours, running, "notes"};
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(copyFolders(), kept);
+}
+
+// The run that made the copy has ended, but the installer started on it still runs: the copy
+// stays until the installer (which inherited the copy's lock) has ended too.
+TEST_F(InstallerCopyTest, ACopyStaysWhileTheInstallerStartedOnItRuns) {
+    fs::create_directories(installerCopiesFolder());
+    fs::permissions(installerCopiesFolder(), fs::perms::owner_all);
+    const fs::path folder = installerCopiesFolder() / ("installer-" + std::to_string(endedProcess()) + "-Qq2222");
+    test::writeBytes(folder / "资源下载.exe", "MZ");
+    fs::permissions(folder, fs::perms::owner_all);
+    const auto ended = std::make_shared<std::atomic<bool>>(false);
+    {
+        const UniqueFd lock = installerCopyLock(folder / "资源下载.exe");
+        ASSERT_TRUE(lock.valid());
+        const ProcessWatch watch = startAndWatch({"sleep", "1"}, {}, {}, std::chrono::milliseconds(0), {},
+                                                 [ended] { *ended = true; }, lock.get());
+        ASSERT_TRUE(watch.started);
+        ASSERT_FALSE(watch.exited);
+    }
+    removeAbandonedInstallerCopies();
+    EXPECT_TRUE(fs::exists(folder / "资源下载.exe"));
+    for (int i = 0; i < 250 && !*ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(*ended);
+    removeAbandonedInstallerCopies();
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+// The installer started on a copy holds the copy's folder, and so its lock, open for as long as
+// it runs.
+TEST_F(InstallerCopyTest, TheInstallersWineInheritsTheCopysLock) {
+    std::string error;
+    const std::string program = test::windowsProgram("x86_64", &error);
+    ASSERT_FALSE(program.empty()) << error;
+    test::writeBytes(dir / "download.tmp", program);
+    const auto game = dir / "home/.wine/drive_c/Games/LOL";
+    fs::create_directories(game);
+    const auto wine = dir / "bin/wine";
+    test::writeFakeWine(wine, "for fd in /proc/$$/fd/*; do readlink \"$fd\"; done > \"$0.fds\"\nexit 0");
+    const test::ScopedVariable path("PATH", (dir / "bin").string() + ":/usr/bin:/bin"), home("HOME", (dir / "home").string()),
+        prefix("WINEPREFIX", "");
+    const InstallerCopy copy(FilePath(dir / "download.tmp"));
+    ASSERT_TRUE(copy.result());
+    const StartOutcome outcome = startInstallerInGamePrefix(copy.path(), game);
+    ASSERT_TRUE(outcome.started) << outcome.failure;
+    test::fakeWineLog(wine);
+    std::string held;
+    for (int i = 0; i < 100 && held.find('\n') == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        held = test::readBytes(wine.string() + ".fds");
+    }
+    EXPECT_NE(held.find(copy.path().parent_path().string() + "\n"), std::string::npos) << held;
+}
+
+TEST_F(InstallerCopyTest, OnlyACopyOfOursHandsItsLockOn) {
+    fs::create_directories(installerCopiesFolder());
+    fs::permissions(installerCopiesFolder(), fs::perms::owner_all);
+    const fs::path ours = installerCopiesFolder() / "installer-1-Aa0000";
+    for (const fs::path& folder : {ours, installerCopiesFolder() / "notes", dir / "installer-1-Bb1111"}) {
+        test::writeBytes(folder / "资源下载.exe", "MZ");
+        test::writeBytes(folder / "other.exe", "MZ");
+        fs::permissions(folder, fs::perms::owner_all);
+    }
+    EXPECT_TRUE(installerCopyLock(ours / "资源下载.exe").valid());
+    for (const fs::path& copy : {ours / "other.exe", installerCopiesFolder() / "notes/资源下载.exe",
+                                 dir / "installer-1-Bb1111/资源下载.exe", fs::path("资源下载.exe")})
+        EXPECT_FALSE(installerCopyLock(copy).valid()) << copy;
+    fs::permissions(ours, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    EXPECT_FALSE(installerCopyLock(ours / "资源下载.exe").valid()) << "a folder others may read is not ours";
 }
 
 }  // namespace

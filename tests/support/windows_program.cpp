@@ -18,7 +18,8 @@ std::string windowsProgram(const std::string& machine, std::string* error) {
     std::lock_guard lock(mutex);
     if (const auto it = made.find(machine); it != made.end()) return it->second;
     const auto source = folder / "program.c";
-    writeBytes(source, "void __stdcall mainCRTStartup(void) {}\n");
+    // The entry's return value is the exit status wine reports: 0, not whatever the register held.
+    writeBytes(source, "int __stdcall mainCRTStartup(void) { return 0; }\n");
     const auto object = folder / (machine + ".obj");
     const auto exe = folder / (machine + ".exe");
     const std::vector<std::vector<std::string>> steps{

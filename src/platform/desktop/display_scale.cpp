@@ -29,6 +29,14 @@ std::optional<std::string> environment(const char* name) {
     return std::string(value);
 }
 
+// GDK_SCALE (times GDK_DPI_SCALE) when it is a positive number.
+std::optional<double> gdkScaleOf(const std::optional<std::string>& gdkScale, const std::optional<std::string>& gdkDpiScale) {
+    const double scale = gdkScale ? number(*gdkScale).value_or(0) : 0;
+    if (scale <= 0) return std::nullopt;
+    const double dpiScale = gdkDpiScale ? number(*gdkDpiScale).value_or(0) : 0;
+    return scale * (dpiScale > 0 ? dpiScale : 1);
+}
+
 }  // namespace
 
 std::optional<double> parseScale(const std::string& text) {
@@ -49,11 +57,7 @@ ScaleChoice chooseScale(const ScaleSources& sources) {
         return {1, badScaleMessage(name, *text)};
     }
     // The desktop's own settings are taken as far as they make sense; others are passed over.
-    if (sources.gdkScale) {
-        const double scale = number(*sources.gdkScale).value_or(0);
-        const double dpiScale = sources.gdkDpiScale ? number(*sources.gdkDpiScale).value_or(0) : 0;
-        if (scale > 0) return {roundedScale(scale * (dpiScale > 0 ? dpiScale : 1)), {}};
-    }
+    if (const auto scale = gdkScaleOf(sources.gdkScale, sources.gdkDpiScale)) return {roundedScale(*scale), {}};
     if (sources.xftDpi) {
         if (std::optional<double> dpi = number(*sources.xftDpi); dpi && *dpi > 0) {
             // A screen only a little denser than 96 dpi keeps the window at its own size.
@@ -74,7 +78,9 @@ ScaleSources sessionScaleSources(const std::optional<std::string>& option, std::
     sources.gdkScale = environment("GDK_SCALE");
     sources.gdkDpiScale = environment("GDK_DPI_SCALE");
     sources.waylandOutputScale = waylandOutputScale;
-    if (!option && !sources.korvanaScale && !sources.gdkScale) sources.xftDpi = x11Resource("Xft.dpi");
+    // An unusable GDK_SCALE decides nothing: Xft.dpi comes next.
+    if (!option && !sources.korvanaScale && !gdkScaleOf(sources.gdkScale, sources.gdkDpiScale))
+        sources.xftDpi = x11Resource("Xft.dpi");
     return sources;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/desktop/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,17 +49,42 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& changes
     return variables;
 }
 
-// A file without a name in the temporary folder, for reading and writing; -1 when none can be made.
-int anonymousFile() {
-    std::error_code error;
-    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error) folder = "/tmp";
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-    std::string name = (folder / "korvana-wine-XXXXXX").string();
-    const int named = ::mkostemp(name.data(), O_CLOEXEC);
-    if (named >= 0) ::unlink(name.c_str());
-    return named;
+// What a watched program may write while it is watched that we keep; more is read and dropped.
+constexpr size_t kWatchedOutputLimit = 1 << 20;
+
+// What the program writes after the watch goes to a reader that throws it away: cat, in a
+// session of its own so that it outlives us and the terminal's signals, ending once the last
+// writer has closed the pipe. A file would grow for as long as the game runs, and a pipe
+// without a reader would break its writes. When cat cannot start, a thread of ours reads on.
+void discardTheRest(int readEnd) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, readEnd, STDIN_FILENO);
+    // Nothing of ours: a terminal or pipe we write to would stay open for as long as the game runs.
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    const std::vector<std::string> argv{"cat"};
+    auto args = argumentPointers(argv);
+    pid_t pid = 0;
+    const int rc = ::posix_spawn(&pid, "/bin/cat", &actions, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc == 0) {
+        ::close(readEnd);
+        reapInBackground(pid, {});
+        return;
+    }
+    std::thread([readEnd] {
+        char buffer[4096];
+        while (true) {
+            const ssize_t n = ::read(readEnd, buffer, sizeof buffer);
+            if (n == 0 || (n < 0 && errno != EINTR)) break;
+        }
+        ::close(readEnd);
+    }).detach();
 }
 
 }  // namespace
@@ -138,18 +164,19 @@ int replaceProcess(const std::filesystem::path& program, char** argv) {
 
 ProcessWatch startAndWatch(const std::vector<std::string>& argv, const std::vector<std::string>& environmentChanges,
                            const std::filesystem::path& workingFolder, std::chrono::milliseconds period,
-                           const std::function<bool(std::string_view)>& stopEarly, std::function<void()> whenEnded) {
+                           const std::function<bool(std::string_view)>& stopEarly, std::function<void()> whenEnded,
+                           int inheritedFd) {
     ProcessWatch watch;
     if (argv.empty()) return watch;
-    // The output goes to a file without a name rather than a pipe: the program outlives the
-    // watch (and this program), and a pipe without a reader would break its writes.
-    const int log = anonymousFile();
-    if (log < 0) return watch;
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return watch;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, log, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, log, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+    // onto itself: the copy in the program loses close-on-exec
+    if (inheritedFd >= 0) posix_spawn_file_actions_adddup2(&actions, inheritedFd, inheritedFd);
     if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     auto args = argumentPointers(argv);
     const std::vector<std::string> variables = environmentWith(environmentChanges);
@@ -157,23 +184,31 @@ ProcessWatch startAndWatch(const std::vector<std::string>& argv, const std::vect
     pid_t pid = 0;
     const int rc = ::posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    const int output = pipeFds[0];
     if (rc != 0) {
-        ::close(log);
+        ::close(output);
         return watch;
     }
     watch.started = true;
-    const auto readOutput = [&] {
-        char buffer[4096];
-        ssize_t n = 0;
-        while ((n = ::pread(log, buffer, sizeof buffer, static_cast<off_t>(watch.output.size()))) > 0)
-            watch.output.append(buffer, static_cast<size_t>(n));
+    bool allClosed = false;  // every writer has closed the pipe
+    // Reads what has come, waiting up to `wait` for it; false when nothing came.
+    const auto readOutput = [&](int wait) {
+        pollfd ready{output, POLLIN, 0};
+        if (allClosed || ::poll(&ready, 1, wait) <= 0) return false;
+        char buffer[65536];
+        const ssize_t n = ::read(output, buffer, sizeof buffer);
+        if (n == 0) allClosed = true;
+        if (n > 0 && watch.output.size() < kWatchedOutputLimit) watch.output.append(buffer, static_cast<size_t>(n));
+        return n > 0 || (n < 0 && errno == EINTR);
     };
     const auto deadline = std::chrono::steady_clock::now() + period;
     while (true) {
         int status = 0;
         const pid_t ended = ::waitpid(pid, &status, WNOHANG);
-        readOutput();
         if (ended == pid) {
+            while (readOutput(0)) {
+            }
             watch.exited = true;
             watch.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             if (whenEnded) whenEnded();
@@ -183,9 +218,11 @@ ProcessWatch startAndWatch(const std::vector<std::string>& argv, const std::vect
             reapInBackground(pid, std::move(whenEnded));
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        readOutput(20);
     }
-    ::close(log);
+    // Programs it started may still write.
+    if (allClosed) ::close(output);
+    else discardTheRest(output);
     return watch;
 }
 

@@ -41,13 +41,15 @@ struct ProcessWatch {
     std::string output;    // what it wrote to standard output and error while it was watched
 };
 // Starts argv[0] (looked up in PATH) in workingFolder with the environment changes, its output
-// into a file of its own, and watches it until it ends, until `period` has passed, or until
-// stopEarly says so of its output. A program still running then runs on unwatched. whenEnded,
-// when given, runs once the program has ended: at once when that was during the watch, else on a
-// thread of ours (if we still run).
+// into a pipe, and watches it until it ends, until `period` has passed, or until stopEarly says
+// so of its output. A program still running then runs on unwatched, and what it (or a program it
+// started) writes from then on goes to a reader of its own that throws it away and outlives us.
+// whenEnded, when given, runs once the program has ended: at once when that was during the
+// watch, else on a thread of ours (if we still run). inheritedFd, when not -1, stays open in the
+// program under the same number.
 ProcessWatch startAndWatch(const std::vector<std::string>& argv, const std::vector<std::string>& environmentChanges,
                            const std::filesystem::path& workingFolder, std::chrono::milliseconds period,
                            const std::function<bool(std::string_view)>& stopEarly,
-                           std::function<void()> whenEnded = {});
+                           std::function<void()> whenEnded = {}, int inheritedFd = -1);
 
 }  // namespace korvana

@@ -306,8 +306,7 @@ void HostBase::maximize(WindowId window) {
     WindowRecord* record = find(window);
     if (!record) return;
     if (record->minimized) {
-        nativeRestore(window);
-        noteMinimized(window, false);
+        if (nativeRestore(window)) noteMinimized(window, false);
         record = find(window);
         if (!record) return;
     }
@@ -326,8 +325,7 @@ void HostBase::restore(WindowId window) {
     WindowRecord* record = find(window);
     if (!record) return;
     if (record->minimized) {
-        nativeRestore(window);
-        noteMinimized(window, false);
+        if (nativeRestore(window)) noteMinimized(window, false);
         return;
     }
     if (!record->maximized) return;

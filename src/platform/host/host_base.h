@@ -84,9 +84,11 @@ protected:
     // Iconify and de-iconify: the window stays known to the window manager, which keeps it in
     // the task bar and may bring it back by itself. nativeMinimize answers true when the window
     // is iconified at once; otherwise the window manager's report (noteMinimized) follows, or
-    // never comes when there is no window manager to iconify it.
+    // never comes when there is no window manager to iconify it. nativeRestore answers true
+    // when the window is shown again at once; false when the window manager has not mapped it
+    // yet, and then its report follows whenever it does.
     virtual bool nativeMinimize(WindowId window) = 0;
-    virtual void nativeRestore(WindowId window) = 0;
+    virtual bool nativeRestore(WindowId window) = 0;
     // Waits for input until the time given (or forever), queueing what arrives; returns false
     // when nothing can ever arrive (the memory backend with nothing scripted).
     virtual bool waitForInput(std::optional<std::uint64_t> until) = 0;

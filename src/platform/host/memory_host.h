@@ -71,7 +71,7 @@ protected:
     void nativeTitle(WindowId, const std::string&) override {}
     void nativeRaise(WindowId) override {}
     bool nativeMinimize(WindowId) override { return true; }
-    void nativeRestore(WindowId) override {}
+    bool nativeRestore(WindowId) override { return true; }
     bool waitForInput(std::optional<std::uint64_t> until) override;
     void wake() override {}
 

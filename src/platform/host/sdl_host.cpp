@@ -275,8 +275,13 @@ protected:
         if (SDL_Window* native = nativeOf(window)) SDL_MinimizeWindow(native);
         return false;  // SDL_WINDOWEVENT_MINIMIZED tells when the window manager has done it
     }
-    void nativeRestore(WindowId window) override {
-        if (SDL_Window* native = nativeOf(window); native && mappedInTime(native)) SDL_RestoreWindow(native);
+    bool nativeRestore(WindowId window) override {
+        SDL_Window* native = nativeOf(window);
+        if (!native) return false;
+        // Not mapped in time: still minimised until SDL reports the map (SDL_WINDOWEVENT_SHOWN).
+        if (!mappedInTime(native)) return false;
+        SDL_RestoreWindow(native);
+        return true;
     }
     void nativeRaise(WindowId window) override {
         if (SDL_Window* native = nativeOf(window)) {

@@ -1,6 +1,7 @@
 #include "platform/wine/installer_copy.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,9 +75,9 @@ InstallerCopy::InstallerCopy(const FilePath& source) {
         return;
     }
     folderName_ = std::filesystem::path(folder).filename();
-    const UniqueFd own(::openat(copies_.get(), folderName_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (own.valid() && isPrivateFolder(own.get()))
-        file_ = UniqueFd(::openat(own.get(), kCopyName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
+    lock_ = UniqueFd(::openat(copies_.get(), folderName_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (lock_.valid() && isPrivateFolder(lock_.get()) && ::flock(lock_.get(), LOCK_SH) == 0)
+        file_ = UniqueFd(::openat(lock_.get(), kCopyName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
     if (!file_.valid()) {
         result_ = IoResult::fail(errno);
         return;
@@ -91,6 +92,16 @@ InstallerCopy::~InstallerCopy() {
     if (copies_.valid() && !folderName_.empty()) removeTreeAt(copies_.get(), folderName_);
 }
 
+UniqueFd installerCopyLock(const std::filesystem::path& copy) {
+    const std::filesystem::path folder = copy.parent_path();
+    if (copy.filename() != kCopyName || ownerOf(folder.filename().string()) <= 0 ||
+        folder.parent_path() != installerCopiesFolder())
+        return {};
+    UniqueFd lock(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!lock.valid() || !isPrivateFolder(lock.get()) || ::flock(lock.get(), LOCK_SH | LOCK_NB) != 0) return {};
+    return lock;
+}
+
 void removeAbandonedInstallerCopies() {
     const UniqueFd copies = openPrivateFolder(installerCopiesFolder(), false);
     if (!copies.valid()) return;
@@ -98,7 +109,10 @@ void removeAbandonedInstallerCopies() {
     if (!names) return;
     for (const std::string& name : *names) {
         const long owner = ownerOf(name);
-        if (owner > 0 && owner != processId() && processIsGone(owner)) removeTreeAt(copies.get(), name);
+        if (owner <= 0 || owner == processId() || !processIsGone(owner)) continue;
+        // A lock held shared means an installer started on the copy still runs.
+        const UniqueFd folder(::openat(copies.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder.valid() && ::flock(folder.get(), LOCK_EX | LOCK_NB) == 0) removeTreeAt(copies.get(), name);
     }
 }
 

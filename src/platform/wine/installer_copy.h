@@ -4,6 +4,10 @@
 // wine is started on it, so the program that runs holds the bytes that were judged, whatever
 // happens meanwhile to the download in the game folder (which any program of the Wine prefix
 // may write).
+//
+// The copy's folder carries a shared lock for as long as a program holds it: the run that made
+// it, and the installer's wine (installerCopyLock hands it on). So the copy outlives the run
+// that made it while its installer still runs.
 #include <filesystem>
 #include <string>
 
@@ -28,6 +32,7 @@ private:
     IoResult result_;
     UniqueFd copies_;
     std::string folderName_;
+    UniqueFd lock_;  // the own folder, locked shared while we hold the copy
     UniqueFd file_;
     std::filesystem::path path_;
 };
@@ -35,8 +40,12 @@ private:
 // Where the copies are kept: $XDG_CACHE_HOME/korvana/installers (else ~/.cache/korvana/installers).
 std::filesystem::path installerCopiesFolder();
 
-// Removes the copies of Korvana processes that have ended: a run that ended before its
-// installer did leaves its copy for the next start.
+// A descriptor holding the shared lock of the copy's folder, to be inherited by the program
+// started on the copy; invalid when path is no copy of ours.
+UniqueFd installerCopyLock(const std::filesystem::path& copy);
+
+// Removes the copies that nobody holds any more: their run has ended and so has every program
+// that inherited their lock.
 void removeAbandonedInstallerCopies();
 
 }  // namespace korvana

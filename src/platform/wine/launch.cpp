@@ -19,9 +19,20 @@ constexpr const char* kInstallWine32 =
     "请安装 32 位的 wine：sudo dpkg --add-architecture i386 && sudo apt-get update && sudo apt-get install wine32:i386";
 
 // What wine prints when it cannot run a program, whatever its exit status says.
-constexpr std::array<std::string_view, 9> kWineCannotRun = {
-    "it looks like wine32 is missing", "wine: could not load", "wine: failed to", "wine: cannot find",
-    "Bad EXE format", "wine: could not exec", "wine client error", "is not owned by you", "Importing dlls for",
+constexpr std::array<std::string_view, 8> kWineCannotRun = {
+    "wine: could not load", "wine: failed to", "wine: cannot find", "Bad EXE format",
+    "wine: could not exec", "wine client error", "is not owned by you", "Importing dlls for",
+};
+// Of those, the words that name the program they are about: a line naming another program
+// (wineboot's helpers while it makes a new prefix) says nothing about ours.
+constexpr std::array<std::string_view, 2> kWineCannotOpen = {"wine: failed to open", "wine: cannot find"};
+// Debian's wine script says this at every start where wine32 is not installed, and then runs
+// the program with wine64: it is a refusal only for a 32-bit program.
+constexpr std::string_view kWine32Missing = "it looks like wine32 is missing";
+// The lines of that hint, which say nothing about a 64-bit program.
+constexpr std::array<std::string_view, 5> kWine32HintLines = {
+    kWine32Missing, "multiarch needs to be enabled first", "dpkg --add-architecture i386", "apt-get install wine32:i386",
+    "as root, please execute",
 };
 
 std::uint32_t littleEndian(const unsigned char* bytes, int count) {
@@ -51,10 +62,37 @@ std::string lineHolding(std::string_view output, size_t at) {
     return std::string(trimBlanks(output.substr(start, end - start)));
 }
 
-// Where in the output wine says it cannot run the program; npos when it does not.
-size_t cannotRunWords(std::string_view output) {
-    for (const std::string_view words : kWineCannotRun)
-        if (const size_t at = output.find(words); at != std::string_view::npos) return at;
+// The output without the lines of Debian's wine32 hint.
+std::string withoutWine32Hint(std::string_view output) {
+    std::string kept;
+    for (const std::string_view line : splitLines(output)) {
+        const bool hint = std::any_of(kWine32HintLines.begin(), kWine32HintLines.end(),
+                                      [&](std::string_view words) { return line.find(words) != std::string_view::npos; });
+        if (!hint) kept.append(line).push_back('\n');
+    }
+    return kept;
+}
+
+bool containsIgnoringCase(std::string_view text, std::string_view part) {
+    for (size_t at = 0; at + part.size() <= text.size(); ++at)
+        if (equalsIgnoringCase(text.substr(at, part.size()), part)) return true;
+    return false;
+}
+
+// Where in the output wine says it cannot run the program; npos when it does not. The program's
+// machine decides whether the wine32 hint counts.
+size_t cannotRunWords(std::string_view output, PeMachine machine, std::string_view program) {
+    if (machine == PeMachine::I386)
+        if (const size_t at = output.find(kWine32Missing); at != std::string_view::npos) return at;
+    for (const std::string_view line : splitLines(output)) {
+        for (const std::string_view words : kWineCannotRun) {
+            if (line.find(words) == std::string_view::npos) continue;
+            const bool aboutAProgram = std::any_of(kWineCannotOpen.begin(), kWineCannotOpen.end(),
+                                                   [&](std::string_view open) { return line.find(open) != std::string_view::npos; });
+            if (!aboutAProgram || containsIgnoringCase(line, program))
+                return static_cast<size_t>(line.data() - output.data()) + line.find(words);
+        }
+    }
     return std::string_view::npos;
 }
 
@@ -66,17 +104,19 @@ std::string lastLine(std::string_view output) {
 }
 
 // Why the watched start failed; empty when it did not.
-std::string failureOfWatch(const ProcessWatch& watch, const std::string& command, const std::string& program) {
+std::string failureOfWatch(const ProcessWatch& watch, const std::string& command, const std::string& program,
+                           PeMachine machine) {
     if (!watch.started) return "无法运行 " + command;
-    if (const size_t at = cannotRunWords(watch.output); at != std::string::npos) {
-        std::string why = "wine 无法运行 " + program + "：" + lineHolding(watch.output, at);
-        if (watch.output.find(kWineCannotRun[0]) != std::string::npos) why += std::string("。") + kInstallWine32;
+    const std::string output = machine == PeMachine::I386 ? watch.output : withoutWine32Hint(watch.output);
+    if (const size_t at = cannotRunWords(output, machine, program); at != std::string::npos) {
+        std::string why = "wine 无法运行 " + program + "：" + lineHolding(output, at);
+        if (output.find(kWine32Missing) != std::string::npos) why += std::string("。") + kInstallWine32;
         return why;
     }
     if (!watch.exited || watch.exitStatus == 0) return {};
     std::string why = "wine 运行 " + program + " 后立即退出（" +
                       (watch.exitStatus < 0 ? std::string("被信号结束") : "退出状态 " + std::to_string(watch.exitStatus)) + "）";
-    if (const std::string said = lastLine(watch.output); !said.empty()) why += "：" + said;
+    if (const std::string said = lastLine(output); !said.empty()) why += "：" + said;
     return why;
 }
 
@@ -134,7 +174,7 @@ WineChoice chooseWine(const WineRunner& runner) {
                              runner.wine.string() + "）。请在 " + runner.launcher + " 中安装这个运行器，或改用系统的 wine";
     } else if (const auto system = findProgramInPath("wine")) {
         choice.wine = *system;
-        choice.shown = system->string() + "（系统的 wine）";
+        choice.shown = system->string() + "（系统的 wine" + (runner.notice.empty() ? "" : "；" + runner.notice) + "）";
     } else {
         choice.failure = std::string("没有找到 wine：PATH 中没有 wine 程序。") + kInstallWine;
         return choice;
@@ -192,10 +232,13 @@ StartOutcome startWindowsProgram(const WineProgram& program, std::chrono::millis
                                  std::function<void()> whenEnded) {
     const WineCommand command = wineCommandFor(program);
     if (!command.failure.empty()) return {false, command.failure};
+    const PeMachine machine = peMachineOf(program.exe);
+    const std::string name = program.exe.filename().string();
     const ProcessWatch watched = startAndWatch(
         command.argv, command.environment, command.workingFolder, watch,
-        [](std::string_view output) { return cannotRunWords(output) != std::string_view::npos; }, std::move(whenEnded));
-    std::string failure = failureOfWatch(watched, command.argv.front(), program.exe.filename().string());
+        [&](std::string_view output) { return cannotRunWords(output, machine, name) != std::string_view::npos; },
+        std::move(whenEnded), program.inheritedFd);
+    std::string failure = failureOfWatch(watched, command.argv.front(), name, machine);
     return {failure.empty(), std::move(failure)};
 }
 

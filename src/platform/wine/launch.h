@@ -25,6 +25,7 @@ struct WineRunner {
     std::filesystem::path wine;            // the runner's own wine, where the launcher keeps it
     std::vector<std::string> environment;  // "NAME=value" the launcher sets for the prefix's programs
     std::string flatpakBottle;             // Bottles Flatpak: programs start through its bottles-cli
+    std::string notice{};                  // what the user should know of the choice, shown with it
 };
 
 // The machine a Windows program is built for, from its PE header.
@@ -54,6 +55,7 @@ struct WineProgram {
     std::filesystem::path prefix;
     std::filesystem::path workingFolder;
     WineRunner runner;
+    int inheritedFd = -1;  // a descriptor that wine and the program hold open for as long as they run
 };
 
 // The command line, environment and working folder that start it, or why it cannot start (not a
@@ -76,7 +78,8 @@ inline constexpr std::chrono::milliseconds kWineWatchPeriod{3000};
 
 // Starts the program through its wine without waiting for it to end, and watches the first
 // moments: an exit with an error, or wine's own words that it cannot run the program, is a
-// failure with its reason. A program that ends at once without an error has started. whenEnded
+// failure with its reason. Debian's "wine32 is missing" hint is such words only for a 32-bit
+// program: its wine runs a 64-bit one with wine64 after saying it. A program that ends at once without an error has started. whenEnded
 // runs once wine has ended (when it started at all).
 StartOutcome startWindowsProgram(const WineProgram& program, std::chrono::milliseconds watch = kWineWatchPeriod,
                                  std::function<void()> whenEnded = {});

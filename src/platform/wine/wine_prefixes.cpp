@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <utility>
 
 #include "platform/desktop/environment.h"
 #include "platform/fs/files.h"
 #include "platform/text/text.h"
+#include "platform/wine/installer_copy.h"
 #include "platform/wine/registry.h"
 
 namespace korvana {
@@ -20,6 +22,7 @@ namespace fs = std::filesystem;
 constexpr const char* kLutrisFlatpak = ".var/app/net.lutris.Lutris";
 constexpr const char* kBottlesFlatpakData = ".var/app/com.usebottles.bottles/data/bottles";
 constexpr const char* kSteamFlatpakRoot = ".var/app/com.valvesoftware.Steam/.local/share/Steam";
+constexpr const char* kHeroicFlatpakConfig = ".var/app/com.heroicgameslauncher.hgl/config/heroic";
 
 // The entries of a folder sorted by name; none when it cannot be read.
 std::vector<fs::path> entriesByName(const fs::path& folder) {
@@ -36,6 +39,26 @@ std::optional<fs::path> expandedPath(const std::string& value, const fs::path& h
     if (value.starts_with("~/") && !home.empty()) return home / value.substr(2);
     if (value.starts_with("/")) return fs::path(value);
     return std::nullopt;
+}
+
+// A name from a configuration that becomes one folder of a path: nothing that climbs or descends.
+bool isPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// The numbers in a name, in order: "Proton 10.0-3" gives {10, 0, 3}.
+std::vector<long> versionNumbers(std::string_view name) {
+    std::vector<long> numbers;
+    for (size_t i = 0; i < name.size();) {
+        if (name[i] < '0' || name[i] > '9') {
+            ++i;
+            continue;
+        }
+        long value = 0;
+        for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) value = std::min(value * 10 + (name[i] - '0'), 1L << 40);
+        numbers.push_back(value);
+    }
+    return numbers;
 }
 
 // The text of a scalar below a map, empty when it is not there. Throws YAML::Exception for
@@ -63,10 +86,16 @@ std::optional<YAML::Node> loadYaml(const fs::path& file) {
 
 class PrefixList {
 public:
-    void add(const fs::path& path, std::string source, WineRunner runner = {}) {
+    void add(const fs::path& path, std::string source, WineRunner runner = {}, std::vector<fs::path> gameFolders = {}) {
         const auto identity = folderIdentity(path);
-        if (!identity || !seen_.insert({identity->device, identity->inode}).second) return;
-        prefixes_.push_back({path.lexically_normal(), std::move(source), std::move(runner)});
+        if (!identity) return;
+        const auto [at, added] = seen_.insert({{identity->device, identity->inode}, prefixes_.size()});
+        if (!added) {  // named again: it keeps its first source and runner, and learns the games
+            auto& known = prefixes_[at->second].gameFolders;
+            known.insert(known.end(), gameFolders.begin(), gameFolders.end());
+            return;
+        }
+        prefixes_.push_back({path.lexically_normal(), std::move(source), std::move(runner), std::move(gameFolders)});
     }
     // Every folder below parent, as a prefix named by source and the folder's name.
     void addEachFolderIn(const fs::path& parent, const std::string& source) {
@@ -76,18 +105,46 @@ public:
 
 private:
     std::vector<WinePrefix> prefixes_;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> seen_;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, size_t> seen_;
 };
 
+// Lutris's runner of a version: its own wine below its data folder, or the system's ("system").
+// Without a version Lutris picks its own default, which is not written anywhere we can read.
+WineRunner lutrisRunner(const std::string& version, const fs::path& lutrisData) {
+    WineRunner runner;
+    if (version.empty()) {
+        runner.notice = "Lutris 的游戏和 wine 运行器设置都没有指定版本，Lutris 自己会用它的默认运行器";
+    } else if (version != "system") {
+        runner.launcher = "Lutris";
+        runner.name = version;
+        if (isPlainName(version)) runner.wine = lutrisData / "runners/wine" / version / "bin/wine";
+    }
+    return runner;
+}
+
+// The version that Lutris's wine runner settings (runners/wine.yml) choose for games without one.
+std::string lutrisDefaultVersion(std::initializer_list<fs::path> lutrisFolders) {
+    for (const fs::path& folder : lutrisFolders) {
+        if (const auto root = loadYaml(folder / "runners/wine.yml")) {
+            try {
+                if (std::string version = scalarText(*root, {"wine", "version"}); !version.empty()) return version;
+            } catch (const YAML::Exception&) {
+            }
+        }
+    }
+    return {};
+}
+
 // Lutris: a game configuration names its prefix, its environment and its wine version.
-void addLutrisGames(PrefixList& list, const fs::path& games, const fs::path& lutrisData, const std::string& source,
-                    const fs::path& home) {
+void addLutrisGames(PrefixList& list, const fs::path& games, const fs::path& lutrisData, const std::string& defaultVersion,
+                    const std::string& source, const fs::path& home) {
     for (const fs::path& file : entriesByName(games)) {
         if (file.extension() != ".yml" && file.extension() != ".yaml") continue;
         const auto root = loadYaml(file);
         if (!root) continue;
         try {
-            WineRunner runner;
+            std::string version = scalarText(*root, {"wine", "version"});
+            WineRunner runner = lutrisRunner(version.empty() ? defaultVersion : version, lutrisData);
             std::string environmentPrefix;
             if (const YAML::Node system = (*root)["system"]; system && system.IsMap()) {
                 if (const YAML::Node env = system["env"]; env && env.IsMap()) {
@@ -105,12 +162,6 @@ void addLutrisGames(PrefixList& list, const fs::path& games, const fs::path& lut
                 if (const auto exe = expandedPath(scalarText(*root, {"game", "exe"}), home)) prefix = winePrefixHolding(*exe);
             }
             if (!prefix) continue;
-            const std::string version = scalarText(*root, {"wine", "version"});
-            if (!version.empty() && version != "system") {
-                runner.launcher = "Lutris";
-                runner.name = version;
-                runner.wine = lutrisData / "runners/wine" / version / "bin/wine";
-            }
             list.add(*prefix, source + "（" + file.filename().string() + "）", std::move(runner));
         } catch (const YAML::Exception&) {
         }
@@ -209,14 +260,21 @@ public:
                 }
             }
         }
+        // Else the newest numbered Proton ("Proton 10.0" before "Proton 9.0"); one without a
+        // number ("Proton - Experimental", "Proton Hotfix") only when there is none, last by name.
+        std::optional<std::pair<std::vector<long>, WineRunner>> newest;
         for (const fs::path& library : folders_) {
-            const auto entries = entriesByName(library / "steamapps/common");
-            for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-                if (!it->filename().string().starts_with("Proton")) continue;
-                for (const char* part : {"files", "dist"})
-                    if (fileExists(*it / part / "bin/wine")) return named(*it, *it / part / "bin/wine");
+            for (const fs::path& proton : entriesByName(library / "steamapps/common")) {
+                if (!proton.filename().string().starts_with("Proton")) continue;
+                for (const char* part : {"files", "dist"}) {
+                    if (!fileExists(proton / part / "bin/wine")) continue;
+                    std::vector<long> version = versionNumbers(proton.filename().string());
+                    if (!newest || version >= newest->first) newest.emplace(std::move(version), named(proton, proton / part / "bin/wine"));
+                    break;
+                }
             }
         }
+        if (newest) return newest->second;
         runner.wine = (folders_.empty() ? fs::path("~/.steam/steam") : folders_.front()) / "steamapps/common/Proton*/files/bin/wine";
         return runner;
     }
@@ -243,15 +301,95 @@ void addProtonPrefixes(PrefixList& list, const fs::path& home) {
     }
 }
 
+// PlayOnLinux: each prefix's playonlinux.cfg names the wine version it runs with (VERSION=) and
+// its architecture (ARCH=); without a version, the system's wine.
+void addPlayOnLinux(PrefixList& list, const fs::path& root) {
+    for (const fs::path& prefix : entriesByName(root / "wineprefix")) {
+        std::string version, arch = "x86";
+        if (const auto config = readFile(prefix / "playonlinux.cfg")) {
+            for (const std::string_view line : splitLines(*config)) {
+                const size_t equals = line.find('=');
+                if (equals == std::string_view::npos) continue;
+                const std::string_view key = trimBlanks(line.substr(0, equals)), value = trimBlanks(line.substr(equals + 1));
+                if (key == "VERSION") version = value;
+                if (key == "ARCH" && !value.empty()) arch = value;
+            }
+        }
+        WineRunner runner;
+        if (!version.empty()) {
+            runner.launcher = "PlayOnLinux";
+            runner.name = version + "（" + arch + "）";
+            if (isPlainName(version) && isPlainName(arch)) runner.wine = root / "wine" / ("linux-" + arch) / version / "bin/wine";
+        }
+        list.add(prefix, "PlayOnLinux（" + prefix.filename().string() + "）", std::move(runner));
+    }
+}
+
+// Heroic: GamesConfig/<app>.json holds { "<app>": { "winePrefix", "wineVersion": { "bin",
+// "name", "type" } } }; what a game leaves out, config.json's "defaultSettings" give. A Proton's
+// prefix is the pfx folder below winePrefix, and its wine lies beside its proton script.
+// Sideloaded apps (sideload_apps/library.json) name their game folder.
+void addHeroic(PrefixList& list, const fs::path& config, const std::string& source, const fs::path& home) {
+    YAML::Node defaults;
+    if (const auto global = loadYaml(config / "config.json")) defaults.reset(std::as_const(*global)["defaultSettings"]);
+    // The game's setting, else the default one.
+    const auto setting = [&defaults](const YAML::Node& root, const std::string& app, std::initializer_list<const char*> keys) {
+        if (const YAML::Node own = root[app]; own && own.IsMap())
+            if (std::string value = scalarText(own, keys); !value.empty()) return value;
+        return defaults && defaults.IsMap() ? scalarText(defaults, keys) : std::string();
+    };
+    std::map<std::string, std::vector<fs::path>> gameFoldersOf;
+    if (const auto library = loadYaml(config / "sideload_apps/library.json")) {
+        try {
+            if (const YAML::Node games = (*library)["games"]; games && games.IsSequence()) {
+                for (const YAML::Node& game : games) {
+                    const std::string app = scalarText(game, {"app_name"});
+                    for (const auto& keys : {std::initializer_list<const char*>{"folder_name"}, {"install", "executable"}})
+                        if (const auto path = expandedPath(scalarText(game, keys), home)) gameFoldersOf[app].push_back(*path);
+                }
+            }
+        } catch (const YAML::Exception&) {
+        }
+    }
+    for (const fs::path& file : entriesByName(config / "GamesConfig")) {
+        if (file.extension() != ".json") continue;
+        const std::string app = file.stem().string();
+        const auto root = loadYaml(file);
+        if (!root) continue;
+        try {
+            const auto prefix = expandedPath(setting(*root, app, {"winePrefix"}), home);
+            if (!prefix) continue;
+            const fs::path bin = setting(*root, app, {"wineVersion", "bin"});
+            const std::string type = setting(*root, app, {"wineVersion", "type"});
+            std::string name = setting(*root, app, {"wineVersion", "name"});
+            WineRunner runner;
+            fs::path winePrefix = *prefix;
+            if (type == "proton") {
+                winePrefix /= "pfx";
+                const fs::path proton = bin.parent_path();
+                runner.wine = fileExists(proton / "dist/bin/wine") ? proton / "dist/bin/wine" : proton / "files/bin/wine";
+            } else if (!bin.empty()) {
+                runner.wine = bin;
+            }
+            if (!runner.wine.empty()) {
+                runner.launcher = "Heroic";
+                runner.name = name.empty() ? bin.string() : std::move(name);
+            }
+            list.add(winePrefix, source + "（" + file.filename().string() + "）", std::move(runner), gameFoldersOf[app]);
+        } catch (const YAML::Exception&) {
+        }
+    }
+}
+
 fs::path variableOr(const char* name, const fs::path& fallback) {
     const char* value = std::getenv(name);
     return value && *value == '/' ? fs::path(value) : fallback;
 }
 
 StartOutcome startInPrefixOfGame(const fs::path& exe, const fs::path& gameFolder, const fs::path& workingFolder,
-                                 std::function<void()> whenEnded = {}) {
+                                 std::function<void()> whenEnded = {}, int inheritedFd = -1) {
     WinePrefix prefix = launchPrefixOfGame(gameFolder);
-    return startWindowsProgram(WineProgram{exe, std::move(prefix.path), workingFolder, std::move(prefix.runner)},
+    return startWindowsProgram(WineProgram{exe, std::move(prefix.path), workingFolder, std::move(prefix.runner), inheritedFd},
                                kWineWatchPeriod, std::move(whenEnded));
 }
 
@@ -272,18 +410,24 @@ std::vector<WinePrefix> knownWinePrefixes(const SessionFolders& session) {
     const fs::path& home = session.home;
     if (!session.winePrefix.empty()) list.add(session.winePrefix, "WINEPREFIX");
     if (!home.empty()) list.add(home / ".wine", "~/.wine");
-    if (!session.configHome.empty()) addLutrisGames(list, session.configHome / "lutris/games", session.dataHome / "lutris", "Lutris", home);
-    if (!session.dataHome.empty()) addLutrisGames(list, session.dataHome / "lutris/games", session.dataHome / "lutris", "Lutris", home);
+    const fs::path lutrisConfig = session.configHome.empty() ? fs::path() : session.configHome / "lutris";
+    const fs::path lutrisData = session.dataHome.empty() ? fs::path() : session.dataHome / "lutris";
+    const std::string lutrisDefault = lutrisDefaultVersion({lutrisConfig, lutrisData});
+    if (!lutrisConfig.empty()) addLutrisGames(list, lutrisConfig / "games", lutrisData, lutrisDefault, "Lutris", home);
+    if (!lutrisData.empty()) addLutrisGames(list, lutrisData / "games", lutrisData, lutrisDefault, "Lutris", home);
     if (!home.empty()) {
         const fs::path flatpak = home / kLutrisFlatpak;
-        addLutrisGames(list, flatpak / "config/lutris/games", flatpak / "data/lutris", "Lutris Flatpak", home);
-        addLutrisGames(list, flatpak / "data/lutris/games", flatpak / "data/lutris", "Lutris Flatpak", home);
+        const std::string flatpakDefault = lutrisDefaultVersion({flatpak / "config/lutris", flatpak / "data/lutris"});
+        addLutrisGames(list, flatpak / "config/lutris/games", flatpak / "data/lutris", flatpakDefault, "Lutris Flatpak", home);
+        addLutrisGames(list, flatpak / "data/lutris/games", flatpak / "data/lutris", flatpakDefault, "Lutris Flatpak", home);
     }
     if (!session.dataHome.empty()) addBottles(list, session.dataHome / "bottles", "Bottles", false, home);
     if (!home.empty()) addBottles(list, home / kBottlesFlatpakData, "Bottles Flatpak", true, home);
+    if (!session.configHome.empty()) addHeroic(list, session.configHome / "heroic", "Heroic", home);
+    if (!home.empty()) addHeroic(list, home / kHeroicFlatpakConfig, "Heroic Flatpak", home);
     if (!session.dataHome.empty()) list.addEachFolderIn(session.dataHome / "wineprefixes", "winetricks");
     if (!home.empty()) {
-        list.addEachFolderIn(home / ".PlayOnLinux/wineprefix", "PlayOnLinux");
+        addPlayOnLinux(list, home / ".PlayOnLinux");
         // Last: a Steam library holds a prefix per Steam game, and the game is seldom among them.
         addProtonPrefixes(list, home);
     }
@@ -291,6 +435,19 @@ std::vector<WinePrefix> knownWinePrefixes(const SessionFolders& session) {
 }
 
 std::vector<WinePrefix> knownWinePrefixes() { return knownWinePrefixes(currentSessionFolders()); }
+
+namespace {
+
+// Whether path is folder or lies below it, links followed.
+bool isWithin(const fs::path& path, const fs::path& folder) {
+    std::error_code error;
+    const fs::path real = fs::weakly_canonical(path, error), realFolder = fs::weakly_canonical(folder, error);
+    if (error || realFolder.empty()) return false;
+    const auto [end, at] = std::mismatch(realFolder.begin(), realFolder.end(), real.begin(), real.end());
+    return end == realFolder.end();
+}
+
+}  // namespace
 
 std::optional<WinePrefix> winePrefixOfGame(const fs::path& gameFolder, const std::vector<WinePrefix>& known) {
     if (gameFolder.empty()) return std::nullopt;
@@ -301,6 +458,8 @@ std::optional<WinePrefix> winePrefixOfGame(const fs::path& gameFolder, const std
             if (fs::equivalent(prefix.path, holding, error)) return prefix;
     }
     for (const WinePrefix& prefix : known) {
+        for (const fs::path& named : prefix.gameFolders)
+            if (isWithin(gameFolder, named) || isWithin(named, gameFolder)) return prefix;
         for (const fs::path& named : gameInstallPaths(prefix.path))
             if (fs::equivalent(named, gameFolder, error)) return prefix;
     }
@@ -321,7 +480,9 @@ StartOutcome startGameLauncher(const fs::path& launcher, const fs::path& gameFol
 
 StartOutcome startInstallerInGamePrefix(const fs::path& installer, const fs::path& gameFolder,
                                         std::function<void()> whenEnded) {
-    return startInPrefixOfGame(installer, gameFolder, gameFolder, std::move(whenEnded));
+    // The installer's wine inherits the lock of its private copy: the copy stays while it runs.
+    const UniqueFd lock = installerCopyLock(installer);
+    return startInPrefixOfGame(installer, gameFolder, gameFolder, std::move(whenEnded), lock.get());
 }
 
 }  // namespace korvana

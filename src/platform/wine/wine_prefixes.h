@@ -1,6 +1,6 @@
 #pragma once
 // The Wine prefixes where players keep the game, with the wine each one's launcher runs it with:
-// plain wine, Lutris, Bottles, Steam Proton, winetricks and PlayOnLinux, native and Flatpak.
+// plain wine, Lutris, Bottles, Heroic, Steam Proton, winetricks and PlayOnLinux, native and Flatpak.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -15,6 +15,7 @@ struct WinePrefix {
     std::filesystem::path path;
     std::string source;  // where it was named, for the user: "WINEPREFIX", "Lutris（lol.yml）", ...
     WineRunner runner;   // the wine its launcher runs it with
+    std::vector<std::filesystem::path> gameFolders{};  // the game folders its launcher names (Heroic's sideloaded apps)
 };
 
 // The session's folders the search starts from.
@@ -34,7 +35,11 @@ SessionFolders currentSessionFolders();
 // - Bottles: each bottle of <data>/bottles/bottles and of the custom bottles folder that
 //   <data>/bottles/data.yml names, then the same for the Flatpak's data folder; a bottle kept
 //   elsewhere is the `Path:` of the placeholder.yml in its folder;
-// - winetricks: each folder of <data>/wineprefixes; PlayOnLinux: each of ~/.PlayOnLinux/wineprefix;
+// - Heroic: the winePrefix of each <config>/heroic/GamesConfig/<app>.json with its wineVersion's
+//   bin (a Proton's pfx folder and the wine beside its proton script), then the same for the
+//   Flatpak's ~/.var/app/com.heroicgameslauncher.hgl/config/heroic;
+// - winetricks: each folder of <data>/wineprefixes; PlayOnLinux: each of ~/.PlayOnLinux/wineprefix,
+//   with the wine its playonlinux.cfg names (~/.PlayOnLinux/wine/linux-<ARCH>/<VERSION>/bin/wine);
 // - Steam Proton: steamapps/compatdata/<id>/pfx of each Steam library (~/.steam/steam,
 //   ~/.local/share/Steam, the Flatpak's, and every path of their libraryfolders.vdf).
 // Within a folder by name. A configuration that cannot be read or names no existing folder is
@@ -43,7 +48,7 @@ std::vector<WinePrefix> knownWinePrefixes(const SessionFolders& session);
 std::vector<WinePrefix> knownWinePrefixes();
 
 // The prefix whose programs the game folder belongs to: the known prefix that holds the folder,
-// else the first known prefix whose registry names it, else the prefix that holds it (with the
+// else the first known prefix whose launcher or registry names it, else the prefix that holds it (with the
 // system's wine). nullopt when none is found.
 std::optional<WinePrefix> winePrefixOfGame(const std::filesystem::path& gameFolder, const std::vector<WinePrefix>& known);
 // The prefix the game's programs are started in: winePrefixOfGame for this session, else wine's
