@@ -4,12 +4,14 @@
 // runs nothing of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "platform/desktop/process.h"
 #include "platform/text/ini.h"
 #include "support/game_fixture.h"
+#include "support/run_program.h"
 
 namespace korvana {
 namespace {
@@ -129,6 +131,41 @@ TEST(CliCompletion, NamesReachKorvanaWholeAndTheShellRunsNothingOfThem) {
         EXPECT_EQ(argumentsIn(test::readBytes(work / ("args." + std::to_string(i + 1)))), expected) << cases[i].typed;
     }
     for (const char* made : {"pwned1", "pwned2", "pwned3"}) EXPECT_FALSE(std::filesystem::exists(work / made)) << made;
+}
+
+// A completion runs at every Tab, perhaps while a command works on the folder: it changes nothing,
+// not even what killed runs left for the next command to clear, and lays no demo folder out.
+TEST(CliCompletion, CompletingChangesNoFile) {
+    test::GameFolderFixture game;
+    test::writeBytes(game / "资源下载.tmp", "a download no run holds any more");
+    const auto cache = game.temp() / "cache";
+    const auto abandoned = cache / "korvana" / "installers" / ("installer-" + std::to_string(test::endedProcess()) + "-aB3dE9");
+    test::writeBytes(abandoned / "setup.exe", "MZ");
+    std::filesystem::permissions(abandoned.parent_path(), std::filesystem::perms::owner_all);  // private, as made
+    const std::vector<std::string> environment = {
+        "HOME=" + game.temp().path().string(), "XDG_CACHE_HOME=" + cache.string(),
+        "XDG_DATA_HOME=" + (game.temp() / "data").string(), "XDG_CONFIG_HOME=" + (game.temp() / "config").string(),
+        "WINEPREFIX=" + (game.temp() / "no-prefix").string()};
+    const auto snapshot = [&] {
+        std::vector<std::string> entries;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(game.temp().path()))
+            entries.push_back(entry.path().string() + (entry.is_regular_file() ? " " + std::to_string(entry.file_size()) : ""));
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    };
+    const auto before = snapshot();
+    for (const std::vector<std::string>& line :
+         {std::vector<std::string>{"--game", game.root().string(), "__complete", "packages"},
+          std::vector<std::string>{"--game", game.root().string(), "__complete", "items", "载入边框"},
+          std::vector<std::string>{"--demo", "__complete", "items", "载入边框"}}) {
+        const auto run = test::runKorvana(line, environment);
+        EXPECT_NE(run.exitStatus, -1) << line[line.size() - 2];
+    }
+    EXPECT_EQ(snapshot(), before);
+    // The next command clears what the killed runs left.
+    EXPECT_EQ(test::runKorvana({"--game", game.root().string(), "status"}, environment).exitStatus, 0);
+    EXPECT_FALSE(std::filesystem::exists(game / "资源下载.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(abandoned));
 }
 
 }  // namespace
