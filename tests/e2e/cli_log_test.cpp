@@ -103,6 +103,20 @@ TEST_F(CliLog, ALinkInPlaceOfTheLogFolderIsNotFollowed) {
     EXPECT_EQ(shown.err.find("not the log"), std::string::npos) << shown.err;
 }
 
+// A repair that leaves problems (the question to delete an orphan answered No) says which.
+TEST_F(CliLog, ARepairThatLeavesProblemsNamesThem) {
+    for (const char* archive : {"Aatrox.zip", "Yasuo.zip"}) writeBytes(game / "Game" / archive, "game archive");
+    writeBytes(game / "Game" / "Korvana" / "stray.zip", "orphan");
+    const auto run = korvana({"check", "--repair"}, game.temp() / "state");
+    EXPECT_EQ(run.exitStatus, 1) << run.out;
+    const auto written = lastLogLines(log(), 1);
+    ASSERT_EQ(written.size(), 1u);
+    const auto parts = fields(written.back());
+    ASSERT_EQ(parts.size(), 5u) << written.back();
+    EXPECT_TRUE(parts[3].starts_with("失败（退出码 1）：发现 1 个问题：")) << parts[3];
+    EXPECT_NE(parts[3].find("stray.zip"), std::string::npos) << parts[3];
+}
+
 TEST_F(CliLog, ALogThatCannotBeWrittenFailsNoCommand) {
     writeBytes(game / "Date" / "zrbk" / "白银变王者.zip", "border");
     writeBytes(game.temp() / "not-a-folder", "x");

@@ -25,20 +25,29 @@ bool onlyTheGamesOwnLeft(const StateCheck& check) {
                        [](const Finding& f) { return f.kind == FindingKind::GameArchiveMissing; });
 }
 
+// The exit status of a repair that left the findings of left: 1, with them as the reason its log
+// line gives, unless only the game's own are left.
+int statusAfterRepair(CliContext& ctx, const StateCheck& left) {
+    if (ctx.exitStatus() != 0) return ctx.exitStatus();
+    if (onlyTheGamesOwnLeft(left)) return 0;
+    ctx.notice.noteFailure(stateCheckReport(left));
+    return 1;
+}
+
 int check(CliContext& ctx) {
     if (!ctx.prepareGameFolder()) return 1;
     std::cout << "游戏路径：" << shownValue(gameRoot(ctx.state)) << "\n";
     const StateCheck found = checkGameState(ctx.state);
     printReport(found);
     if (!ctx.hasFlag("--repair")) return found.findings.empty() ? 0 : 1;
-    if (!found.repairable()) return onlyTheGamesOwnLeft(found) ? 0 : 1;
+    if (!found.repairable()) return statusAfterRepair(ctx, found);
     repairGameState(ctx.state, ctx.notice);
     const StateCheck left = checkGameState(ctx.state);
     if (!left.findings.empty()) {
         std::cout << "修复后：\n";
         printReport(left);
     }
-    return ctx.exitStatus() == 0 && onlyTheGamesOwnLeft(left) ? 0 : 1;
+    return statusAfterRepair(ctx, left);
 }
 
 int conflicts(CliContext& ctx) {
