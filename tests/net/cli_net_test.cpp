@@ -337,7 +337,8 @@ TEST_F(CliNetTest, ACommandWithoutItsAddressNamesTheSettingAndFails) {
 TEST_F(CliNetTest, QueryShowsTheRating) {
     const auto result = run({"query", "钢铁烈阳", "Faker"});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_NE(result.out.find("该角色的战斗力为：1500\n该角色的隐藏分为：300"), std::string::npos) << result.out;
+    // The notice's second line is indented, as every line after a notice's first.
+    EXPECT_NE(result.out.find("该角色的战斗力为：1500\n  该角色的隐藏分为：300"), std::string::npos) << result.out;
     const auto unknown = run({"query", "火星", "Faker"});
     EXPECT_EQ(unknown.exitStatus, 2);
 }
