@@ -11,6 +11,19 @@
 #include "state/version.h"
 
 namespace korvana {
+namespace {
+
+// STEM.zip, else STEM-2.zip, STEM-3.zip, ...: the first name nothing in folder holds, so that an
+// export never replaces a file of the user's (two exports within a second included).
+std::optional<std::filesystem::path> freeName(const std::filesystem::path& folder, const std::string& stem) {
+    for (int number = 1; number <= 100; ++number) {
+        const std::filesystem::path zip = folder / (stem + (number == 1 ? "" : "-" + std::to_string(number)) + ".zip");
+        if (!fileExists(zip)) return zip;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 const std::vector<DiagnosticCommand>& diagnosticCommands() {
     static const std::vector<DiagnosticCommand> commands = {
@@ -25,7 +38,7 @@ std::vector<DiagnosticSection> collectDiagnostics(const DiagnosticSources& sourc
     sections.push_back({"version.txt", std::string("korvana ") + kProgramVersion + "\n"});
     const std::filesystem::path log = operationLogPath();
     for (const std::filesystem::path& file : {olderLogCopy(log), log})
-        if (const std::optional<std::string> text = log.empty() ? std::nullopt : readFile(file))
+        if (const std::optional<std::string> text = log.empty() ? std::nullopt : readLogFile(file))
             sections.push_back({file.filename().string(), *text});
     for (const DiagnosticCommand& command : diagnosticCommands()) {
         std::vector<std::string> argv = {sources.program.string(), "--no", "--config", sources.settings.string()};
@@ -49,11 +62,13 @@ DiagnosticsWritten writeDiagnostics(const std::vector<DiagnosticSection>& sectio
     const std::tm now = currentLocalTime();
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &now);
-    const std::filesystem::path zip = folder / (std::string("korvana-诊断信息-") + stamp + ".zip");
     IoResult written = makeFolders(folder);
-    if (written) written = writeFileAtomic(zip, bytes);
     if (!written) return {{}, ioErrorText(written)};
-    return {zip, {}};
+    const std::optional<std::filesystem::path> zip = freeName(folder, std::string("korvana-诊断信息-") + stamp);
+    if (!zip) return {{}, "桌面上已有太多同名的诊断信息文件"};
+    written = writeFileAtomic(*zip, bytes);
+    if (!written) return {{}, ioErrorText(written)};
+    return {*zip, {}};
 }
 
 }  // namespace korvana

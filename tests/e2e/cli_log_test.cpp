@@ -48,7 +48,11 @@ TEST_F(CliLog, EveryCommandThatChangesTheFolderOrAsksTheNetworkWritesOneLine) {
         {{"items", "载入边框"}, "", "", ""},
         {{"library", "add", added}, "library add", "\"" + added + "\"", "成功"},
         {{"library"}, "", "", ""},
-        {{"library", "mount", "nothing.zip"}, "library mount", "nothing.zip", "失败（退出码 1）"},
+        // A failure told without a notice gives its reason too, escaped as the line is.
+        {{"library", "mount", "nothing.zip"}, "library mount", "nothing.zip",
+         "失败（退出码 1）：列表中没有“nothing.zip”（korvana library 列出所有美化包）"},
+        {{"mount", "载入边框", "无\x1b[2J"}, "mount", "载入边框 无\\x1b[2J",
+         "失败（退出码 2）：分类“载入边框”中没有“无\\x1b[2J”（korvana items 载入边框 列出所有项）"},
         {{"check-update"}, "check-update", "", "失败（退出码 1）：未设置网络地址：更新公告（config.ini [网络]）"},
         {{"--yes", "restore", "载入边框"}, "restore", "载入边框", "成功"},
         {{"check"}, "", "", ""},
@@ -77,6 +81,40 @@ TEST_F(CliLog, EveryCommandThatChangesTheFolderOrAsksTheNetworkWritesOneLine) {
     const auto written = lastLogLines(log(), 2);
     EXPECT_EQ(shown.out, written[0] + "\n" + written[1] + "\n");
     EXPECT_EQ(korvana({"log", "-n", "zwei"}, game.temp() / "state").exitStatus, 2);
+}
+
+// The log's folder replaced by a link (the state folder is anyone's of the user's programs to
+// write): its target is neither written nor made private, and `korvana log` does not show it.
+TEST_F(CliLog, ALinkInPlaceOfTheLogFolderIsNotFollowed) {
+    writeBytes(game / "Date" / "zrbk" / "白银变王者.zip", "border");
+    const auto target = game.temp() / "elsewhere";
+    writeBytes(target / "korvana.log", "not the log\n");
+    std::filesystem::permissions(target, std::filesystem::perms::owner_all | std::filesystem::perms::others_read);
+    std::filesystem::create_directories(game.temp() / "state");
+    std::filesystem::create_directory_symlink(target, game.temp() / "state" / "korvana");
+    const auto mounted = korvana({"mount", "载入边框", "白银变王者"}, game.temp() / "state");
+    EXPECT_EQ(mounted.exitStatus, 0) << mounted.err;  // the log fails, the command does not
+    EXPECT_EQ(test::readBytes(target / "korvana.log"), "not the log\n");
+    EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::others_read,
+              std::filesystem::perms::others_read);
+    const auto shown = korvana({"log"}, game.temp() / "state");
+    EXPECT_EQ(shown.exitStatus, 0);
+    EXPECT_EQ(shown.out, "");
+    EXPECT_EQ(shown.err.find("not the log"), std::string::npos) << shown.err;
+}
+
+// A repair that leaves problems (the question to delete an orphan answered No) says which.
+TEST_F(CliLog, ARepairThatLeavesProblemsNamesThem) {
+    for (const char* archive : {"Aatrox.zip", "Yasuo.zip"}) writeBytes(game / "Game" / archive, "game archive");
+    writeBytes(game / "Game" / "Korvana" / "stray.zip", "orphan");
+    const auto run = korvana({"check", "--repair"}, game.temp() / "state");
+    EXPECT_EQ(run.exitStatus, 1) << run.out;
+    const auto written = lastLogLines(log(), 1);
+    ASSERT_EQ(written.size(), 1u);
+    const auto parts = fields(written.back());
+    ASSERT_EQ(parts.size(), 5u) << written.back();
+    EXPECT_TRUE(parts[3].starts_with("失败（退出码 1）：发现 1 个问题：")) << parts[3];
+    EXPECT_NE(parts[3].find("stray.zip"), std::string::npos) << parts[3];
 }
 
 TEST_F(CliLog, ALogThatCannotBeWrittenFailsNoCommand) {

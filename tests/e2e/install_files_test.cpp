@@ -136,8 +136,9 @@ TEST(InstallFiles, CompletionOffersTheItemsAndPackagesOfTheGameFolderOnTheLine) 
     const Case cases[] = {
         {{"korvana", "--game", root, "mount", "载入背景", "载入蝙"}, Names{"载入蝙蝠侠", "载入蝙蝠侠Ⅱ"}},
         {{"korvana", "--game", root, "mount", "载入背景", "b"}, Names{"b"}},  // an assigned package joins the items
-        {{"korvana", "--game", root, "library", "mount", ""}, Names{"b.zip", "my pack.zip"}},
-        {{"korvana", "--game", root, "--yes", "library", "delete", "my\\ p"}, Names{"my pack.zip"}},
+        // Quoted for the shell, as readline inserts them; inside a quote the user opened, for that quote.
+        {{"korvana", "--game", root, "library", "mount", ""}, Names{"b.zip", "my\\ pack.zip"}},
+        {{"korvana", "--game", root, "--yes", "library", "delete", "my\\ p"}, Names{"my\\ pack.zip"}},
         {{"korvana", "--config", saved.string(), "library", "export", "\"m"}, Names{"my pack.zip"}},
         {{"korvana", "library", "stamp", ""}, Names{}},  // no game folder known: nothing offered
         {{"korvana", "--game", root, "library", "add", "zzz"}, Names{}},  // files, not packages

@@ -166,6 +166,24 @@ TEST_F(CliNetTest, CheckUpdateReportsANewVersion) {
     EXPECT_NE(result.out.find("按钮“立即更新”可用"), std::string::npos) << result.out;
 }
 
+// The notice page is anyone's text: what it says is shown, what would steer the terminal (a new
+// title, a cleared screen) or forge a line of the program's own is escaped.
+TEST_F(CliNetTest, CheckUpdateShowsThePagesWordsEscaped) {
+    {
+        std::lock_guard lock(mutex);
+        notice = "最新版本：9.9\x1b]0;pwned\x07\x1b[2J：最新版本 更新摘要：新功能\x1b[31m\r\n[错误] 伪造\t！：更新摘要 "
+                 "手动下载开关：1：手动下载开关";
+    }
+    const auto result = run({"check-update"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    const std::string output = result.out + result.err;
+    for (const char obeyed : {'\x1b', '\x07', '\t', '\r'}) EXPECT_EQ(output.find(obeyed), std::string::npos) << output;
+    EXPECT_NE(result.out.find("最新版本：9.9\\x1b]0;pwned\\x07\\x1b[2J\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("[最新版本：9.9\\x1b]0;pwned\\x07\\x1b[2J]"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("更新摘要：新功能\\x1b[31m\n  [错误] 伪造\\x09！"), std::string::npos) << result.out;
+    EXPECT_EQ(output.find("\n[错误]"), std::string::npos) << output;
+}
+
 TEST_F(CliNetTest, DownloadRunsTheVerifiedInstallerInTheGamesPrefix) {
     ASSERT_EQ(fixture.error, "");
     {
@@ -320,7 +338,8 @@ TEST_F(CliNetTest, ACommandWithoutItsAddressNamesTheSettingAndFails) {
 TEST_F(CliNetTest, QueryShowsTheRating) {
     const auto result = run({"query", "钢铁烈阳", "Faker"});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_NE(result.out.find("该角色的战斗力为：1500\n该角色的隐藏分为：300"), std::string::npos) << result.out;
+    // The notice's second line is indented, as every line after a notice's first.
+    EXPECT_NE(result.out.find("该角色的战斗力为：1500\n  该角色的隐藏分为：300"), std::string::npos) << result.out;
     const auto unknown = run({"query", "火星", "Faker"});
     EXPECT_EQ(unknown.exitStatus, 2);
 }

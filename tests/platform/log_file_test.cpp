@@ -59,6 +59,39 @@ TEST(LogFile, MakesItsFolderPrivateAndFailsQuietlyWhereNoneCanBeMade) {
     EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
 }
 
+// A link put where the log's folder, the log or its older copy stands (by anything that can
+// write the state folder) is neither written through, nor made private, nor read.
+TEST(LogFile, LinksInPlaceOfTheFolderOrTheFilesAreNotFollowed) {
+    enum class Linked { Folder, Log, OlderCopy };
+    for (const Linked linked : {Linked::Folder, Linked::Log, Linked::OlderCopy}) {
+        test::TempDir dir;
+        const auto target = dir / "target";
+        std::filesystem::create_directories(target);
+        std::filesystem::permissions(target, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::others_read);
+        test::writeBytes(target / "korvana.log", "secret line\n");
+        test::writeBytes(target / "korvana.log.1", "older secret\n");
+        const auto folder = dir / "state" / "korvana";
+        const auto log = folder / "korvana.log";
+        if (linked == Linked::Folder) {
+            std::filesystem::create_directories(folder.parent_path());
+            std::filesystem::create_directory_symlink(target, folder);
+        } else {
+            std::filesystem::create_directories(folder);
+            std::filesystem::create_symlink(target / "korvana.log", linked == Linked::Log ? log : olderLogCopy(log));
+        }
+        const int shown = static_cast<int>(linked);
+        EXPECT_TRUE(lastLogLines(log, 10).empty()) << shown;
+        if (linked != Linked::OlderCopy) {
+            EXPECT_FALSE(appendLogLine(log, "new", 1 << 20)) << shown;
+        }
+        EXPECT_EQ(test::readBytes(target / "korvana.log"), "secret line\n") << shown;
+        EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::others_read,
+                  std::filesystem::perms::others_read)
+            << shown;
+    }
+}
+
 TEST(LogFile, LastLinesReachIntoTheOlderCopy) {
     test::TempDir dir;
     const auto log = dir / "korvana.log";

@@ -36,7 +36,10 @@ TEST(OperationLogLine, OneLineOfFiveFieldsWhateverTheyHold) {
         {{}, "成功", 61234, prefix + "\t成功\t61.234s"},
         {{"我的 包.zip", ""}, "成功", 0, prefix + "\"我的 包.zip\" \"\"\t成功\t0.000s"},
         // A tab or a line break in a name or a message stays inside its field.
-        {{"a\tb\nc"}, "失败：第一行\r\n第二行", 5, prefix + "a\\x09b\\x0Ac\t失败：第一行\\x0D\\x0A第二行\t0.005s"},
+        {{"a\tb\nc"}, "失败：第一行\r\n第二行", 5, prefix + "a\\x09b\\x0ac\t失败：第一行\\x0d\\x0a第二行\t0.005s"},
+        // Nor does anything a terminal showing the log would obey: ESC, the C1 CSI, stray bytes.
+        {{"\x1b]0;t\x07", "\xc2\x9b" "2J\x9b"}, "失败：\x1b[2J", 1,
+         prefix + "\\x1b]0;t\\x07 \\xc2\\x9b" "2J\\x9b\t失败：\\x1b[2J\t0.001s"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(operationLogLine(december14(), "mount", c.arguments, c.result, std::chrono::milliseconds(c.ms)), c.line);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "app/cli/mount_commands.h"
 #include "game/catalogue.h"
 #include "game/game_root.h"
 #include "game/package_contents.h"
@@ -15,7 +16,7 @@ namespace korvana {
 namespace {
 
 void printReport(const StateCheck& check) {
-    std::cout << escapedControls(replaceAll(stateCheckReport(check), "\r\n", "\n")) << "\n";
+    std::cout << shownLines(stateCheckReport(check)) << "\n";
 }
 
 // The game's own missing archives are never repaired: after a repair only they may be left.
@@ -24,20 +25,29 @@ bool onlyTheGamesOwnLeft(const StateCheck& check) {
                        [](const Finding& f) { return f.kind == FindingKind::GameArchiveMissing; });
 }
 
+// The exit status of a repair that left the findings of left: 1, with them as the reason its log
+// line gives, unless only the game's own are left.
+int statusAfterRepair(CliContext& ctx, const StateCheck& left) {
+    if (ctx.exitStatus() != 0) return ctx.exitStatus();
+    if (onlyTheGamesOwnLeft(left)) return 0;
+    ctx.notice.noteFailure(stateCheckReport(left));
+    return 1;
+}
+
 int check(CliContext& ctx) {
     if (!ctx.prepareGameFolder()) return 1;
-    std::cout << "游戏路径：" << gameRoot(ctx.state) << "\n";
+    std::cout << "游戏路径：" << shownValue(gameRoot(ctx.state)) << "\n";
     const StateCheck found = checkGameState(ctx.state);
     printReport(found);
     if (!ctx.hasFlag("--repair")) return found.findings.empty() ? 0 : 1;
-    if (!found.repairable()) return onlyTheGamesOwnLeft(found) ? 0 : 1;
+    if (!found.repairable()) return statusAfterRepair(ctx, found);
     repairGameState(ctx.state, ctx.notice);
     const StateCheck left = checkGameState(ctx.state);
     if (!left.findings.empty()) {
         std::cout << "修复后：\n";
         printReport(left);
     }
-    return ctx.exitStatus() == 0 && onlyTheGamesOwnLeft(left) ? 0 : 1;
+    return statusAfterRepair(ctx, left);
 }
 
 int conflicts(CliContext& ctx) {
@@ -51,26 +61,20 @@ int conflicts(CliContext& ctx) {
     for (const ConflictGroup& group : groups) {
         std::string names;
         for (const std::string& package : group.packages) names += (names.empty() ? "" : "、") + ("“" + package + "”");
-        std::cout << escapedControls(names) << "：" << group.paths.size() << " 个相同文件\n";
-        for (const std::string& path : group.paths) std::cout << "    " << escapedControls(path) << "\n";
+        std::cout << shownValue(names) << "：" << group.paths.size() << " 个相同文件\n";
+        for (const std::string& path : group.paths) std::cout << "    " << shownValue(path) << "\n";
     }
     return 0;
 }
 
 int show(CliContext& ctx) {
     const Category* category = ctx.arguments.size() == 2 ? categoryByName(ctx.arguments[0]) : nullptr;
-    if (!category || category->kind == CategoryKind::Library) {
-        std::cerr << "用法：korvana show 分类 项（korvana categories 列出分类）\n";
-        return 2;
-    }
+    if (!category || category->kind == CategoryKind::Library)
+        return ctx.fail(2, "用法：korvana show 分类 项（korvana categories 列出分类）");
     if (!ctx.prepareGameFolder()) return 1;
     const std::string& item = ctx.arguments[1];
     const auto items = itemList(ctx.state, *category)->items();
-    if (std::find(items.begin(), items.end(), item) == items.end()) {
-        std::cerr << "分类“" << category->name << "”中没有“" << item << "”（korvana items " << category->name
-                  << " 列出所有项）\n";
-        return 2;
-    }
+    if (std::find(items.begin(), items.end(), item) == items.end()) return ctx.fail(2, noSuchItemText(*category, item));
     return printPackageFiles(ctx, packageFileOf(ctx.state, *category, item), item);
 }
 
@@ -78,16 +82,16 @@ int show(CliContext& ctx) {
 
 int printPackageFiles(CliContext& ctx, const std::optional<FilePath>& package, const std::string& label) {
     if (!package || !fileExists(*package)) {
-        tell(ctx.notice, "美化包不存在：" + (package ? package->string() : label), NoticeIcon::Error);
+        tell(ctx.notice, "美化包不存在：" + shownValue(package ? package->string() : label), NoticeIcon::Error);
         return 1;
     }
     const auto files = packageFiles(*package);
     if (!files) {
-        tell(ctx.notice, package->string() + " 不是可读的 ZIP 文件", NoticeIcon::Error);
+        tell(ctx.notice, shownValue(package->string()) + " 不是可读的 ZIP 文件", NoticeIcon::Error);
         return 1;
     }
-    std::cout << escapedControls(packageFilesHeading(label, *files)) << "\n";
-    for (const std::string& line : packageFileLines(*files)) std::cout << escapedControls(line) << "\n";
+    std::cout << shownValue(packageFilesHeading(label, *files)) << "\n";
+    for (const std::string& line : packageFileLines(*files)) std::cout << shownValue(line) << "\n";
     return 0;
 }
 

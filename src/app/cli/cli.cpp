@@ -39,7 +39,7 @@ const CliCommand* commandNamed(const std::vector<CliCommand>& commands, const st
 }
 
 int unknownCommand(const std::string& name) {
-    std::cerr << "未知命令：" << name << "（korvana --help 显示所有命令）\n";
+    std::cerr << "未知命令：" << shownValue(name) << "（korvana --help 显示所有命令）\n";
     return 2;
 }
 
@@ -122,7 +122,7 @@ int runCommand(const CliCommand& command, const CommandLine& line) {
             continue;
         }
         if (std::find(command.flags.begin(), command.flags.end(), *it) == command.flags.end()) {
-            std::cerr << "命令 " << command.name << " 不认识选项 " << *it << "\n";
+            std::cerr << "命令 " << command.name << " 不认识选项 " << shownValue(*it) << "\n";
             return 2;
         }
         ctx.flags.push_back(*it);
@@ -142,6 +142,13 @@ int runCommandLine(int argc, char** argv, const DrawingParts* drawing) {
         return 0;
     }
     if (line->help) return printHelp(commands, line->words);
+    // A completion only reads: no sweep of what other runs left, no demo folder laid out.
+    if (!line->words.empty() && line->words.front() == kCompleteCommand) {
+        // The demo folder where there is one; no folder at all without a home.
+        const std::filesystem::path data = userDataFolder();
+        if (line->demo) line->game = data.empty() ? std::string() : (data / "demo").string();
+        return runCommand(*commandNamed(commands, kCompleteCommand), *line);
+    }
     // Without a command the program opens its window.
     const bool opensWindow = line->words.empty();
     if (!drawing && (opensWindow || line->demo)) return handToWindowProgram(argv);
@@ -149,7 +156,7 @@ int runCommandLine(int argc, char** argv, const DrawingParts* drawing) {
     if (line->demo) {
         const DemoFolder demo = drawing->prepareDemo(*line->demo);
         if (demo.path.empty()) {
-            std::cerr << demo.error << "\n";
+            std::cerr << shownValue(demo.error) << "\n";
             return 1;
         }
         line->game = demo.path.string();

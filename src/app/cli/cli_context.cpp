@@ -21,13 +21,23 @@ bool CliContext::hasFlag(const std::string& flag) const {
     return std::find(flags.begin(), flags.end(), flag) != flags.end();
 }
 
-bool CliContext::flagsAgree(const std::string& flag, const std::string& contrary) const {
+bool CliContext::flagsAgree(const std::string& flag, const std::string& contrary) {
     if (!hasFlag(flag) || !hasFlag(contrary)) return true;
-    std::cerr << flag << " 和 " << contrary << " 不能同时使用\n";
+    fail(2, flag + " 和 " + contrary + " 不能同时使用");
     return false;
 }
 
-bool CliContext::prepareGameFolder() {
+int CliContext::fail(int status, const std::string& text) {
+    std::cerr << shownLines(text) << std::endl;
+    notice.noteFailure(text);
+    return status;
+}
+
+bool CliContext::prepareGameFolder() { return knowGameFolder(true); }
+
+bool CliContext::readGameFolder() { return knowGameFolder(false); }
+
+bool CliContext::knowGameFolder(bool mendLeftovers) {
     if (gameOption) {
         state.gameFolderEdit.set(*gameOption);
         state.标签1.set("1");
@@ -42,13 +52,13 @@ bool CliContext::prepareGameFolder() {
     }
     // A file or FIFO in its place has no mount state: reading one as into.ini shows nonsense.
     if (!folderExists(FilePath(gameRoot(state)))) {
-        tell(notice, "游戏路径不是文件夹：" + gameRoot(state), NoticeIcon::Error);
+        tell(notice, "游戏路径不是文件夹：" + shownValue(gameRoot(state)), NoticeIcon::Error);
         return false;
     }
     // Each command is a run of its own: it takes the folder's mount state as it stands, so that
     // one mount does not drop what earlier commands mounted.
     if (!pinnedGameFolder) pinnedGameFolder.emplace(gameRoot(state));
-    mendWhatKilledRunsLeft(state);
+    if (mendLeftovers) mendWhatKilledRunsLeft(state);
     loadMountState(state, true);
     applyUpdateCheckSetting(state);
     loadLibraryAssignments(state);

@@ -30,12 +30,20 @@ struct CliContext {
     CliContext(std::optional<bool> answer, SettingsFile settingsFile, InstallPathLookup lookup);
     bool hasFlag(const std::string& flag) const;
     // False, after saying so, when both of two contradicting flags are given.
-    bool flagsAgree(const std::string& flag, const std::string& contrary) const;
+    bool flagsAgree(const std::string& flag, const std::string& contrary);
     // Fills gameFolderEdit from --game, the saved setting or the registry, with the mount state
     // of that folder. False (after a notice) when no game folder is known.
     bool prepareGameFolder();
+    // The same, changing nothing: what a killed run left behind stays for the next command.
+    bool readGameFolder();
+    // Ends a command that refused its arguments or failed without a notice: text on standard
+    // error (values in it shown with shownValue), and the reason its log line gives. Returns status.
+    int fail(int status, const std::string& text);
     // The exit status of a command: non-zero when an error notice was shown.
     int exitStatus() const { return notice.sawError() ? 1 : 0; }
+
+private:
+    bool knowGameFolder(bool mendLeftovers);
 };
 
 struct CliCommand {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/cli/console_notice.h"
 #include "platform/desktop/display_scale.h"
 
 namespace korvana {
@@ -15,7 +16,7 @@ struct PathOption {
 constexpr PathOption kPathOptions[] = {{"--game", &CommandLine::game}, {"--config", &CommandLine::config}};
 
 std::nullopt_t refuse(const std::string& why) {
-    std::cerr << why << "（korvana --help 显示用法）\n";
+    std::cerr << shownValue(why) << "（korvana --help 显示用法）\n";
     return std::nullopt;
 }
 

@@ -15,22 +15,24 @@ int completeNames(CliContext& ctx) {
     if (!items && !(args.size() == 1 && args[0] == "packages")) return 2;
     const Category* category = items ? categoryByName(args[1]) : nullptr;
     if (items && (!category || category->kind == CategoryKind::Library)) return 1;
-    if (!ctx.prepareGameFolder() || gameRoot(ctx.state).empty()) return 1;
+    if (!ctx.readGameFolder() || gameRoot(ctx.state).empty()) return 1;
+    // Each name ends in a NUL: the one byte no name holds, where a line feed may stand in one.
+    const auto print = [](const std::string& name) { std::cout << name << '\0'; };
     if (items) {
         const OptionList& list = *itemList(ctx.state, *category);
-        for (int i = 0; i < list.count(); ++i) std::cout << list.itemText(i) << "\n";
+        for (int i = 0; i < list.count(); ++i) print(list.itemText(i));
         return 0;
     }
     loadLibraryList(ctx.state);
     const ListRows& rows = ctx.state.libraryList;
-    for (int row = 1; row <= rows.rowCount(); ++row) std::cout << rows.cell(row, 1) << "\n";
+    for (int row = 1; row <= rows.rowCount(); ++row) print(rows.cell(row, 1));
     return 0;
 }
 
 }  // namespace
 
 std::vector<CliCommand> completionCommands() {
-    return {{"__complete", "items 分类|packages  补全用：列出美化项或简易挂载的美化包名称", {}, completeNames, true}};
+    return {{kCompleteCommand, "items 分类|packages  补全用：列出美化项或简易挂载的美化包名称", {}, completeNames, true}};
 }
 
 }  // namespace korvana

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/cli/console_notice.h"
 #include "platform/desktop/desktop_opener.h"
 #include "platform/wine/launch.h"
 
@@ -24,7 +25,7 @@ bool ConsoleDesktop::open(const std::string& what, const std::function<bool()>& 
         tell(notice_, "无法打开“" + what + "”：xdg-open 无法启动", NoticeIcon::Error);
         return false;
     }
-    std::cout << "[打开] " << what << std::endl;
+    std::cout << "[打开] " << shownValue(what) << std::endl;
     return true;
 }
 

@@ -34,12 +34,24 @@ bool isRefusal(const std::string& text) {
 
 }  // namespace
 
+std::string shownValue(std::string_view text) { return escapedControls(text, LineBreaks::Escaped); }
+
+std::string shownLines(std::string_view text) {
+    std::string shown;
+    const std::vector<std::string_view> lines = splitLines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) shown += "\n  ";
+        shown += shownValue(lines[i]);
+    }
+    return shown;
+}
+
 int ConsoleNotice::showNotice(const std::string& text, NoticeIcon icon, NoticeButtons buttons,
                               const std::optional<std::string>& title) {
     std::lock_guard lock(mutex_);
     const bool error = icon == NoticeIcon::Error || (buttons == NoticeButtons::Ok && isRefusal(text));
     std::ostream& out = error ? std::cerr : std::cout;
-    out << "[" << noticeTitle(title) << "] " << escapedControls(replaceAll(text, "\r\n", "\n")) << std::endl;
+    out << "[" << shownValue(noticeTitle(title)) << "] " << shownLines(text) << std::endl;
     if (error && !sawError_) firstError_ = text;
     if (error) sawError_ = true;
     if (buttons != NoticeButtons::YesNo && buttons != NoticeButtons::YesNoCancel) return kResultOk;
@@ -53,6 +65,12 @@ int ConsoleNotice::showNotice(const std::string& text, NoticeIcon icon, NoticeBu
         std::cout << "（无终端输入，按“否”处理）" << std::endl;
     }
     return yes ? kResultYes : kResultNo;
+}
+
+void ConsoleNotice::noteFailure(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    if (!sawError_) firstError_ = text;
+    sawError_ = true;
 }
 
 std::string ConsoleNotice::firstError() const {

@@ -3,10 +3,21 @@
 // questions answered by --yes / --no, asked on a terminal, and No otherwise.
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "state/notice.h"
 
 namespace korvana {
+
+// A value from outside (a name, a path, an argument, a line of a file) as the terminal shows it:
+// control characters escaped, line breaks and tabs included, so it neither steers the terminal
+// nor prints a line of its own.
+std::string shownValue(std::string_view text);
+// A text of several lines from outside or holding such values (a notice, a page's summary): each
+// line's control characters escaped and the lines after the first indented, so that no line of it
+// passes for a line of the program's own, such as a forged "[错误] ...".
+std::string shownLines(std::string_view text);
 
 class ConsoleNotice : public Notice {
 public:
@@ -16,6 +27,9 @@ public:
                    const std::optional<std::string>& title) override;
     bool sawError() const;
     std::string firstError() const;  // the text of the first error notice, empty before one
+    // A failure the front end told without a notice (a refused argument): it counts as the
+    // first error notice would.
+    void noteFailure(const std::string& text);
 
 private:
     mutable std::mutex mutex_;

@@ -36,7 +36,7 @@ void printIntoIni(const WindowState& state) {
     };
     std::cout << "into.ini：" << (mountStateFileExists(state) ? "" : "（不存在）") << "\n";
     const IniDocument file = readMountStateFile(state);
-    for (const Key& k : keys) std::cout << "  [" << k.section << "] " << k.key << " = " << file.get(k.section, k.key) << "\n";
+    for (const Key& k : keys) std::cout << "  [" << k.section << "] " << k.key << " = " << shownValue(file.get(k.section, k.key)) << "\n";
 }
 
 void printProgramLines(WindowState& state) {
@@ -50,7 +50,7 @@ void printProgramLines(WindowState& state) {
     int shown = 0;
     for (const std::string_view line : splitLines(text)) {
         if (startsWithIgnoringCase(line, "Korvana\\")) {
-            std::cout << "  " << line << "\n";
+            std::cout << "  " << shownValue(line) << "\n";
             ++shown;
         }
     }
@@ -60,20 +60,21 @@ void printProgramLines(WindowState& state) {
 // The prefix the game's programs run in and the wine they run with.
 void printWinePrefix(const WindowState& state) {
     const WinePrefix prefix = launchPrefixOfGame(gameRoot(state));
-    std::cout << "Wine 前缀：" << (prefix.path.empty() ? "（无）" : prefix.path.string()) << "（" << prefix.source << "）\n";
+    std::cout << "Wine 前缀：" << (prefix.path.empty() ? "（无）" : shownValue(prefix.path.string())) << "（"
+              << shownValue(prefix.source) << "）\n";
     const WineChoice wine = chooseWine(prefix.runner);
-    std::cout << "Wine：" << (wine.failure.empty() ? wine.shown : wine.failure) << "\n";
+    std::cout << "Wine：" << shownValue(wine.failure.empty() ? wine.shown : wine.failure) << "\n";
 }
 
 int status(CliContext& ctx) {
     if (!ctx.prepareGameFolder()) return 1;
     WindowState& state = ctx.state;
-    std::cout << "游戏路径：" << gameRoot(state) << "（来源：" << ctx.folderSource << "）\n";
+    std::cout << "游戏路径：" << shownValue(gameRoot(state)) << "（来源：" << ctx.folderSource << "）\n";
     printWinePrefix(state);
     std::cout << "分类挂载：\n";
     for (const auto& [name, field] : state.categoryEntries()) {
         const std::string entry = field->get();
-        std::cout << "  " << name << "：" << (entry.empty() ? "（未挂载）" : entry) << "\n";
+        std::cout << "  " << name << "：" << (entry.empty() ? "（未挂载）" : shownValue(entry)) << "\n";
     }
     printIntoIni(state);
     printProgramLines(state);
@@ -81,10 +82,7 @@ int status(CliContext& ctx) {
 }
 
 int gameFolder(CliContext& ctx) {
-    if (ctx.arguments.size() != 1) {
-        std::cerr << "用法：korvana game-folder 文件夹 [--save|--no-save]\n";
-        return 2;
-    }
+    if (ctx.arguments.size() != 1) return ctx.fail(2, "用法：korvana game-folder 文件夹 [--save|--no-save]");
     if (!ctx.flagsAgree("--save", "--no-save")) return 2;
     // As in the window: the save box starts as config.ini left it; the flags tick or untick it.
     bool save = savedPathIsLoaded(ctx.settings);
@@ -94,7 +92,7 @@ int gameFolder(CliContext& ctx) {
     GivenFolder browser(absolutePathText(ctx.arguments[0]));
     chooseGameFolder(ctx.state, ctx.services, browser);
     if (ctx.exitStatus() == 0)
-        std::cout << "游戏路径：" << gameRoot(ctx.state) << (save ? "（已保存）" : "（未保存）") << "\n";
+        std::cout << "游戏路径：" << shownValue(gameRoot(ctx.state)) << (save ? "（已保存）" : "（未保存）") << "\n";
     return ctx.exitStatus();
 }
 
@@ -105,7 +103,7 @@ int launch(CliContext& ctx) {
         tell(ctx.notice, kLaunchFailedPrefix + failure, NoticeIcon::Error);
         return ctx.exitStatus();
     }
-    std::cout << "已启动：" << gameFile(ctx.state, kGameLauncherPath)->string() << "\n";
+    std::cout << "已启动：" << shownValue(gameFile(ctx.state, kGameLauncherPath)->string()) << "\n";
     printWinePrefix(ctx.state);
     return 0;
 }

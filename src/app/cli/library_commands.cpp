@@ -95,7 +95,7 @@ void printRows(const ListRows& rows) {
             if (columns[static_cast<size_t>(column - 1)].width == 0) continue;
             line += (line.empty() ? "" : " | ") + rows.cell(row, column);
         }
-        std::cout << (row < 10 ? " " : "") << row << ". " << escapedControls(line) << "\n";
+        std::cout << (row < 10 ? " " : "") << row << ". " << shownValue(line) << "\n";
     }
     if (rows.rowCount() == 0) std::cout << "    （没有美化包）\n";
 }
@@ -111,14 +111,10 @@ int library(CliContext& ctx) {
     if (!ctx.arguments.empty()) {
         for (const Subcommand& candidate : subcommands())
             if (ctx.arguments[0] == candidate.name) sub = &candidate;
-        if (!sub || ctx.arguments.size() != sub->argumentCount + 1) {
-            std::cerr << "用法：korvana library " << usage() << "\n";
-            return 2;
-        }
-        if (std::string(sub->name) == "assign" && !targetNamed(ctx.arguments[2])) {
-            std::cerr << "没有美化项“" << ctx.arguments[2] << "”：可用 界面UI、载入边框、守卫皮肤、载入背景、技能边框、大龙皮肤\n";
-            return 2;
-        }
+        if (!sub || ctx.arguments.size() != sub->argumentCount + 1) return ctx.fail(2, "用法：korvana library " + usage());
+        if (std::string(sub->name) == "assign" && !targetNamed(ctx.arguments[2]))
+            return ctx.fail(2, "没有美化项“" + shownValue(ctx.arguments[2]) +
+                                   "”：可用 界面UI、载入边框、守卫皮肤、载入背景、技能边框、大龙皮肤");
     }
     if (!ctx.prepareGameFolder()) return 1;
     WindowState& state = ctx.state;
@@ -126,15 +122,13 @@ int library(CliContext& ctx) {
     state.currentCategory.set(kLibraryCategory);
     loadLibraryList(state);
     if (!sub) {
-        std::cout << "游戏路径：" << gameRoot(state) << "\n";
+        std::cout << "游戏路径：" << shownValue(gameRoot(state)) << "\n";
         printRows(state.libraryList);
         return ctx.exitStatus();
     }
     const std::vector<std::string> args(ctx.arguments.begin() + 1, ctx.arguments.end());
-    if (sub->selectsRow && state.libraryList.selectFirstWithName(args[0]) == 0) {
-        std::cerr << "列表中没有“" << args[0] << "”（korvana library 列出所有美化包）\n";
-        return 1;
-    }
+    if (sub->selectsRow && state.libraryList.selectFirstWithName(args[0]) == 0)
+        return ctx.fail(1, "列表中没有“" + shownValue(args[0]) + "”（korvana library 列出所有美化包）");
     GivenFile noDialog({});
     ConsoleDesktop desktop(ctx.notice);
     TerminalDownloads downloads(ctx);
@@ -150,10 +144,8 @@ int about(CliContext& ctx) {
     else if (what == "summary") showUpdateSummary(ctx.notice);
     else if (what == "author") showAuthor(ctx.notice, ctx.settings);
     else if (what == "submit-background") showSubmitBackgroundNote(ctx.notice, ctx.settings);
-    else {
-        std::cerr << "用法：korvana about help|summary|author|submit-background\n";
-        return 2;
-    }
+    else
+        return ctx.fail(2, "用法：korvana about help|summary|author|submit-background");
     return 0;
 }
 

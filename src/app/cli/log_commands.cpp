@@ -5,6 +5,7 @@
 
 #include "platform/log/log_file.h"
 #include "platform/log/operation_log.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 namespace {
@@ -23,14 +24,12 @@ std::optional<std::size_t> lineCount(const std::vector<std::string>& arguments) 
 
 int showLog(CliContext& ctx) {
     const std::optional<std::size_t> count = lineCount(ctx.arguments);
-    if (!count) {
-        std::cerr << "用法：korvana " << kUsage << "\n";
-        return 2;
-    }
+    if (!count) return ctx.fail(2, std::string("用法：korvana ") + kUsage);
     const std::filesystem::path log = operationLogPath();
     const std::vector<std::string> lines = lastLogLines(log, *count);
-    if (lines.empty() && *count > 0) std::cerr << "还没有操作记录（" << log.string() << "）\n";
-    for (const std::string& line : lines) std::cout << line << "\n";
+    if (lines.empty() && *count > 0) std::cerr << "还没有操作记录（" << shownValue(log.string()) << "）\n";
+    // Its lines were written escaped; one written by hand may not have been.
+    for (const std::string& line : lines) std::cout << escapedControls(line) << "\n";
     return 0;
 }
 

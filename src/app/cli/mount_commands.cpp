@@ -45,15 +45,24 @@ std::string categoryNames(bool listKindOnly) {
 }
 
 // The built-in category named by the command's first argument, or null after a usage message.
-const Category* categoryArgument(const CliContext& ctx, bool listKindOnly) {
+const Category* categoryArgument(CliContext& ctx, bool listKindOnly) {
     const Category* category = ctx.arguments.empty() ? nullptr : categoryByName(ctx.arguments[0]);
     if (!category || category->kind == CategoryKind::Library ||
         (listKindOnly && category->kind != CategoryKind::List)) {
-        std::cerr << "请给出分类：" << categoryNames(listKindOnly) << "\n";
+        ctx.fail(2, "请给出分类：" + categoryNames(listKindOnly));
         return nullptr;
     }
     return category;
 }
+
+}  // namespace
+
+std::string noSuchItemText(const Category& category, const std::string& item) {
+    return "分类“" + std::string(category.name) + "”中没有“" + shownValue(item) + "”（korvana items " +
+           std::string(category.name) + " 列出所有项）";
+}
+
+namespace {
 
 // The exit status after a handler: 1 without a game folder (the handler has said so).
 int statusAfter(CliContext& ctx) { return gameRoot(ctx.state).empty() ? 1 : ctx.exitStatus(); }
@@ -84,7 +93,7 @@ int items(CliContext& ctx) {
     };
     for (int i = 0; i < list.count(); ++i) {
         const std::string item = list.itemText(i);
-        std::cout << i + 1 << ". " << item << "  美化包：" << present(packageFileOf(ctx.state, *category, item))
+        std::cout << i + 1 << ". " << shownValue(item) << "  美化包：" << present(packageFileOf(ctx.state, *category, item))
                   << "  预览：" << present(previewFileOf(ctx.state, *category, item)) << "\n";
     }
     return 0;
@@ -96,11 +105,7 @@ int runWorker(CliContext& ctx, const Category& category, const std::string& item
     OptionList& list = *itemList(ctx.state, category);
     const auto all = list.items();
     const auto it = std::find(all.begin(), all.end(), item);
-    if (it == all.end()) {
-        std::cerr << "分类“" << category.name << "”中没有“" << item << "”（korvana items " << category.name
-                  << " 列出所有项）\n";
-        return 2;
-    }
+    if (it == all.end()) return ctx.fail(2, noSuchItemText(category, item));
     ctx.state.currentCategory.set(std::string(category.name));
     list.setCurrentIndex(static_cast<int>(it - all.begin()));
     TerminalDownloads downloads(ctx);
@@ -112,10 +117,7 @@ int runWorker(CliContext& ctx, const Category& category, const std::string& item
 int mount(CliContext& ctx) {
     const Category* category = categoryArgument(ctx, false);
     if (!category) return 2;
-    if (ctx.arguments.size() != 2) {
-        std::cerr << "用法：korvana mount 分类 项\n";
-        return 2;
-    }
+    if (ctx.arguments.size() != 2) return ctx.fail(2, "用法：korvana mount 分类 项");
     return runWorker(ctx, *category, ctx.arguments[1]);
 }
 
@@ -129,11 +131,10 @@ int reset(CliContext& ctx) {
     if (!ctx.flagsAgree("--only-ours", "--all")) return 2;
     std::optional<bool> onlyOurs;
     if (ctx.hasFlag("--only-ours") || ctx.hasFlag("--all")) onlyOurs = ctx.hasFlag("--only-ours");
-    if (!onlyOurs && !standardInputIsTerminal()) {
-        std::cerr << "reset 需要 --only-ours（只删除本程序在资源列表中的行）或 --all（写入游戏的默认列表）："
-                     "标准输入不是终端，无法询问\n";
-        return 2;
-    }
+    if (!onlyOurs && !standardInputIsTerminal())
+        return ctx.fail(2,
+                        "reset 需要 --only-ours（只删除本程序在资源列表中的行）或 --all（写入游戏的默认列表）："
+                        "标准输入不是终端，无法询问");
     ctx.prepareGameFolder();
     ResetAnswers notice(ctx.notice, onlyOurs);
     restoreInitialConfiguration(ctx.state, notice);

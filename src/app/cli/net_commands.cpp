@@ -13,20 +13,19 @@
 namespace korvana {
 namespace {
 
-int usage(const char* text) {
-    std::cerr << "用法：korvana " << text << "\n";
-    return 2;
-}
+int usage(CliContext& ctx, const char* text) { return ctx.fail(2, std::string("用法：korvana ") + text); }
 
 int checkUpdate(CliContext& ctx) {
     const NetServices services = cliNetServices(ctx);
     checkForUpdate(ctx.state, services);
     if (ctx.notice.sawError()) return ctx.exitStatus();  // no address: nothing was read
     const WindowState& state = ctx.state;
-    std::cout << "当前版本：" << state.currentVersionLabel.get() << "\n最新版本：" << state.latestVersionText.get()
-              << "\n";
-    if (!state.updateSummaryEdit.get().empty()) std::cout << "更新摘要：" << state.updateSummaryEdit.get() << "\n";
-    if (state.manualDownloadButton.visible()) std::cout << "按钮“" << state.manualDownloadButton.caption() << "”可用\n";
+    // The version and the summary are the notice page's words.
+    std::cout << "当前版本：" << state.currentVersionLabel.get() << "\n最新版本："
+              << shownValue(state.latestVersionText.get()) << "\n";
+    if (!state.updateSummaryEdit.get().empty()) std::cout << "更新摘要：" << shownLines(state.updateSummaryEdit.get()) << "\n";
+    if (state.manualDownloadButton.visible())
+        std::cout << "按钮“" << shownValue(state.manualDownloadButton.caption()) << "”可用\n";
     if (state.packagePatchButton.visible()) std::cout << "补丁下载按钮可用\n";
     return ctx.exitStatus();
 }
@@ -47,12 +46,12 @@ int remoteSwitch(CliContext& ctx) {
         return ctx.exitStatus();
     }
     const SwitchReading reading = fetchRemoteSwitch(settings);
-    std::cout << "资源下载：" << (reading.allowed ? "允许" : "不允许") << "（" << reading.why << "）\n";
+    std::cout << "资源下载：" << (reading.allowed ? "允许" : "不允许") << "（" << shownValue(reading.why) << "）\n";
     return 0;
 }
 
 int downloadKey(CliContext& ctx) {
-    if (ctx.arguments.size() != 1) return usage("download 下载键（美化项名称或分类名）");
+    if (ctx.arguments.size() != 1) return usage(ctx, "download 下载键（美化项名称或分类名）");
     if (!ctx.prepareGameFolder()) return 1;
     ctx.state.下载1.set(ctx.arguments[0]);
     ctx.state.下载2.set(ctx.arguments[0]);
@@ -63,9 +62,9 @@ int downloadKey(CliContext& ctx) {
 }
 
 int previews(CliContext& ctx) {
-    if (ctx.arguments.size() != 1) return usage("previews 格子（1 到 8）");
+    if (ctx.arguments.size() != 1) return usage(ctx, "previews 格子（1 到 8）");
     const std::string& tile = ctx.arguments[0];
-    if (tile.size() != 1 || tile[0] < '1' || tile[0] > '8') return usage("previews 格子（1 到 8；第 9 格没有预览包）");
+    if (tile.size() != 1 || tile[0] < '1' || tile[0] > '8') return usage(ctx, "previews 格子（1 到 8；第 9 格没有预览包）");
     if (!ctx.prepareGameFolder()) return 1;
     TerminalDownloads downloads(ctx);
     if (tile == "1")
@@ -78,13 +77,13 @@ int previews(CliContext& ctx) {
 
 int downloadPage(CliContext& ctx) {
     const char* text = "download-page full|manual|patch（完整美化包、手动下载、补丁）";
-    if (ctx.arguments.size() != 1) return usage(text);
+    if (ctx.arguments.size() != 1) return usage(ctx, text);
     const std::string& which = ctx.arguments[0];
     const auto open = which == "full"     ? openFullPackagePage
                       : which == "manual" ? openManualDownloadPage
                       : which == "patch"  ? openPatchPage
                                           : nullptr;
-    if (!open) return usage(text);
+    if (!open) return usage(ctx, text);
     const PageOpening opening = open(cliNetServices(ctx));
     // A failed browser start has said why already.
     if (opening.outcome != PageOutcome::BrowserFailed)
@@ -94,16 +93,15 @@ int downloadPage(CliContext& ctx) {
 }
 
 int query(CliContext& ctx) {
-    if (ctx.arguments.size() != 2) return usage("query 大区 角色名");
+    if (ctx.arguments.size() != 2) return usage(ctx, "query 大区 角色名");
     int number = 0;
     for (size_t i = 0; i < kRegions.size(); ++i)
         if (ctx.arguments[0] == kRegions[i].name || ctx.arguments[0] == std::to_string(i + 1))
             number = static_cast<int>(i + 1);
     if (number == 0) {
-        std::cerr << "未知大区：" << ctx.arguments[0] << "\n可选：";
-        for (size_t i = 0; i < kRegions.size(); ++i) std::cerr << (i ? "、" : "") << kRegions[i].name;
-        std::cerr << "\n";
-        return 2;
+        std::string known;
+        for (size_t i = 0; i < kRegions.size(); ++i) known += (i ? "、" : "") + std::string(kRegions[i].name);
+        return ctx.fail(2, "未知大区：" + shownValue(ctx.arguments[0]) + "\n可选：" + known);
     }
     onRegionChosen(ctx.state, number);
     ctx.state.roleNameEdit.set(ctx.arguments[1]);

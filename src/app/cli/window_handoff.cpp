@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/cli/console_notice.h"
 #include "platform/desktop/environment.h"
 #include "platform/desktop/process.h"
 #include "platform/fs/files.h"
@@ -22,12 +23,12 @@ int handToWindowProgram(char** argv) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(place, ec)) continue;
         const int error = replaceProcess(place, argv);
-        std::cerr << "无法启动窗口程序 " << place.string() << "：" << ioErrorText(IoResult::fail(error)) << "\n";
+        std::cerr << "无法启动窗口程序 " << shownValue(place.string()) << "：" << ioErrorText(IoResult::fail(error)) << "\n";
         return 1;
     }
     std::cerr << "找不到窗口程序 " << kWindowProgramName;
-    if (!places.empty()) std::cerr << "（应在 " << places.front().parent_path().string() << " 或 "
-                                    << places.back().parent_path().string() << "）";
+    if (!places.empty()) std::cerr << "（应在 " << shownValue(places.front().parent_path().string()) << " 或 "
+                                    << shownValue(places.back().parent_path().string()) << "）";
     std::cerr << "\n";
     return 1;
 }

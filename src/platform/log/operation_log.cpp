@@ -4,6 +4,7 @@
 
 #include "platform/desktop/environment.h"
 #include "platform/log/log_file.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 namespace {
@@ -12,19 +13,10 @@ constexpr std::size_t kFieldLimit = 2000;  // bytes of one field; a line stays f
 
 thread_local LoggedOperation* runningOperation = nullptr;
 
-// One field of a line: no tab or line break of its own, and not longer than the limit.
+// One field of a line: nothing a terminal obeys (a reader runs `korvana log` or cat), no tab or
+// line break of its own, and not longer than the limit.
 std::string field(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
+    const std::string out = escapedControls(text, LineBreaks::Escaped);
     if (out.size() <= kFieldLimit) return out;
     std::size_t cut = kFieldLimit;
     while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;  // a whole character

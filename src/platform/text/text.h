@@ -21,9 +21,13 @@ std::string_view trimBlanks(std::string_view text);  // spaces and tabs at both 
 std::vector<std::string_view> splitLines(std::string_view text);
 // Replaces every occurrence of from (non-empty) by to, scanning left to right once.
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
-// text with each control character other than line feed and tab written as \xNN, so that a
-// name holding an escape sequence is shown on a terminal, not obeyed by it.
-std::string escapedControls(std::string_view text);
+// What a text from outside may carry on a terminal or into the log without being obeyed:
+// control characters (C0, DEL, and the C1 characters U+0080 to U+009F, which some terminals
+// read as ESC sequences) and bytes that are not UTF-8 are written as \xNN, each byte of a C1
+// character apart. Kept leaves line feeds and tabs: for texts whose lines are our own (a notice);
+// a value (a name, a path, an argument) escapes them, so that it cannot print a line of its own.
+enum class LineBreaks { Kept, Escaped };
+std::string escapedControls(std::string_view text, LineBreaks lineBreaks = LineBreaks::Kept);
 // "N MB", rounded up; any size a server may announce, up to the largest.
 std::string megabytesText(std::int64_t bytes);
 bool isValidUtf8(std::string_view text);
