@@ -10,13 +10,14 @@
 
 #include "platform/desktop/process.h"
 #include "platform/text/ini.h"
+#include "support/build_paths.h"
 #include "support/game_fixture.h"
 #include "support/run_program.h"
 
 namespace korvana {
 namespace {
 
-const std::filesystem::path kCompletion = std::filesystem::path(KORVANA_SOURCE_DIR) / "dist" / "korvana.bash-completion";
+const std::filesystem::path kCompletion = std::filesystem::path(test::sourceFolder()) / "dist" / "korvana.bash-completion";
 constexpr const char* kBashCompletion = "/usr/share/bash-completion/bash_completion";
 
 // Starts `bash -i` on a terminal of its own, sources the completions, and for each line types it,
@@ -100,10 +101,10 @@ TEST(CliCompletion, NamesReachKorvanaWholeAndTheShellRunsNothingOfThem) {
         std::ofstream wrapper(bin / "korvana");
         wrapper << "#!/bin/bash\n"
                 << "if [[ \" $* \" == *\" __complete \"* ]]; then\n"
-                << "  " << KORVANA_BINARY << " \"$@\" && printf '%s\\0' $'" << "n\\n$(touch " << (work / "pwned3").string()
+                << "  " << test::builtProgram() << " \"$@\" && printf '%s\\0' $'" << "n\\n$(touch " << (work / "pwned3").string()
                 << ").zip'\n  exit\nfi\n"
                 << "printf '%s\\0' \"$@\" > '" << (work / "args").string() << "'\n"
-                << "exec " << KORVANA_BINARY << " \"$@\"\n";
+                << "exec " << test::builtProgram() << " \"$@\"\n";
     }
     std::filesystem::permissions(bin / "korvana", std::filesystem::perms::owner_all);
 
