@@ -10,8 +10,7 @@ cd "$(dirname "$0")"
 korvana_install_missing test
 
 # Line tables only: enough for the sanitizers' and the tests' reports, at a quarter less compile time.
-# The sanitizer build is optimised lightly: at -O0 its tests ran several times slower.
-line_tables=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1")
+line_tables=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_DEBUG="-g1")
 
 run_suite() {
   local dir=$1; shift
