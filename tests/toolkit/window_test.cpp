@@ -314,7 +314,7 @@ TEST_F(WindowTest, SetTextChangesOnlyTheDrawnTitle) {
     EXPECT_EQ(host->title(id), "测试窗口");
 }
 
-TEST_F(WindowTest, ResizeBorderZonesSetCursorAndStartSizing) {
+TEST_F(WindowTest, ResizeBorderZonesSetCursorAndStartSizingOnceThePointerMoves) {
     Ex_Window window;
     WindowId id = openWindow(window, 0, 400, 300, true);
     struct Case {
@@ -331,13 +331,57 @@ TEST_F(WindowTest, ResizeBorderZonesSetCursorAndStartSizing) {
         host->inject(id, WM_LBUTTONDOWN, MK_LBUTTON, packPoint(c.x, c.y));
         pump();
         EXPECT_EQ(host->cursor(), c.cursor) << c.x << "," << c.y;
-        ASSERT_FALSE(host->sizeEdges().empty());
+        const size_t before = host->sizeEdges().size();
+        host->mouseMove(id, c.x + 1, c.y + 1, MK_LBUTTON);  // a jitter is no drag yet
+        pump();
+        EXPECT_EQ(host->sizeEdges().size(), before) << c.x << "," << c.y;
+        host->mouseMove(id, c.x - 5, c.y + 5, MK_LBUTTON);
+        pump();
+        ASSERT_EQ(host->sizeEdges().size(), before + 1) << c.x << "," << c.y;
         EXPECT_EQ(host->sizeEdges().back(), c.edge) << c.x << "," << c.y;
         EXPECT_EQ(host->hitTest(id, c.x, c.y), c.edge);
+        host->inject(id, WM_LBUTTONUP, 0, packPoint(c.x - 5, c.y + 5));
+        pump();
     }
-    host->inject(id, WM_LBUTTONDOWN, MK_LBUTTON, packPoint(200, 150));  // an empty spot moves the window
-    pump();
-    EXPECT_EQ(host->moves().size(), 1u);
+}
+
+// A tap (press and release at once) must not hand the pointer to the window manager: it would
+// wait for a release that has already come and keep the window on the pointer.
+TEST_F(WindowTest, AnEmptySpotMovesTheWindowOnlyWhenThePointerMovesWithTheButtonHeld) {
+    Ex_Window window;
+    WindowId id = openWindow(window, 0, 400, 300, true);
+    struct Step {
+        unsigned message;
+        WParam keys;
+        int x, y;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> after;  // what follows the press at (200, 150)
+        size_t moves;
+    };
+    const Case cases[] = {
+        {"tap", {{WM_LBUTTONUP, 0, 200, 150}}, 0},
+        {"tap then move", {{WM_LBUTTONUP, 0, 200, 150}, {WM_MOUSEMOVE, 0, 240, 190}}, 0},
+        {"tap then a move that says the button is held", {{WM_LBUTTONUP, 0, 200, 150}, {WM_MOUSEMOVE, MK_LBUTTON, 240, 190}}, 0},
+        {"small jitter", {{WM_MOUSEMOVE, MK_LBUTTON, 202, 148}, {WM_LBUTTONUP, 0, 202, 148}}, 0},
+        {"drag", {{WM_MOUSEMOVE, MK_LBUTTON, 202, 150}, {WM_MOUSEMOVE, MK_LBUTTON, 210, 150}, {WM_MOUSEMOVE, MK_LBUTTON, 230, 150}}, 1},
+        {"tap on the border", {{WM_MOUSEMOVE, 0, 2, 150}, {WM_LBUTTONDOWN, MK_LBUTTON, 2, 150}, {WM_LBUTTONUP, 0, 2, 150}}, 0},
+    };
+    for (const Case& c : cases) {
+        const size_t moves = host->moves().size(), sizes = host->sizeEdges().size();
+        host->mouseMove(id, 200, 150);
+        host->inject(id, WM_LBUTTONDOWN, MK_LBUTTON, packPoint(200, 150));
+        pump();
+        for (const Step& step : c.after) {
+            host->inject(id, step.message, step.keys, packPoint(step.x, step.y));
+            pump();
+        }
+        EXPECT_EQ(host->moves().size() - moves, c.moves) << c.name;
+        EXPECT_EQ(host->sizeEdges().size(), sizes) << c.name;
+        host->inject(id, WM_LBUTTONUP, 0, packPoint(200, 150));
+        pump();
+    }
 }
 
 }  // namespace
