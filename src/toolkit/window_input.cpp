@@ -221,7 +221,7 @@ void Ex_Window::SetFocus(Ex_Control* control, bool fromMouse) {
     focused_ = control;
     keyboardFocus_ = nullptr;
     if (old) {
-        old->SendEvent(EV_LOST_FOCUS, 0, static_cast<LParam>(control->Handle()));
+        old->SendEvent(EV_LOST_FOCUS, fromMouse ? kFocusByMouse : 0, static_cast<LParam>(control->Handle()));
         if (lostFocusHook_) lostFocusHook_(*this, old, 0, 0, old->kind());
     }
     if (fromMouse) focusByMouse_ = control;

@@ -34,10 +34,10 @@ void MainWindow::createControls(Stage stage) {
         c.gameFolderEdit.HookEvent(EV_GOT_FOCUS, [this](Ex_Control&, unsigned, WParam, LParam) {
             folderBeforeTyping_ = state_.gameFolderEdit.get();
         });
-        // Checked once the field is left, after the press that moved the focus: the save box's
-        // own click checks the folder itself.
-        c.gameFolderEdit.HookEvent(EV_LOST_FOCUS, [this](Ex_Control&, unsigned, WParam, LParam to) {
-            if (to == static_cast<LParam>(controls_.savePathCheck.Handle())) return;
+        // Checked once the field is left, after the press that moved the focus: a press on the
+        // save box leaves the check to the box's own click.
+        c.gameFolderEdit.HookEvent(EV_LOST_FOCUS, [this](Ex_Control&, unsigned, WParam how, LParam to) {
+            if (how == kFocusByMouse && to == static_cast<LParam>(controls_.savePathCheck.Handle())) return;
             if (state_.gameFolderEdit.get() != folderBeforeTyping_) host_.post([this] { checkTypedGameFolder(); });
         });
         bindings_.push_back(bindEdit(c.roleNameEdit, state_.roleNameEdit));
