@@ -415,6 +415,20 @@ TEST_F(CommandsTest, CommandsThatOpenSomethingSayWhatHappenedOrWhyNot) {
     }
 }
 
+TEST_F(CommandsTest, TheDropHintShowsOnlyOverAnEmptyLibrary) {
+    open();
+    const Ex_Label& hint = window->controls().dropHintLabel;
+    EXPECT_FALSE(hint.visible());
+    openLibraryView();
+    EXPECT_TRUE(hint.visible());
+    drop(zipNamed("pack.zip"));
+    EXPECT_FALSE(hint.visible());
+    clickControl(window->controls().backButton);
+    EXPECT_FALSE(hint.visible());
+    openLibraryView();  // the list is filled again on opening
+    EXPECT_FALSE(hint.visible());
+}
+
 TEST_F(CommandsTest, OpeningTheResourceListWithoutAGameFolderSaysSo) {
     open(false);
     const size_t before = noticeTexts().size();

@@ -2,6 +2,8 @@
 
 #include "toolkit/caption_button.h"
 #include "toolkit/label.h"
+#include "toolkit/message_box.h"
+#include "toolkit/popup_menu.h"
 #include "toolkit/small_controls.h"
 #include "toolkit/text_control.h"
 #include "toolkit/toolkit_fixture.h"
@@ -410,6 +412,66 @@ TEST_F(ToolkitTest, TooltipShowsAfterTheMouseRestsAndGoesWhenItLeaves) {
     host->mouseMove(id, 300, 200);
     pump();
     EXPECT_FALSE(host->isWindow(tip));
+}
+
+// A tooltip never stays over what opens above it, nor once the pointer has left the window.
+TEST_F(ToolkitTest, TooltipGoesWhenAMenuOrABoxOpensOrThePointerLeaves) {
+    // At the first idle moment of the menu's or box's loop: notes the tooltip, then closes it.
+    bool looked = false;
+    const auto lookThenPress = [&](WindowId owner, WindowId& tipMeanwhile, unsigned key) {
+        looked = false;
+        host->onIdle = [&, owner, key] {
+            if (looked) return false;
+            looked = true;
+            tipMeanwhile = Ex_Window::fromWindow(owner)->tooltipWindow();
+            host->key(host->lastWindow(), key);
+            return true;
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(WindowId owner, WindowId& tipMeanwhile)> open;
+    };
+    const Case cases[] = {
+        {"menu",
+         [&](WindowId owner, WindowId& tipMeanwhile) {
+             Ex_PopupMenu menu;
+             menu.AddItem("一", 1);
+             lookThenPress(owner, tipMeanwhile, VK_ESCAPE);
+             menu.Popup(owner, 300, 300);
+             host->onIdle = nullptr;
+         }},
+        {"message box",
+         [&](WindowId owner, WindowId& tipMeanwhile) {
+             lookThenPress(owner, tipMeanwhile, VK_RETURN);
+             Ex_MessageBox(owner, "提示", {});
+             host->onIdle = nullptr;
+         }},
+        {"pointer leaves",
+         [this](WindowId owner, WindowId& tipMeanwhile) {
+             host->inject(owner, WM_MOUSELEAVE, 0, 0);
+             pump();
+             tipMeanwhile = Ex_Window::fromWindow(owner)->tooltipWindow();
+         }},
+    };
+    for (const Case& c : cases) {
+        Ex_Window window;
+        WindowId id = openWindow(window);
+        Ex_Button button;
+        button.Create(window, 10, 10, 80, 30, {.caption = "按钮"});
+        button.TooltipText(std::string("按钮的提示"));
+        host->mouseMove(id, 20, 20);
+        pump();
+        host->advance(400);
+        const WindowId tip = window.tooltipWindow();
+        ASSERT_NE(tip, 0u) << c.name;
+        WindowId meanwhile = tip;
+        c.open(id, meanwhile);
+        EXPECT_EQ(meanwhile, 0u) << c.name;
+        EXPECT_FALSE(host->isWindow(tip)) << c.name;
+        host->advance(1000);  // nor does it come back by itself
+        EXPECT_EQ(window.tooltipWindow(), 0u) << c.name;
+    }
 }
 
 TEST_F(ToolkitTest, TooltipNearTheScreensCornerStaysOnTheScreen) {
