@@ -474,6 +474,54 @@ TEST_F(ToolkitTest, TooltipGoesWhenAMenuOrABoxOpensOrThePointerLeaves) {
     }
 }
 
+// The columns holding dark text ink, as [first, last]; {-1, -1} for none.
+template <class Pixel>
+std::pair<int, int> inkColumns(int width, int height, Pixel pixel) {
+    std::pair<int, int> columns{-1, -1};
+    for (int x = 1; x < width - 1; ++x)
+        for (int y = 1; y < height - 1; ++y)
+            if (((pixel(x, y) >> 8) & 0xFF) < 96) {
+                if (columns.first < 0) columns.first = x;
+                columns.second = x;
+            }
+    return columns;
+}
+
+// The text is measured at the scale it is drawn at: glyphs at 2x are not twice those at 1x, and a
+// tip sized at 1x wrapped its last characters out of sight.
+TEST_F(ToolkitTest, TooltipTextFitsItsTipAtEveryScale) {
+    const std::string text = "我的界面.zip";
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        TearDown();
+        host = createMemoryHost();
+        setCurrentHost(host.get());
+        host->setScale(scale);
+        Ex_Init();
+        Ex_Window window;
+        WindowId id = openWindow(window);
+        Ex_Button button;
+        button.Create(window, 10, 10, 80, 30, {.caption = "按钮"});
+        button.TooltipText(text);
+        host->mouseMove(id, pixelLength(20, scale), pixelLength(20, scale));
+        pump();
+        host->advance(400);
+        const WindowId tip = window.tooltipWindow();
+        ASSERT_NE(tip, 0u) << scale;
+        // The same text on one line with room to spare.
+        Bitmap whole(400, 60, scale);
+        {
+            Graphics g(whole);
+            g.clear(argb(255, 255, 255, 255));
+            g.drawString(text, DefaultFont(), argb(255, 0, 0, 0), {5, 3, 390, 54}, nullptr);
+        }
+        const auto expected = inkColumns(whole.width(), whole.height(), [&](int x, int y) { return whole.pixel(x, y); });
+        const auto shown = inkColumns(host->screenWidth(tip), host->screenHeight(tip),
+                                      [&](int x, int y) { return host->pixel(tip, x, y); });
+        ASSERT_GT(expected.second, expected.first) << scale;
+        EXPECT_EQ(shown.second - shown.first, expected.second - expected.first) << scale;
+    }
+}
+
 TEST_F(ToolkitTest, TooltipNearTheScreensCornerStaysOnTheScreen) {
     Ex_Window window;
     const Rect area = host->workArea();
