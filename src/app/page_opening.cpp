@@ -1,5 +1,7 @@
 #include "app/page_opening.h"
 
+#include "platform/desktop/desktop_opener.h"
+
 namespace korvana {
 
 std::string pageOpeningFailure(const PageOpening &opening) {
@@ -14,7 +16,7 @@ std::string pageOpeningFailure(const PageOpening &opening) {
     return "更新公告上的地址不是 http 或 https 地址，不能打开：" +
            opening.address;
   case PageOutcome::BrowserFailed:
-    return "无法打开“" + opening.address + "”：浏览器（xdg-open）无法启动";
+    return "无法打开“" + opening.address + "”：" + desktopOpenerProblem().value_or("浏览器（xdg-open）无法启动");
   }
   return {};
 }

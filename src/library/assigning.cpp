@@ -23,12 +23,16 @@ void assignToCategory(WindowState& state, Notice& notice, const AssignTarget& ta
     }
     if (!checkUsableName(notice, name)) return;
 
-    // The copy first: an item listed without its package would only ask for a download.
-    if (auto result = copyPackage(libraryPackage(state, name), pathIn(state, target.packageFolder, name)); !result)
+    // The copy first: an item listed without its package would only ask for a download. A
+    // failure after it takes the copy away again: the assignment is done whole or not at all.
+    const GamePath copy = pathIn(state, target.packageFolder, name);
+    if (auto result = copyPackage(libraryPackage(state, name), copy); !result)
         return tellFailure(notice, kAddFailedPrefix, result);
     const LibraryIndex index(state);
-    if (auto result = index.writeIndex(kStateSection, name, kStateAssigned); !result)
+    if (auto result = index.writeIndex(kStateSection, name, kStateAssigned); !result) {
+        deletePackage(copy);
         return tellFailure(notice, kAddFailedPrefix, result);
+    }
     const std::string previousState = rows.cell(row, kStateColumn);
     rows.setCell(row, kStateColumn, kStateAssignedText);
     rows.setCell(row, kLabelColumn, std::string(target.label));
@@ -36,6 +40,7 @@ void assignToCategory(WindowState& state, Notice& notice, const AssignTarget& ta
         rows.setCell(row, kStateColumn, previousState);
         rows.setCell(row, kLabelColumn, {});
         index.writeIndex(kStateSection, name, kStateInLibrary);
+        deletePackage(copy);
         return tellFailure(notice, kAddFailedPrefix, result);
     }
     (state.*(target.list)).insertTop(itemTextOf(name));

@@ -64,6 +64,9 @@ void queryPlayer(WindowState& state, const NetServices& services) {
     const std::string segment = textBetween(answer, services.settings.playerHelpLink, "combat-assess-content ");
     const std::string rating = replaceAll(textBetween(segment, "</a>", " = "), "\r\n" + std::string(16, ' '), "");
     const std::string hiddenScore = textBetween(segment, "+ ", "(");
+    // A page without the rating (a changed or empty page) is no result.
+    if (rating.find_first_not_of(" \t\r\n") == std::string::npos)
+        return tell(services.notice, "查询网站的页面上没有找到该角色的战斗力，请稍后重试！", NoticeIcon::Error);
     services.notice.showNotice("该角色的战斗力为：" + rating + "\r\n该角色的隐藏分为：" + hiddenScore,
                                NoticeIcon::Information, NoticeButtons::Ok, "提示：");
 }

@@ -26,13 +26,15 @@ std::vector<std::string> weeklyHeroAddresses(std::string_view pageText) {
     return addresses;
 }
 
-void loadWeeklyHeroes(const NetSettings& settings, const std::function<void(int box, std::string picture)>& deliver) {
-    if (settings.weeklyHeroes.empty()) return;
+std::string loadWeeklyHeroes(const NetSettings& settings,
+                             const std::function<void(int box, std::string picture)>& deliver) {
+    if (settings.weeklyHeroes.empty()) return {};
     HttpRequestSpec page;
     page.url = settings.weeklyHeroes;
     page.bodyConversion = BodyConversion::Utf8ToGbk;
     const std::string text = httpRequest(HttpProfile::Cookie, page).body;
     const std::vector<std::string> addresses = weeklyHeroAddresses(text);
+    if (addresses.empty()) return (text.empty() ? "周免英雄页面无法读取：" : "周免英雄页面上没有英雄图片：") + page.url;
     for (size_t k = 0; k < addresses.size(); ++k) {
         if (!isWebAddress(addresses[k])) continue;
         HttpRequestSpec picture;
@@ -40,6 +42,7 @@ void loadWeeklyHeroes(const NetSettings& settings, const std::function<void(int 
         std::string bytes = httpRequest(HttpProfile::Page, picture).body;
         if (!bytes.empty()) deliver(kHeroBoxOfPicture[k], std::move(bytes));
     }
+    return {};
 }
 
 }  // namespace korvana

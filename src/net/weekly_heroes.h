@@ -22,7 +22,9 @@ inline constexpr std::array<int, kHeroBoxes> kHeroBoxOfPicture{6, 1, 7, 0, 5, 4,
 std::vector<std::string> weeklyHeroAddresses(std::string_view pageText);
 
 // Fetches the news page and each http or https picture; every picture that arrives is handed over
-// as it came, with the box it belongs to. Boxes whose picture fails are not mentioned.
-void loadWeeklyHeroes(const NetSettings& settings, const std::function<void(int box, std::string picture)>& deliver);
+// as it came, with the box it belongs to. Boxes whose picture fails are not mentioned. Returns why
+// no picture was asked for (the page could not be read or names no heroes); empty otherwise.
+std::string loadWeeklyHeroes(const NetSettings& settings,
+                             const std::function<void(int box, std::string picture)>& deliver);
 
 }  // namespace korvana

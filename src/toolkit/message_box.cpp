@@ -95,6 +95,7 @@ Rect centred(const Rect& on, int w, int h) {
 
 int Ex_MessageBox(WindowId owner, const std::string& text, const MessageBoxOptions& o) {
     Host& host = currentHost();
+    Ex_Window::HideTooltips();
     int result = 1;
     const int icon = o.icon.value_or(0);
     const int margin = icon ? 120 : 60;

@@ -292,6 +292,7 @@ void Ex_PopupMenu::Enable(int command, bool enabled) {
 
 int Ex_PopupMenu::Popup(WindowId eventWindow, int screenX, int screenY) {
     int command = 0;
+    Ex_Window::HideTooltips();
     {
         MenuSession session(eventWindow);
         if (!session.open(*this, screenX, screenY)) return 0;

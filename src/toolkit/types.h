@@ -14,6 +14,9 @@ using ControlHandle = std::uintptr_t;
 class Ex_Control;
 class Ex_Window;
 
+// EV_LOST_FOCUS carries the control that takes the focus as lParam, and this wParam when a press
+// moved it.
+inline constexpr unsigned kFocusByMouse = 1;
 // Events sent to controls (besides raw WM_* codes).
 inline constexpr unsigned EV_CREATE = 1, EV_DESTROY = 2, EV_PAINT = 15, EV_TIMER = 275,
                           EV_GOT_FOCUS = 10240, EV_LOST_FOCUS = 10241, EV_MOUSE_ENTER = 10242,

@@ -44,6 +44,10 @@ Ex_Window* Ex_Window::fromWindow(WindowId window) {
     return it == attachedWindows().end() ? nullptr : it->second;
 }
 
+void Ex_Window::HideTooltips() {
+    for (const auto& [id, window] : attachedWindows()) window->ShowTooltipFor(nullptr, "");
+}
+
 Ex_Window* Ex_Window::fromHandle(ControlHandle handle) {
     auto it = windowObjects().find(handle);
     return it == windowObjects().end() ? nullptr : it->second;
@@ -314,6 +318,7 @@ LResult Ex_Window::WindowProc(unsigned message, WParam w, LParam l) {
     case WM_MOUSELEAVE:
         if (pressed_) break;  // a captured press keeps its control until the button comes up
         tracking_ = false;
+        ShowTooltipFor(nullptr, "");
         host.releaseCapture();
         if (hot_) {
             Ex_Control* hot = std::exchange(hot_, nullptr);

@@ -57,6 +57,10 @@ public:
     void OnTimer(WParam id);
     void OnMouse(unsigned message, WParam w, LParam l);
     bool HitResizeBorder(unsigned message, LParam l);
+    // A press on an empty spot or the sizing border asks the window manager to move or size the
+    // window only once the pointer has moved a few units with the button held: a window manager
+    // asked on a quick tap whose release has already come keeps the window on the pointer.
+    bool FollowWindowDrag(unsigned message, WParam w, LParam l);
     bool Attach(WindowId window, const AttachOptions& options = {});
     bool DragByClient(std::optional<bool> value = std::nullopt);
     int FrameStyle(std::optional<int> value = std::nullopt);
@@ -120,6 +124,9 @@ public:
 
     // The object attached to a host window, if any.
     static Ex_Window* fromWindow(WindowId window);
+    // Takes every window's tooltip away (and the one about to show): a menu or box is opening
+    // over them.
+    static void HideTooltips();
     static Ex_Window* fromHandle(ControlHandle handle);
 
     // Composes a rectangle of the window (background, then the controls bottom to top) and
@@ -162,6 +169,12 @@ private:
     Ex_Control* hot_ = nullptr;
     Ex_Control* pressedControl_ = nullptr;
     bool pressed_ = false;
+    struct WindowDrag {
+        unsigned message;  // WM_NCLBUTTONDOWN (move) or WM_SYSCOMMAND (size)
+        WParam w;
+        LParam at;
+    };
+    std::optional<WindowDrag> windowDrag_{};
     bool busy_ = false;
     Bitmap compose_;
     Bitmap background_;

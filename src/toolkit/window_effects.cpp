@@ -107,13 +107,14 @@ void Ex_Window::showTooltipWindow(const std::string& text) {
         return;
     }
     const Font& font = DefaultFont();
-    Bitmap scratch(1, 1);
+    // Measured at the scale it is drawn at: glyphs at 2x are not exactly twice those at 1x.
+    Bitmap scratch(1, 1, scale_);
     RectF size;
     {
         Graphics g(scratch);
         size = g.measureString(text, font, {0, 0, 1024, 0}, nullptr);
     }
-    int w = static_cast<int>(std::ceil(size.w)) + 10, h = static_cast<int>(std::ceil(size.h)) + 6;
+    int w = static_cast<int>(std::ceil(size.w)) + 11, h = static_cast<int>(std::ceil(size.h)) + 6;
     // Below and right of the pointer, as far as the screen allows.
     const Rect at = host.windowRect(window_), area = host.workArea();
     Rect place{at.x + mouseX_ + kTooltipOffsetX, at.y + mouseY_ + kTooltipOffsetY, w, h};

@@ -1,5 +1,6 @@
 // Mouse, keyboard, focus, the resize border and the caption layout.
 #include <cctype>
+#include <cstdlib>
 #include <utility>
 
 #include "toolkit/caption_button.h"
@@ -74,8 +75,24 @@ bool Ex_Window::HitResizeBorder(unsigned message, LParam l) {
         hot->SendEvent(EV_MOUSE_LEAVE, 0, 0);
     }
     currentHost().setCursor(zoneCursor(zone));
-    if (message == WM_LBUTTONDOWN) currentHost().sendMessage(window_, WM_SYSCOMMAND, SC_SIZE + zone, l);
+    if (message == WM_LBUTTONDOWN) windowDrag_ = WindowDrag{WM_SYSCOMMAND, SC_SIZE + static_cast<WParam>(zone), l};
     return true;
+}
+
+bool Ex_Window::FollowWindowDrag(unsigned message, WParam w, LParam l) {
+    if (!windowDrag_) return false;
+    constexpr int kDragStart = 4;  // layout units the pointer moves before the window follows
+    if (message == WM_MOUSEMOVE && (w & MK_LBUTTON)) {
+        const WindowDrag drag = *windowDrag_;
+        if (std::abs(pointX(l) - pointX(drag.at)) < kDragStart && std::abs(pointY(l) - pointY(drag.at)) < kDragStart)
+            return true;
+        windowDrag_.reset();
+        currentHost().sendMessage(window_, drag.message, drag.w, drag.at);
+        return true;
+    }
+    // the release, another button or a move without the button: no drag
+    windowDrag_.reset();
+    return false;
 }
 
 void Ex_Window::toggleMaximize() {
@@ -101,7 +118,7 @@ void Ex_Window::clickControl(Ex_Control* control, WParam w, LParam l) {
 
 void Ex_Window::OnMouse(unsigned message, WParam w, LParam l) {
     Host& host = currentHost();
-    if (busy_ || HitResizeBorder(message, l)) return;
+    if (busy_ || FollowWindowDrag(message, w, l) || HitResizeBorder(message, l)) return;
     mouseX_ = pointX(l);
     mouseY_ = pointY(l);
     const float x = static_cast<float>(mouseX_), y = static_cast<float>(mouseY_);
@@ -155,7 +172,7 @@ void Ex_Window::OnMouse(unsigned message, WParam w, LParam l) {
         if (!started) {
             if (toggles && under && under == titleLabel() && (flags_ & CAPTION_TITLE)) toggleMaximize();
             else if (toggles && !under && y < 30) toggleMaximize();
-            else if (dragByClient_) host.sendMessage(window_, WM_NCLBUTTONDOWN, HTCAPTION, l);
+            else if (dragByClient_) windowDrag_ = WindowDrag{WM_NCLBUTTONDOWN, HTCAPTION, l};
         }
     } else if (message == WM_RBUTTONDOWN) {
         if (rightDownHook_) rightDownHook_(*this, under, w, l, under ? under->kind() : 0);
@@ -204,7 +221,7 @@ void Ex_Window::SetFocus(Ex_Control* control, bool fromMouse) {
     focused_ = control;
     keyboardFocus_ = nullptr;
     if (old) {
-        old->SendEvent(EV_LOST_FOCUS, 0, static_cast<LParam>(control->Handle()));
+        old->SendEvent(EV_LOST_FOCUS, fromMouse ? kFocusByMouse : 0, static_cast<LParam>(control->Handle()));
         if (lostFocusHook_) lostFocusHook_(*this, old, 0, 0, old->kind());
     }
     if (fromMouse) focusByMouse_ = control;

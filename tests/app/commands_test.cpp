@@ -366,5 +366,78 @@ TEST_F(CommandsTest, TheExitCommandClosesTheWindow) {
     EXPECT_FALSE(host->isWindow(window->id()));
 }
 
+// Opening something on the desktop ends in a notice whenever the opener cannot run, and an
+// export always says where it wrote.
+TEST_F(CommandsTest, CommandsThatOpenSomethingSayWhatHappenedOrWhyNot) {
+    static constexpr const char* kNoOpener = "找不到 xdg-open（请安装 xdg-utils）";
+    bool openerMissing = false;
+    openerProblem = [&openerMissing] { return openerMissing ? std::optional<std::string>(kNoOpener) : std::nullopt; };
+    open();
+    openLibraryView();
+    drop(zipNamed("pack.zip"));
+    const std::string list = (game / "Game" / "ClientZips.txt").string();
+    struct Case {
+        const char* name;
+        int command;
+        bool openerMissing, selected;
+        std::function<std::vector<std::string>(const std::filesystem::path& exports)> notices;
+        size_t opened;
+    };
+    const Case cases[] = {
+        {"the list, no opener", kOpenResourceList, true, false,
+         [&](const auto&) { return std::vector<std::string>{"无法打开“" + list + "”：" + kNoOpener}; }, 0},
+        {"the list", kOpenResourceList, false, false, [](const auto&) { return std::vector<std::string>{}; }, 1},
+        {"export", kExportPackage, false, true,
+         [](const auto& exports) { return std::vector<std::string>{"美化包已导出到：\r\n" + (exports / "pack.zip").string()}; }, 1},
+        {"export, no opener", kExportPackage, true, true,
+         [](const auto& exports) {
+             return std::vector<std::string>{"美化包已导出到：\r\n" + (exports / "pack.zip").string() + "\r\n\r\n无法打开“" +
+                                             exports.string() + "”：" + kNoOpener};
+         }, 0},
+        {"export, nothing selected", kExportPackage, false, false,
+         [](const auto& exports) { return std::vector<std::string>{"没有选中美化包，没有导出；导出文件夹是：\r\n" + exports.string()}; }, 1},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openerMissing = c.openerMissing;
+        desktop->desktop = temp / ("Desktop" + std::to_string(++round));
+        window->state().libraryList.select(c.selected ? 1 : 0);
+        settle();
+        const size_t noticesBefore = noticeTexts().size(), openedBefore = desktop->opened.size();
+        window->runMenuCommand(c.command);
+        settle();
+        const std::vector<std::string> texts = noticeTexts();
+        const std::filesystem::path exports = desktop->desktop / "导出数据";
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<long>(noticesBefore), texts.end()), c.notices(exports));
+        EXPECT_EQ(desktop->opened.size() - openedBefore, c.opened);
+        EXPECT_EQ(std::filesystem::exists(exports / "pack.zip"), c.command == kExportPackage && c.selected);
+    }
+}
+
+TEST_F(CommandsTest, TheDropHintShowsOnlyOverAnEmptyLibrary) {
+    open();
+    const Ex_Label& hint = window->controls().dropHintLabel;
+    EXPECT_FALSE(hint.visible());
+    openLibraryView();
+    EXPECT_TRUE(hint.visible());
+    drop(zipNamed("pack.zip"));
+    EXPECT_FALSE(hint.visible());
+    clickControl(window->controls().backButton);
+    EXPECT_FALSE(hint.visible());
+    openLibraryView();  // the list is filled again on opening
+    EXPECT_FALSE(hint.visible());
+}
+
+TEST_F(CommandsTest, OpeningTheResourceListWithoutAGameFolderSaysSo) {
+    open(false);
+    const size_t before = noticeTexts().size();
+    window->runMenuCommand(kOpenResourceList);
+    settle();
+    ASSERT_EQ(noticeTexts().size(), before + 1);
+    EXPECT_EQ(noticeTexts().back(), "请先设置游戏路径！");
+    EXPECT_TRUE(desktop->opened.empty());
+}
+
 }  // namespace
 }  // namespace korvana::test

@@ -118,5 +118,61 @@ TEST_F(MainWindowTest, AGameFolderTypedInFullIsReadAsAChosenOne) {
     EXPECT_FALSE(std::filesystem::exists(other.temp().path() / "Skin"));
 }
 
+// A folder typed into the field is checked as a chosen one is, when the save box is ticked and
+// when the field is left with a changed path: a folder that is no game folder is never saved.
+TEST_F(MainWindowTest, ATypedFolderIsCheckedBeforeItIsSaved) {
+    open();
+    click(80, kTabY[3]);
+    Ex_Edit& edit = window->controls().gameFolderEdit;
+    const auto typeFolder = [&](const std::string& folder) {
+        clickControl(edit);
+        key(VK_END);
+        for (size_t n = edit.Text().size(); n > 0; --n) key(VK_BACK);
+        host->typeText(window->id(), folder);
+        settle();
+    };
+    const auto tick = [&] {
+        clickControl(window->controls().savePathCheck);
+        settle();
+    };
+    const auto leave = [&] {
+        key(VK_TAB);
+        settle();
+    };
+    const std::filesystem::path notGame = temp / "just a folder";
+    std::filesystem::create_directories(notGame);
+    const std::string root = game.root().string(), invalid = "路径错误，不能识别！";
+    struct Case {
+        const char* name;
+        std::string folder;
+        std::function<void()> act;
+        bool tickedAfter;
+        std::vector<std::string> notices;
+        std::string saved;  // the folder the settings hold afterwards ("" for none)
+    };
+    const Case cases[] = {
+        {"ticked with no game folder", notGame.string(), tick, false, {invalid}, ""},
+        {"left with no game folder", notGame.string() + "2", leave, false, {invalid}, ""},
+        {"ticked with the game folder", root, tick, true, {}, root},
+        {"left unchanged", root, leave, true, {}, root},
+        {"left with no game folder while ticked", notGame.string(), leave, false, {invalid}, root},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (edit.Text() != c.folder) typeFolder(c.folder);
+        else clickControl(edit);
+        const size_t before = noticeTexts().size();
+        c.act();
+        const std::vector<std::string> texts = noticeTexts();
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<long>(before), texts.end()), c.notices);
+        EXPECT_EQ(window->state().savePathCheck.ticked(), c.tickedAfter);
+        const std::string settings = std::filesystem::exists(settingsPath()) ? readBytes(settingsPath()) : "";
+        EXPECT_EQ(settings.find(notGame.string()), std::string::npos) << settings;
+        if (!c.saved.empty()) {
+            EXPECT_NE(settings.find(c.saved), std::string::npos) << settings;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvana::test

@@ -38,6 +38,7 @@ void MainWindowTest::open(bool withGameFolder) {
     options.files = std::move(fileDialog);
     options.folders = std::move(folderDialog);
     options.desktop = std::move(desktopShell);
+    options.openerProblem = openerProblem;
     options.startProgram = [this](const std::filesystem::path& exe, const std::filesystem::path&) {
         started.push_back(exe);
         return startAnswer;

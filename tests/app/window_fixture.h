@@ -78,6 +78,7 @@ protected:
     FakeFiles* files = nullptr;
     FakeFolders* folders = nullptr;
     FakeDesktop* desktop = nullptr;
+    OpenerProblem openerProblem;  // why the desktop's opener cannot run; none when empty
     std::vector<std::filesystem::path> started;
     StartOutcome startAnswer{true, {}};
     InstallPathLookup lookup;

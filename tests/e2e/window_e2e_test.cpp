@@ -433,5 +433,91 @@ TEST(WindowUnderAWindowManager, SeveralDroppedFilesAreEachAdded) {
     EXPECT_TRUE(waitFor([&] { return packages() == files.size(); })) << packages();
 }
 
+// A tap with no hold on an empty spot (what `xdotool click` and many touchpads send) leaves the
+// window where it is; a press held while the pointer moves still moves it, and the move ends
+// with the release.
+TEST(WindowUnderAWindowManager, ATapOnAnEmptySpotLeavesTheWindowInPlaceAndADragMovesIt) {
+    if (!toolsPresent(true)) GTEST_SKIP() << "openbox, Xvfb, xdotool, xprop and ImageMagick are needed";
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        WindowOnDesktop session(true, scale);
+        ASSERT_TRUE(session.start());
+        const DesktopSession& desktop = session.desktop();
+        const ScreenRect before = session.windowRect();
+        // the caption's empty middle
+        const int x = scale * (kLeft + 300), y = scale * (kTop + kCaptionY);
+        desktop.run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1 mouseup 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        desktop.run("xdotool mousemove " + std::to_string(x + 150) + " " + std::to_string(y + 120));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const ScreenRect tapped = session.windowRect();
+        EXPECT_EQ(tapped.x, before.x);
+        EXPECT_EQ(tapped.y, before.y);
+
+        desktop.run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
+        for (int step = 1; step <= 10; ++step) {
+            desktop.run("xdotool mousemove " + std::to_string(x + 10 * step) + " " + std::to_string(y + 8 * step));
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+        desktop.run("xdotool mouseup 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const ScreenRect dragged = session.windowRect();
+        EXPECT_GT(dragged.x, before.x + 50);
+        EXPECT_GT(dragged.y, before.y + 40);
+        // The move has ended: the pointer goes on alone.
+        desktop.run("xdotool mousemove 20 20");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const ScreenRect after = session.windowRect();
+        EXPECT_EQ(after.x, dragged.x);
+        EXPECT_EQ(after.y, dragged.y);
+    }
+}
+
+// A folder typed into the settings page is checked before it is saved.
+TEST(WindowUnderAWindowManager, ATypedFolderThatIsNoGameFolderIsNotSaved) {
+    if (!toolsPresent(true)) GTEST_SKIP() << "openbox, Xvfb, xdotool, xprop and ImageMagick are needed";
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        WindowOnDesktop session(true, scale);
+        const std::filesystem::path notGame = session.file("elsewhere");
+        std::filesystem::create_directories(notGame);
+        ASSERT_TRUE(session.start());
+        const DesktopSession& desktop = session.desktop();
+        session.click(80, 380);   // 设置
+        session.click(450, 142);  // the game-folder field
+        desktop.run("xdotool key End");
+        for (size_t n = session.game().root().string().size(); n > 0; --n) desktop.run("xdotool key BackSpace");
+        desktop.run("xdotool type --delay 5 " + notGame.string());
+        session.click(250, 180);  // 是否游戏保存路径
+        ASSERT_TRUE(waitFor([&] { return session.boxCount() == 1; })) << "no notice for the typed folder";
+        desktop.key("Return", 800);  // the box has the keyboard
+        EXPECT_TRUE(waitFor([&] { return session.boxCount() == 0; }, std::chrono::seconds(3)));
+        const std::string settings = std::filesystem::exists(session.settingsPath()) ? readBytes(session.settingsPath()) : "";
+        EXPECT_EQ(settings.find(notGame.string()), std::string::npos) << settings;
+    }
+}
+
+// Without xdg-open a command that opens something says so in the window.
+TEST(WindowUnderAWindowManager, ACommandWhoseOpenerIsMissingSaysSo) {
+    if (!toolsPresent(true)) GTEST_SKIP() << "openbox, Xvfb, xdotool, xprop and ImageMagick are needed";
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        WindowOnDesktop session(true, scale);
+        const std::filesystem::path bin = session.file("bin");  // a PATH without xdg-open
+        std::filesystem::create_directories(bin);
+        ASSERT_TRUE(session.start(false, {"PATH=" + bin.string(), "HOME=" + session.file("home").string()}));
+        session.click(80, 204);   // 美化
+        session.click(722, 357);  // tile 9: the library
+        const int x = scale * (kLeft + 400), y = scale * (kTop + 300);
+        session.desktop().run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 3");
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        // 打开ClientZips.txt: the sixth line, below 添加, a rule, 刷新, 查看内容 and a rule
+        session.desktop().click(x + scale * 40, y + scale * 101);
+        ASSERT_TRUE(waitFor([&] { return session.boxCount() == 1; })) << "the command said nothing";
+        session.desktop().key("Return", 800);  // the box has the keyboard
+        EXPECT_TRUE(waitFor([&] { return session.boxCount() == 0; }, std::chrono::seconds(3)));
+    }
+}
+
 }  // namespace
 }  // namespace korvana::test

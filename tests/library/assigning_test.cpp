@@ -101,6 +101,22 @@ TEST(Assigning, ACategoryFolderThatCannotBeMadeIsReported) {
     EXPECT_EQ(f.state.组合框大龙皮肤.count(), 3);
 }
 
+// An assignment is done whole or not at all: an index that cannot be written takes the copy away.
+TEST(Assigning, AnIndexThatCannotBeWrittenLeavesNoCopyBehind) {
+    LibraryFixture f;
+    ASSERT_TRUE(f.add("p.zip"));
+    f.select("p.zip");
+    std::filesystem::remove(f.path("Date/add/add.ini"));
+    std::filesystem::create_directories(f.path("Date/add/add.ini/blocked"));
+    const int before = f.state.组合框载入边框.count();
+    assignToCategory(f.state, f.notice, assignTargets()[1]);
+    ASSERT_EQ(f.notice.shown().size(), 1u);
+    EXPECT_TRUE(f.notice.shown()[0].text.starts_with("添加失败：")) << f.notice.shown()[0].text;
+    EXPECT_FALSE(std::filesystem::exists(f.path("Date/zrbk/p.zip")));
+    EXPECT_EQ(f.rows(), (std::vector<std::string>{"p.zip|未挂载||"}));
+    EXPECT_EQ(f.state.组合框载入边框.count(), before);
+}
+
 TEST(Unassigning, BackToTheLibraryUntilTheNextStart) {
     LibraryFixture f;
     ASSERT_TRUE(f.add("p.zip"));

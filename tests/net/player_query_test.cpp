@@ -79,6 +79,22 @@ TEST_F(PlayerQueryTest, ShowsTheRatingAndHiddenScoreFromTheAnswerPage) {
     EXPECT_EQ(notice.shown()[0].title, "提示：");
 }
 
+TEST_F(PlayerQueryTest, APageWithoutARatingIsNoResult) {
+    onRegionChosen(state, 1);
+    state.roleNameEdit.set("someone");
+    for (const std::string& page :
+         {std::string("<html><body>维护中</body></html>"),
+          std::string("<a href=\"http://help.example/article/42\">?</a>\r\n") + std::string(17, ' ') + "= 基础 + (x) combat-assess-content "}) {
+        answerPage = page;
+        queryPlayer(state, services);
+    }
+    ASSERT_EQ(notice.shown().size(), 2u);
+    for (const auto& shown : notice.shown()) {
+        EXPECT_EQ(shown.text, "查询网站的页面上没有找到该角色的战斗力，请稍后重试！");
+        EXPECT_EQ(shown.icon, NoticeIcon::Error);
+    }
+}
+
 TEST_F(PlayerQueryTest, TellsWhatIsMissingOrWrong) {
     queryPlayer(state, services);  // no region chosen
     onRegionChosen(state, 1);

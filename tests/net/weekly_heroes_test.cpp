@@ -100,9 +100,28 @@ TEST(WeeklyHeroes, APictureThatFailsLeavesItsBoxAlone) {
 
 TEST(WeeklyHeroes, AnUnreachablePageDeliversNothing) {
     int calls = 0;
-    loadWeeklyHeroes(newsAt("http://127.0.0.1:1/news"), [&](int, std::string) { ++calls; });
-    loadWeeklyHeroes({}, [&](int, std::string) { ++calls; });
+    EXPECT_EQ(loadWeeklyHeroes(newsAt("http://127.0.0.1:1/news"), [&](int, std::string) { ++calls; }),
+              "周免英雄页面无法读取：http://127.0.0.1:1/news");
+    EXPECT_EQ(loadWeeklyHeroes({}, [&](int, std::string) { ++calls; }), "");
     EXPECT_EQ(calls, 0);
+}
+
+TEST(WeeklyHeroes, APageWithoutHeroesSaysSoAndAPageWithThemDoesNot) {
+    TestHttpServer server([](const ReceivedRequest&) { return Reply{}; });
+    struct Case {
+        std::string page, problem;
+    };
+    const std::vector<Case> cases = {
+        {"<html><p>维护中</p></html>", "周免英雄页面上没有英雄图片：" + server.url("/news")},
+        {newsPage({}), "周免英雄页面上没有英雄图片：" + server.url("/news")},
+        {newsPage({server.url("/a.png")}), ""},
+    };
+    for (const Case& c : cases) {
+        server.setHandler([&c](const ReceivedRequest& r) { return r.target == "/news" ? answer(c.page) : answer(picture(90)); });
+        int calls = 0;
+        EXPECT_EQ(loadWeeklyHeroes(newsAt(server.url("/news")), [&](int, std::string) { ++calls; }), c.problem) << c.page;
+        EXPECT_EQ(calls, c.problem.empty() ? 1 : 0) << c.page;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "toolkit/caption_button.h"
 #include "toolkit/label.h"
+#include "toolkit/message_box.h"
+#include "toolkit/popup_menu.h"
 #include "toolkit/small_controls.h"
 #include "toolkit/text_control.h"
 #include "toolkit/toolkit_fixture.h"
@@ -314,7 +316,7 @@ TEST_F(WindowTest, SetTextChangesOnlyTheDrawnTitle) {
     EXPECT_EQ(host->title(id), "测试窗口");
 }
 
-TEST_F(WindowTest, ResizeBorderZonesSetCursorAndStartSizing) {
+TEST_F(WindowTest, ResizeBorderZonesSetCursorAndStartSizingOnceThePointerMoves) {
     Ex_Window window;
     WindowId id = openWindow(window, 0, 400, 300, true);
     struct Case {
@@ -331,13 +333,57 @@ TEST_F(WindowTest, ResizeBorderZonesSetCursorAndStartSizing) {
         host->inject(id, WM_LBUTTONDOWN, MK_LBUTTON, packPoint(c.x, c.y));
         pump();
         EXPECT_EQ(host->cursor(), c.cursor) << c.x << "," << c.y;
-        ASSERT_FALSE(host->sizeEdges().empty());
+        const size_t before = host->sizeEdges().size();
+        host->mouseMove(id, c.x + 1, c.y + 1, MK_LBUTTON);  // a jitter is no drag yet
+        pump();
+        EXPECT_EQ(host->sizeEdges().size(), before) << c.x << "," << c.y;
+        host->mouseMove(id, c.x - 5, c.y + 5, MK_LBUTTON);
+        pump();
+        ASSERT_EQ(host->sizeEdges().size(), before + 1) << c.x << "," << c.y;
         EXPECT_EQ(host->sizeEdges().back(), c.edge) << c.x << "," << c.y;
         EXPECT_EQ(host->hitTest(id, c.x, c.y), c.edge);
+        host->inject(id, WM_LBUTTONUP, 0, packPoint(c.x - 5, c.y + 5));
+        pump();
     }
-    host->inject(id, WM_LBUTTONDOWN, MK_LBUTTON, packPoint(200, 150));  // an empty spot moves the window
-    pump();
-    EXPECT_EQ(host->moves().size(), 1u);
+}
+
+// A tap (press and release at once) must not hand the pointer to the window manager: it would
+// wait for a release that has already come and keep the window on the pointer.
+TEST_F(WindowTest, AnEmptySpotMovesTheWindowOnlyWhenThePointerMovesWithTheButtonHeld) {
+    Ex_Window window;
+    WindowId id = openWindow(window, 0, 400, 300, true);
+    struct Step {
+        unsigned message;
+        WParam keys;
+        int x, y;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> after;  // what follows the press at (200, 150)
+        size_t moves;
+    };
+    const Case cases[] = {
+        {"tap", {{WM_LBUTTONUP, 0, 200, 150}}, 0},
+        {"tap then move", {{WM_LBUTTONUP, 0, 200, 150}, {WM_MOUSEMOVE, 0, 240, 190}}, 0},
+        {"tap then a move that says the button is held", {{WM_LBUTTONUP, 0, 200, 150}, {WM_MOUSEMOVE, MK_LBUTTON, 240, 190}}, 0},
+        {"small jitter", {{WM_MOUSEMOVE, MK_LBUTTON, 202, 148}, {WM_LBUTTONUP, 0, 202, 148}}, 0},
+        {"drag", {{WM_MOUSEMOVE, MK_LBUTTON, 202, 150}, {WM_MOUSEMOVE, MK_LBUTTON, 210, 150}, {WM_MOUSEMOVE, MK_LBUTTON, 230, 150}}, 1},
+        {"tap on the border", {{WM_MOUSEMOVE, 0, 2, 150}, {WM_LBUTTONDOWN, MK_LBUTTON, 2, 150}, {WM_LBUTTONUP, 0, 2, 150}}, 0},
+    };
+    for (const Case& c : cases) {
+        const size_t moves = host->moves().size(), sizes = host->sizeEdges().size();
+        host->mouseMove(id, 200, 150);
+        host->inject(id, WM_LBUTTONDOWN, MK_LBUTTON, packPoint(200, 150));
+        pump();
+        for (const Step& step : c.after) {
+            host->inject(id, step.message, step.keys, packPoint(step.x, step.y));
+            pump();
+        }
+        EXPECT_EQ(host->moves().size() - moves, c.moves) << c.name;
+        EXPECT_EQ(host->sizeEdges().size(), sizes) << c.name;
+        host->inject(id, WM_LBUTTONUP, 0, packPoint(200, 150));
+        pump();
+    }
 }
 
 }  // namespace
@@ -366,6 +412,114 @@ TEST_F(ToolkitTest, TooltipShowsAfterTheMouseRestsAndGoesWhenItLeaves) {
     host->mouseMove(id, 300, 200);
     pump();
     EXPECT_FALSE(host->isWindow(tip));
+}
+
+// A tooltip never stays over what opens above it, nor once the pointer has left the window.
+TEST_F(ToolkitTest, TooltipGoesWhenAMenuOrABoxOpensOrThePointerLeaves) {
+    // At the first idle moment of the menu's or box's loop: notes the tooltip, then closes it.
+    bool looked = false;
+    const auto lookThenPress = [&](WindowId owner, WindowId& tipMeanwhile, unsigned key) {
+        looked = false;
+        host->onIdle = [&, owner, key] {
+            if (looked) return false;
+            looked = true;
+            tipMeanwhile = Ex_Window::fromWindow(owner)->tooltipWindow();
+            host->key(host->lastWindow(), key);
+            return true;
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(WindowId owner, WindowId& tipMeanwhile)> open;
+    };
+    const Case cases[] = {
+        {"menu",
+         [&](WindowId owner, WindowId& tipMeanwhile) {
+             Ex_PopupMenu menu;
+             menu.AddItem("一", 1);
+             lookThenPress(owner, tipMeanwhile, VK_ESCAPE);
+             menu.Popup(owner, 300, 300);
+             host->onIdle = nullptr;
+         }},
+        {"message box",
+         [&](WindowId owner, WindowId& tipMeanwhile) {
+             lookThenPress(owner, tipMeanwhile, VK_RETURN);
+             Ex_MessageBox(owner, "提示", {});
+             host->onIdle = nullptr;
+         }},
+        {"pointer leaves",
+         [this](WindowId owner, WindowId& tipMeanwhile) {
+             host->inject(owner, WM_MOUSELEAVE, 0, 0);
+             pump();
+             tipMeanwhile = Ex_Window::fromWindow(owner)->tooltipWindow();
+         }},
+    };
+    for (const Case& c : cases) {
+        Ex_Window window;
+        WindowId id = openWindow(window);
+        Ex_Button button;
+        button.Create(window, 10, 10, 80, 30, {.caption = "按钮"});
+        button.TooltipText(std::string("按钮的提示"));
+        host->mouseMove(id, 20, 20);
+        pump();
+        host->advance(400);
+        const WindowId tip = window.tooltipWindow();
+        ASSERT_NE(tip, 0u) << c.name;
+        WindowId meanwhile = tip;
+        c.open(id, meanwhile);
+        EXPECT_EQ(meanwhile, 0u) << c.name;
+        EXPECT_FALSE(host->isWindow(tip)) << c.name;
+        host->advance(1000);  // nor does it come back by itself
+        EXPECT_EQ(window.tooltipWindow(), 0u) << c.name;
+    }
+}
+
+// The columns holding dark text ink, as [first, last]; {-1, -1} for none.
+template <class Pixel>
+std::pair<int, int> inkColumns(int width, int height, Pixel pixel) {
+    std::pair<int, int> columns{-1, -1};
+    for (int x = 1; x < width - 1; ++x)
+        for (int y = 1; y < height - 1; ++y)
+            if (((pixel(x, y) >> 8) & 0xFF) < 96) {
+                if (columns.first < 0) columns.first = x;
+                columns.second = x;
+            }
+    return columns;
+}
+
+// The text is measured at the scale it is drawn at: glyphs at 2x are not twice those at 1x, and a
+// tip sized at 1x wrapped its last characters out of sight.
+TEST_F(ToolkitTest, TooltipTextFitsItsTipAtEveryScale) {
+    const std::string text = "我的界面.zip";
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        TearDown();
+        host = createMemoryHost();
+        setCurrentHost(host.get());
+        host->setScale(scale);
+        Ex_Init();
+        Ex_Window window;
+        WindowId id = openWindow(window);
+        Ex_Button button;
+        button.Create(window, 10, 10, 80, 30, {.caption = "按钮"});
+        button.TooltipText(text);
+        host->mouseMove(id, pixelLength(20, scale), pixelLength(20, scale));
+        pump();
+        host->advance(400);
+        const WindowId tip = window.tooltipWindow();
+        ASSERT_NE(tip, 0u) << scale;
+        // The same text on one line with room to spare.
+        Bitmap whole(400, 60, scale);
+        {
+            Graphics g(whole);
+            g.clear(argb(255, 255, 255, 255));
+            g.drawString(text, DefaultFont(), argb(255, 0, 0, 0), {5, 3, 390, 54}, nullptr);
+        }
+        const auto expected = inkColumns(whole.width(), whole.height(), [&](int x, int y) { return whole.pixel(x, y); });
+        const auto shown = inkColumns(host->screenWidth(tip), host->screenHeight(tip),
+                                      [&](int x, int y) { return host->pixel(tip, x, y); });
+        ASSERT_GT(expected.second, expected.first) << scale;
+        EXPECT_EQ(shown.second - shown.first, expected.second - expected.first) << scale;
+    }
 }
 
 TEST_F(ToolkitTest, TooltipNearTheScreensCornerStaysOnTheScreen) {

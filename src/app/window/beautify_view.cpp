@@ -93,10 +93,15 @@ void MainWindow::openLibrary() {
     state_.currentCategory.set(kLibraryCategory);
     showTabs(false);
     showTiles(false);
-    controls_.dropHintLabel.Visible(true);
     controls_.backButton.Visible(true);
     controls_.libraryList.Visible(true);
     loadLibraryList(state_);
+    showDropHint();
+}
+
+void MainWindow::showDropHint() {
+    // Over a filled list the hint would cover its rows.
+    controls_.dropHintLabel.Visible(libraryViewOpen() && state_.libraryList.rowCount() == 0);
 }
 
 void MainWindow::stepItem(int step) {

@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kDemoFolderNotSaved =
     "演示窗口不保存演示游戏文件夹：下次正常启动时仍使用原来的游戏路径设置。";
+constexpr const char* kNotAGameFolder = "路径错误，不能识别！";
 constexpr const char* kNoDialogText = "没有找到文件选择程序 zenity，无法打开选择窗口。请先安装 zenity（sudo apt install zenity）。";
 
 }  // namespace
@@ -38,7 +39,21 @@ void MainWindow::saveGameFolderUnlessDemo() {
         state_.savePathCheck.setTicked(false);
         return tell(*notice_, kDemoFolderNotSaved, NoticeIcon::Information);
     }
+    if (state_.savePathCheck.ticked() && !gameFolderAccepted()) return;
     saveGameFolderSetting(state_, folderServices());
+}
+
+bool MainWindow::gameFolderAccepted() {
+    if (isGameFolder(gameRoot(state_))) return true;
+    state_.savePathCheck.setTicked(false);
+    tell(*notice_, kNotAGameFolder, NoticeIcon::Error);
+    return false;
+}
+
+void MainWindow::checkTypedGameFolder() {
+    folderBeforeTyping_ = state_.gameFolderEdit.get();
+    if (gameRoot(state_).empty() || !gameFolderAccepted()) return;
+    if (state_.savePathCheck.ticked()) saveGameFolderUnlessDemo();
 }
 
 void MainWindow::exportDiagnostics() {
@@ -52,6 +67,27 @@ void MainWindow::exportDiagnostics() {
                  "\r\n其中有操作记录和程序状态，没有密码或 Cookie，可以附在问题报告中。",
              NoticeIcon::Information);
     });
+}
+
+void MainWindow::openResourceListFile() {
+    if (gameRoot(state_).empty()) return tell(*notice_, kNoGameFolderText, NoticeIcon::Error);
+    RecordingDesktop desktop(*options_.desktop, options_.openerProblem);
+    openResourceList(state_, desktop);
+    if (desktop.asked() && !desktop.failure().empty())
+        tell(*notice_, cannotOpenText(*desktop.asked(), desktop.failure()), NoticeIcon::Error);
+}
+
+void MainWindow::exportSelectedPackage() {
+    const std::string name = state_.libraryList.cell(state_.libraryList.selectedRow(), kNameColumn);
+    RecordingDesktop desktop(*options_.desktop, options_.openerProblem);
+    LibraryServices services = libraryServices(desktop);
+    exportPackage(state_, services);
+    if (!desktop.asked()) return;  // the export said why it stopped
+    const std::filesystem::path folder = *desktop.asked();
+    std::string text = name.empty() ? "没有选中美化包，没有导出；导出文件夹是：\r\n" + folder.string()
+                                    : "美化包已导出到：\r\n" + (folder / name).string();
+    if (!desktop.failure().empty()) text += "\r\n\r\n" + cannotOpenText(folder, desktop.failure());
+    tell(*notice_, text, desktop.failure().empty() ? NoticeIcon::Information : NoticeIcon::Warning);
 }
 
 bool MainWindow::fileDialogAvailable() {
@@ -116,7 +152,7 @@ void MainWindow::runMenuCommand(int command) {
             addPackageFromDialog(state_, services);
         });
     case kRefreshLibrary: return onFiles("refresh", [this] { refreshLibraryList(state_); });
-    case kOpenResourceList: return openResourceList(state_, *options_.desktop);
+    case kOpenResourceList: return openResourceListFile();
     case kMountPackage:
         return onFiles("library-mount", [this] {
             LibraryServices services = libraryServices();
@@ -129,10 +165,7 @@ void MainWindow::runMenuCommand(int command) {
         });
     case kStampNoteTime: return onFiles("stamp", [this] { stampNoteTime(state_, *notice_); });
     case kExportPackage:
-        return onFiles("export", [this] {
-            LibraryServices services = libraryServices();
-            exportPackage(state_, services);
-        });
+        return onFiles("export", [this] { exportSelectedPackage(); });
     case kUnassignPackage: return onFiles("unassign", [this] { unassignFromCategory(state_, *notice_); });
     case kAddItemPicture:
         if (!fileDialogAvailable()) return;

@@ -13,6 +13,7 @@
 #include "library/library_index.h"
 #include "net/update_notice.h"
 #include "net/weekly_heroes.h"
+#include "platform/desktop/desktop_opener.h"
 #include "platform/fs/files.h"
 #include "platform/gfx/gfx.h"
 #include "toolkit/toolkit.h"
@@ -77,7 +78,10 @@ MainWindow::MainWindow(Host& host, WindowSetupOptions options)
     const auto raise = [this] { host_.post([&host = host_, id = id_] { host.raise(id); }); };
     options_.files = std::make_unique<RaisingFileDialog>(std::move(options_.files), raise);
     if (options_.folders) options_.folders = std::make_unique<RaisingFolderBrowser>(std::move(options_.folders), raise);
-    if (!options_.desktop) options_.desktop = makeXdgDesktopShell();
+    if (!options_.desktop) {
+        options_.desktop = makeXdgDesktopShell();
+        options_.openerProblem = desktopOpenerProblem;
+    }
     fillCatalogueLists(state_);
 }
 
@@ -100,8 +104,10 @@ NetServices MainWindow::netServices() {
     return services;
 }
 
-LibraryServices MainWindow::libraryServices() {
-    return {*notice_, *options_.files, *options_.desktop, *downloads_, options_.settings, {}};
+LibraryServices MainWindow::libraryServices() { return libraryServices(*options_.desktop); }
+
+LibraryServices MainWindow::libraryServices(DesktopShell& desktop) {
+    return {*notice_, *options_.files, desktop, *downloads_, options_.settings, {}};
 }
 
 bool MainWindow::open() {
@@ -175,6 +181,7 @@ bool MainWindow::open() {
     startUpdateCheck();  // task place F
     if (options_.gameFolder) startStartupCheck();
     bindings_.push_back(bindList(controls_.libraryList, state_.libraryList));
+    bindings_.emplace_back(state_.libraryList, controls_.dropHintLabel.Handle(), [this] { showDropHint(); });
     return true;
 }
 
@@ -222,7 +229,7 @@ void MainWindow::startWeeklyHeroes() {
         std::optional<LoggedOperation> logged;
         if (!settings.weeklyHeroes.empty()) logged.emplace("weekly-heroes", std::vector<std::string>{});
         int pictures = 0;
-        loadWeeklyHeroes(settings, [this, &pictures](int box, std::string picture) {
+        const std::string problem = loadWeeklyHeroes(settings, [this, &pictures](int box, std::string picture) {
             // Decoded here, off the window's thread; a picture that does not decode leaves its box alone.
             std::string jpeg = squareJpeg(picture, kHeroPictureSize);
             if (jpeg.empty()) return;
@@ -231,7 +238,7 @@ void MainWindow::startWeeklyHeroes() {
                 controls_.heroPictures[static_cast<size_t>(box)].Image(jpeg);
             });
         });
-        if (logged) logged->finish("收到 " + std::to_string(pictures) + " 张图片");
+        if (logged) logged->finish(problem.empty() ? "收到 " + std::to_string(pictures) + " 张图片" : problem);
     });
 }
 

@@ -13,6 +13,7 @@
 #include "app/operation_notice.h"
 #include "app/window/background_work.h"
 #include "app/window/control_table.h"
+#include "app/window/desktop_opening.h"
 #include "app/window/window_controls.h"
 #include "app/window_notice.h"
 #include "game/game_folder.h"
@@ -41,6 +42,7 @@ struct WindowSetupOptions {
     std::unique_ptr<FolderBrowser> folders{};  // may be null (no dialog program)
     std::unique_ptr<FileDialog> files{};       // may be null
     std::unique_ptr<DesktopShell> desktop{};   // the desktop's own when null
+    OpenerProblem openerProblem{};             // set with the desktop's own
     GameProgramStart startProgram = startGameLauncher;
     // (installer, game folder, what to do once it has ended)
     std::function<StartOutcome(const std::filesystem::path&, const std::filesystem::path&, std::function<void()>)>
@@ -103,6 +105,11 @@ private:
     void startUpdateCheck();
     void hookWindowEvents();
     void saveGameFolderUnlessDemo();
+    // A typed game folder, once the field is left: said when it is none, saved when the save box
+    // is ticked.
+    void checkTypedGameFolder();
+    // Whether the folder in the field is a game folder; if not, says so and unticks the save box.
+    bool gameFolderAccepted();
     bool handleKey(WParam key);
 
     // Pages and views.
@@ -113,6 +120,7 @@ private:
     void setPreviewMode(int mode);
     void resetPreview();
     bool libraryViewOpen() const;
+    void showDropHint();  // while the library view shows an empty list
 
     // Menus.
     void buildMenus();
@@ -131,6 +139,8 @@ private:
 
     // Work off the window thread.
     bool fileDialogAvailable();  // says so when there is none
+    void openResourceListFile();
+    void exportSelectedPackage();
     void onFiles(std::string_view key, std::function<void()> job);
     void onNetwork(std::string_view key, std::function<void()> job);
     // The job, written to the operation log when it changes the game folder or asks the network.
@@ -138,6 +148,7 @@ private:
     // Opens a page the update notice names; says why when it cannot.
     void openNoticePage(std::string_view key, PageOpening (*open)(const NetServices&));
     LibraryServices libraryServices();
+    LibraryServices libraryServices(DesktopShell& desktop);
     NetServices netServices();
     // Lives as long as the window: the detection thread holds on to it.
     GameFolderServices& folderServices() { return *folderServices_; }
@@ -155,6 +166,7 @@ private:
     int previewMode_ = 1;
     bool hasFileDialog_ = false;
     std::string folderApplied_;
+    std::string folderBeforeTyping_;  // the game-folder field when it took the focus
     bool assignmentsLoaded_ = false;
     std::vector<FieldBinding> bindings_;
     Ex_PopupMenu titleMenu_, libraryMenu_;

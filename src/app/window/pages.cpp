@@ -31,6 +31,15 @@ void MainWindow::createControls(Stage stage) {
             state_.gameFolderEdit.set(edit.Text());
             if (isGameFolder(gameRoot(state_))) applyGameFolder();
         });
+        c.gameFolderEdit.HookEvent(EV_GOT_FOCUS, [this](Ex_Control&, unsigned, WParam, LParam) {
+            folderBeforeTyping_ = state_.gameFolderEdit.get();
+        });
+        // Checked once the field is left, after the press that moved the focus: a press on the
+        // save box leaves the check to the box's own click.
+        c.gameFolderEdit.HookEvent(EV_LOST_FOCUS, [this](Ex_Control&, unsigned, WParam how, LParam to) {
+            if (how == kFocusByMouse && to == static_cast<LParam>(controls_.savePathCheck.Handle())) return;
+            if (state_.gameFolderEdit.get() != folderBeforeTyping_) host_.post([this] { checkTypedGameFolder(); });
+        });
         bindings_.push_back(bindEdit(c.roleNameEdit, state_.roleNameEdit));
         bindings_.push_back(bindEdit(c.updateSummaryEdit, state_.updateSummaryEdit));
         bindings_.push_back(bindLabel(c.currentVersionLabel, state_.currentVersionLabel));

@@ -29,7 +29,6 @@ int runWindowProgram(const std::optional<std::string>& gameFolder, const std::op
     options.findInstallPath = [] { return findGameInWinePrefixes(); };
     options.folders = makeZenityFolderBrowser();
     options.files = makeZenityFileDialog();
-    options.desktop = makeXdgDesktopShell();
     int status = 1;
     {
         MainWindow window(*host, std::move(options));

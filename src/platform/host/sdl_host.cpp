@@ -147,9 +147,17 @@ public:
         if (density_ == 1) return std::nullopt;
         return density_;
     }
-    // Moving and sizing happen through the hit test the window manager asks for on a press.
-    void beginMove(WindowId) override {}
-    void beginSize(WindowId, HitArea) override {}
+    // On X11 the window manager is asked once the pointer has moved with the button held (the
+    // toolkit waits for that); elsewhere SDL's hit test asks on the press.
+    void beginMove(WindowId window) override { startDrag(window, WindowDragKind::Move); }
+    void beginSize(WindowId window, HitArea edge) override {
+        static const std::map<HitArea, WindowDragKind> kinds = {
+            {HitArea::Left, WindowDragKind::Left},         {HitArea::Right, WindowDragKind::Right},
+            {HitArea::Top, WindowDragKind::Top},           {HitArea::TopLeft, WindowDragKind::TopLeft},
+            {HitArea::TopRight, WindowDragKind::TopRight}, {HitArea::Bottom, WindowDragKind::Bottom},
+            {HitArea::BottomLeft, WindowDragKind::BottomLeft}, {HitArea::BottomRight, WindowDragKind::BottomRight}};
+        if (auto it = kinds.find(edge); it != kinds.end()) startDrag(window, it->second);
+    }
     void startTextInput(WindowId window, bool enabled) override {
         if (enabled) noInputMethod_.erase(window);
         else noInputMethod_.insert(window);
@@ -209,7 +217,7 @@ public:
     }
     void setHitTest(WindowId window, std::function<HitArea(int x, int y)> test) override {
         HostBase::setHitTest(window, std::move(test));
-        if (SDL_Window* native = nativeOf(window))
+        if (SDL_Window* native = nativeOf(window); native && !onX11())
             SDL_SetWindowHitTest(native, &SdlHost::hitTestCallback, this);
     }
 
@@ -312,6 +320,14 @@ protected:
     }
 
 private:
+    void startDrag(WindowId window, WindowDragKind kind) {
+        SDL_Window* native = nativeOf(window);
+        if (native && onX11() && startWindowManagerDrag(native, kind)) {
+            dragging_ = window;
+            dragReleases_ = 0;
+        }
+    }
+
     SDL_Window* nativeOf(WindowId window) const {
         auto it = natives_.find(window);
         return it == natives_.end() ? nullptr : it->second.window;
@@ -354,6 +370,15 @@ private:
             WindowId window = windowOf(event.button.windowID);
             if (!window) break;
             bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            if (dragging_ == window && !down && event.button.button == SDL_BUTTON_LEFT) {
+                // The first release is the one sent with the request. A second one came before
+                // the window manager took the pointer: it would wait for a release that never
+                // comes, with the window on the pointer.
+                if (++dragReleases_ == 2)
+                    if (SDL_Window* native = nativeOf(window)) cancelWindowManagerDrag(native);
+                break;  // the toolkit has no press to end
+            }
+            if (down) dragging_ = 0;
             unsigned code;
             if (event.button.button == SDL_BUTTON_LEFT)
                 code = down ? (event.button.clicks % 2 == 0 ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
@@ -470,6 +495,8 @@ private:
     std::map<Uint32, WindowId> byNativeId_;
     std::map<CursorKind, SDL_Cursor*> cursors_;
     std::set<WindowId> noInputMethod_;
+    WindowId dragging_ = 0;  // the window the window manager was last asked to move or size
+    int dragReleases_ = 0;   // left releases seen since
     double density_;
 };
 
@@ -513,6 +540,7 @@ std::unique_ptr<Host> createSdlHost(std::string& error) {
         error = std::string("无法打开显示：") + SDL_GetError();
         return nullptr;
     }
+    keepRunningOnXErrors();
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     bool headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);

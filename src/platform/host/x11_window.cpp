@@ -7,8 +7,13 @@
 #include <X11/extensions/shape.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/log/operation_log.h"
 
 namespace korvana {
 
@@ -89,6 +94,84 @@ std::optional<bool> mapWindowWithin(SDL_Window* window, std::chrono::millisecond
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+namespace {
+constexpr long kMoveResizeCancel = 11;
+
+void sendMoveResize(Display* display, ::Window xwindow, int rootX, int rootY, long direction) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = xwindow;
+    event.xclient.message_type = XInternAtom(display, "_NET_WM_MOVERESIZE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = rootX;
+    event.xclient.data.l[1] = rootY;
+    event.xclient.data.l[2] = direction;
+    event.xclient.data.l[3] = Button1;
+    event.xclient.data.l[4] = 1;  // asked by an ordinary program
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+}
+
+int logXError(Display* display, XErrorEvent* error) {
+    char what[160] = "";
+    XGetErrorText(display, error->error_code, what, sizeof what);
+    const std::string code = std::to_string(error->request_code);
+    char request[80] = "";
+    XGetErrorDatabaseText(display, "XRequest", code.c_str(), code.c_str(), request, sizeof request);
+    char resource[32];
+    std::snprintf(resource, sizeof resource, "0x%lx", error->resourceid);
+    const std::string text = std::string("X 错误（已忽略）：") + what + "，请求 " + request + "，资源 " + resource;
+    std::fprintf(stderr, "%s\n", text.c_str());
+    noteOperationError(text);
+    return 0;
+}
+}  // namespace
+
+bool startWindowManagerDrag(SDL_Window* window, WindowDragKind kind) {
+    Display* display;
+    ::Window xwindow;
+    if (!x11Of(window, display, xwindow)) return false;
+    ::Window root, child;
+    int rootX, rootY, x, y;
+    unsigned buttons = 0;
+    if (!XQueryPointer(display, xwindow, &root, &child, &rootX, &rootY, &x, &y, &buttons) || !(buttons & Button1Mask))
+        return false;
+    // The press's own grab would keep the pointer from the window manager.
+    XUngrabPointer(display, CurrentTime);
+    sendMoveResize(display, xwindow, rootX, rootY, static_cast<long>(kind));
+    // The window manager takes the release; without one of its own SDL would take the button
+    // for held and drop the next press.
+    XEvent release{};
+    release.xbutton.type = ButtonRelease;
+    release.xbutton.window = xwindow;
+    release.xbutton.root = root;
+    release.xbutton.x = x;
+    release.xbutton.y = y;
+    release.xbutton.x_root = rootX;
+    release.xbutton.y_root = rootY;
+    release.xbutton.state = buttons;
+    release.xbutton.button = Button1;
+    release.xbutton.same_screen = True;
+    XSendEvent(display, xwindow, False, ButtonReleaseMask, &release);
+    XFlush(display);
+    return true;
+}
+
+void cancelWindowManagerDrag(SDL_Window* window) {
+    Display* display;
+    ::Window xwindow;
+    if (x11Of(window, display, xwindow)) sendMoveResize(display, xwindow, 0, 0, kMoveResizeCancel);
+}
+
+bool onX11() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "x11") == 0;
+}
+
+void keepRunningOnXErrors() {
+    if (onX11()) XSetErrorHandler(logXError);
 }
 
 std::optional<std::string> x11Resource(const std::string& name) {
