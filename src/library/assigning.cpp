@@ -28,21 +28,16 @@ void assignToCategory(WindowState& state, Notice& notice, const AssignTarget& ta
     const GamePath copy = pathIn(state, target.packageFolder, name);
     if (auto result = copyPackage(libraryPackage(state, name), copy); !result)
         return tellFailure(notice, kAddFailedPrefix, result);
-    const LibraryIndex index(state);
-    if (auto result = index.writeIndex(kStateSection, name, kStateAssigned); !result) {
-        deletePackage(copy);
-        return tellFailure(notice, kAddFailedPrefix, result);
-    }
-    const std::string previousState = rows.cell(row, kStateColumn);
-    rows.setCell(row, kStateColumn, kStateAssignedText);
+    // The state and the category in one replacement of the index: the assignment is recorded
+    // whole or not at all.
     rows.setCell(row, kLabelColumn, std::string(target.label));
-    if (auto result = index.writeCategories(); !result) {
-        rows.setCell(row, kStateColumn, previousState);
+    const IniEntry assigned{kStateSection, name, kStateAssigned};
+    if (auto result = LibraryIndex(state).writeCategories({&assigned, 1}); !result) {
         rows.setCell(row, kLabelColumn, {});
-        index.writeIndex(kStateSection, name, kStateInLibrary);
         deletePackage(copy);
         return tellFailure(notice, kAddFailedPrefix, result);
     }
+    rows.setCell(row, kStateColumn, kStateAssignedText);
     (state.*(target.list)).insertTop(itemTextOf(name));
 }
 

@@ -83,7 +83,7 @@ IoResult LibraryIndex::writeEntryOrder(std::span<const IniEntry> erasures) const
     return written(iniWriteAll(*path, entries));
 }
 
-IoResult LibraryIndex::writePerRow(std::string_view section, int valueColumn) const {
+IoResult LibraryIndex::writePerRow(std::string_view section, int valueColumn, std::span<const IniEntry> alsoWrite) const {
     const auto path = gameFile(state_, kLibraryIndexPath);
     if (!path) return IoResult::fail(ENOENT);
     const ListRows& rows = state_.libraryList;
@@ -93,11 +93,14 @@ IoResult LibraryIndex::writePerRow(std::string_view section, int valueColumn) co
         if (const std::string name = rows.cell(row, kNameColumn); isStorableKey(name))
             entries.push_back({std::string(section), name, rows.cell(row, valueColumn)});
     }
+    entries.insert(entries.end(), alsoWrite.begin(), alsoWrite.end());
     if (entries.empty()) return {};
     return written(iniWriteAll(*path, entries));
 }
 
-IoResult LibraryIndex::writeCategories() const { return writePerRow(kLabelSection, kLabelColumn); }
+IoResult LibraryIndex::writeCategories(std::span<const IniEntry> alsoWrite) const {
+    return writePerRow(kLabelSection, kLabelColumn, alsoWrite);
+}
 
 IoResult LibraryIndex::writeNoteTimes() const { return writePerRow(kNoteTimeSection, kNoteTimeColumn); }
 

@@ -74,8 +74,9 @@ public:
     // [add] i = column 1 of row i for every row, then [n] n = the row count; then, in the same
     // replacement of the file, the erasures.
     IoResult writeEntryOrder(std::span<const IniEntry> erasures = {}) const;
-    // [in] (column 1 of row i) = column 4 of row i, for every row whose name can be a key.
-    IoResult writeCategories() const;
+    // [in] (column 1 of row i) = column 4 of row i, for every row whose name can be a key; then,
+    // in the same replacement of the file, alsoWrite.
+    IoResult writeCategories(std::span<const IniEntry> alsoWrite = {}) const;
     // [time] (column 1 of row i) = column 5 of row i, likewise.
     IoResult writeNoteTimes() const;
     // [n] n as a number; empty or unreadable counts as 0.
@@ -84,7 +85,7 @@ public:
 
 private:
     const IniDocument& document() const;
-    IoResult writePerRow(std::string_view section, int valueColumn) const;
+    IoResult writePerRow(std::string_view section, int valueColumn, std::span<const IniEntry> alsoWrite = {}) const;
     IoResult written(IoResult result) const;
     const WindowState& state_;
     mutable std::optional<IniDocument> document_;

@@ -126,33 +126,66 @@ std::string stateCheckReport(const StateCheck& check, std::size_t linesPerSectio
     return text + cappedLines(lines, linesPerSection, " 组");
 }
 
-void repairGameState(WindowState& state, Notice& notice) {
-    if (gameRoot(state).empty()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
+namespace {
+
+struct RepairOutcome {
+    std::string text;
+    NoticeIcon icon = NoticeIcon::Information;
+};
+
+std::vector<std::string> findingTexts(const StateCheck& check) {
+    std::vector<std::string> texts;
+    for (const Finding& finding : check.findings) texts.push_back(finding.text);
+    return texts;
+}
+
+// The file work of a repair, under the lock and without a question: the folder is read again
+// (it may have changed while the player read the question), and only the files the player
+// agreed to lose are deleted.
+RepairOutcome repairUnderLock(WindowState& state, const StateCheck& asked, const std::vector<std::string>& agreedRemovals) {
     const FolderLock lock(gameRoot(state));
-    if (auto r = lock.status(); !r) return tell(notice, "修复失败：" + failureReason("游戏文件夹", r), NoticeIcon::Error);
-    const StateSurvey survey = surveyGameState(state);
-    if (!survey.check.repairable()) return tell(notice, "没有需要修复的问题", NoticeIcon::Information);
-    const RepairActions& actions = survey.actions;
-    bool removeFiles = false;
-    if (!actions.removals.empty()) {
-        std::vector<std::string> names;
-        for (const Removal& removal : actions.removals) names.push_back(removal.shown);
-        removeFiles = ask(notice, "以下文件已不再使用，是否删除？" + cappedLines(names, 10, " 个文件"), NoticeIcon::Question,
-                          std::string(kCheckRepairTitle));
-    }
+    if (auto r = lock.status(); !r) return {"修复失败：" + failureReason("游戏文件夹", r), NoticeIcon::Error};
+    StateSurvey survey = surveyGameState(state);
+    if (!survey.check.repairable()) return {"没有需要修复的问题", NoticeIcon::Information};
+    RepairActions& actions = survey.actions;
+    const auto notAgreed = std::stable_partition(actions.removals.begin(), actions.removals.end(), [&](const Removal& r) {
+        return std::find(agreedRemovals.begin(), agreedRemovals.end(), r.shown) != agreedRemovals.end();
+    });
+    const auto keptFiles = static_cast<std::size_t>(actions.removals.end() - notAgreed);
+    actions.removals.erase(notAgreed, actions.removals.end());
+    const bool removeFiles = !actions.removals.empty();
     std::string failedStep;
     const IoResult result = applyRepair(state, actions, removeFiles, failedStep);
     loadMountState(state, true);
-    if (!result) return tell(notice, "修复失败：" + failureReason(failedStep, result), NoticeIcon::Error);
+    if (!result) return {"修复失败：" + failureReason(failedStep, result), NoticeIcon::Error};
     std::vector<std::string> done;
     for (const Finding& finding : survey.check.findings)
         if (finding.repair != RepairKind::None && (removeFiles || finding.repair != RepairKind::RemoveAfterAsking))
             done.push_back(findingLine(finding));
     std::string text = "修复完成：" + cappedLines(done, 10, " 项");
+    if (findingTexts(survey.check) != findingTexts(asked)) text += "\r\n检查之后文件夹有了变化，已按修复时的状态修复";
     if (!actions.cleared.empty()) text += "\r\n以下记录无法修复，已清除：" + joined(actions.cleared, "、");
-    if (!actions.removals.empty() && !removeFiles)
-        text += "\r\n未删除 " + std::to_string(actions.removals.size()) + " 个不再使用的文件";
-    tell(notice, text, actions.cleared.empty() ? NoticeIcon::Information : NoticeIcon::Warning);
+    if (keptFiles > 0) text += "\r\n未删除 " + std::to_string(keptFiles) + " 个不再使用的文件";
+    return {text, actions.cleared.empty() ? NoticeIcon::Information : NoticeIcon::Warning};
+}
+
+}  // namespace
+
+void repairGameState(WindowState& state, Notice& notice) {
+    if (gameRoot(state).empty()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
+    // Asked before the folder is locked, and told after: no other program waits on the player.
+    const StateSurvey proposed = surveyGameState(state);
+    if (!proposed.check.repairable()) return tell(notice, "没有需要修复的问题", NoticeIcon::Information);
+    std::vector<std::string> agreedRemovals;
+    if (!proposed.actions.removals.empty()) {
+        std::vector<std::string> names;
+        for (const Removal& removal : proposed.actions.removals) names.push_back(removal.shown);
+        if (ask(notice, "以下文件已不再使用，是否删除？" + cappedLines(names, 10, " 个文件"), NoticeIcon::Question,
+                std::string(kCheckRepairTitle)))
+            agreedRemovals = std::move(names);
+    }
+    const RepairOutcome outcome = repairUnderLock(state, proposed.check, agreedRemovals);
+    tell(notice, outcome.text, outcome.icon);
 }
 
 }  // namespace korvana

@@ -62,9 +62,10 @@ StateCheck checkGameState(const WindowState& state);
 // The report: the findings with their repairs, then the conflicts. Each section shows at most
 // linesPerSection lines and says how many more there are.
 std::string stateCheckReport(const StateCheck& check, std::size_t linesPerSection = static_cast<std::size_t>(-1));
-// One step under the lock: checks afresh, asks before it deletes anything, repairs every file
-// atomically, and tells what it did (the records it had to clear by name). The window's state
-// takes the repaired mount state.
+// Checks, asks before it deletes anything, then repairs in one step under the lock from a fresh
+// reading (deleting only the files the player agreed to), and tells what it did (the records it
+// had to clear by name) once the lock is released. The window's state takes the repaired mount
+// state.
 void repairGameState(WindowState& state, Notice& notice);
 
 }  // namespace korvana

@@ -94,7 +94,8 @@ TEST_F(CheckWindowTest, TheToolsPageButtonReportsWhatItFindsAndSitsInTheRepairCo
     ASSERT_EQ(notice.shown().size(), 1u);
     EXPECT_EQ(notice.shown()[0].title, "检查与修复");
     EXPECT_EQ(notice.shown()[0].buttons, NoticeButtons::Ok);  // nothing a repair could mend
-    EXPECT_NE(notice.shown()[0].text.find("“Yasuo.zip”指向的文件不存在 → 不会改动"), std::string::npos);
+    EXPECT_NE(notice.shown()[0].text.find("游戏自己的 2 个文件不存在：“Aatrox.zip”、“Yasuo.zip” → 不会改动"), std::string::npos)
+        << notice.shown()[0].text;
 
     driftAsAGameUpdate();
     notice.answer(kResultNo);

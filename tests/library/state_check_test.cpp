@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 
 #include "game/mount_worker.h"
 #include "library/adding.h"
@@ -11,6 +12,7 @@
 #include "library/mounting.h"
 #include "library/state_check.h"
 #include "library_fixture.h"
+#include "platform/fs/folder_lock.h"
 #include "platform/text/codepage.h"
 #include "platform/text/ini.h"
 #include "platform/text/text.h"
@@ -200,6 +202,45 @@ TEST_F(StateCheckTest, FilesAreDeletedOnlyWhenTheUserAgrees) {
     EXPECT_TRUE(fs::exists(f.path("Game/Korvana/stray.zip")));
     EXPECT_EQ(readBytes(f.path("Game/Korvana/" + stored)), healthy.at("Game/Korvana/" + stored));  // the rest was done
     EXPECT_EQ(kinds(checkGameState(f.state)), (std::vector<FindingKind>{OrphanFile}));
+}
+
+// A notice that looks, whenever it is shown, whether another thread could take the folder's lock:
+// a command started while a box is up must not wait for the player.
+class LockProbingNotice : public ScriptedNotice {
+public:
+    explicit LockProbingNotice(fs::path folder) : folder_(std::move(folder)) {}
+    int showNotice(const std::string& text, NoticeIcon icon, NoticeButtons buttons,
+                   const std::optional<std::string>& title) override {
+        bool free = false;
+        std::thread([&] { free = FolderLock(folder_, FolderLock::IfFree).held(); }).join();
+        if (!free) ++shownUnderLock;
+        if (whileShown) whileShown();
+        return ScriptedNotice::showNotice(text, icon, buttons, title);
+    }
+    int shownUnderLock = 0;
+    std::function<void()> whileShown;
+
+private:
+    fs::path folder_;
+};
+
+TEST_F(StateCheckTest, NoBoxWaitsUnderTheLockAndOnlyTheFilesAgreedToGo) {
+    pythonZip(f.path("Game/Korvana/stray.zip"), {{"a", "b"}});
+    fs::remove(f.path("Game/Korvana/" + stored));
+    LockProbingNotice notice(f.game.root());
+    // Another stray file appears while the question waits: nobody agreed to lose it.
+    notice.whileShown = [&] {
+        if (!fs::exists(f.path("Game/Korvana/later.zip"))) pythonZip(f.path("Game/Korvana/later.zip"), {{"a", "b"}});
+    };
+    notice.answer(kResultYes);
+    repairGameState(f.state, notice);
+    EXPECT_EQ(notice.shownUnderLock, 0);
+    const std::string told = notice.texts().back();
+    EXPECT_FALSE(fs::exists(f.path("Game/Korvana/stray.zip")));
+    EXPECT_TRUE(fs::exists(f.path("Game/Korvana/later.zip")));
+    EXPECT_NE(told.find("检查之后文件夹有了变化"), std::string::npos) << told;
+    EXPECT_NE(told.find("未删除 1 个不再使用的文件"), std::string::npos) << told;
+    EXPECT_EQ(readBytes(f.path("Game/Korvana/" + stored)), healthy.at("Game/Korvana/" + stored));
 }
 
 TEST_F(StateCheckTest, AnEntryTheRepairDropsTakesItsKeysAndComesBackAfresh) {
