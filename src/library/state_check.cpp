@@ -46,6 +46,7 @@ const char* kindLabel(FindingKind kind) {
         case FindingKind::TornIndexEntry: return "不完整的索引项";
         case FindingKind::Leftover: return "临时文件";
         case FindingKind::GameArchiveMissing: return "缺少的游戏文件";
+        case FindingKind::UnfinishedAssignment: return "没有完成的分配";
     }
     return "";
 }

@@ -23,6 +23,7 @@ enum class FindingKind {
     TornIndexEntry,         // an add.ini entry without name or valid state (the list stops there)
     Leftover,               // a temporary file of a run that was killed
     GameArchiveMissing,     // a line of the game (or another tool) whose archive is missing
+    UnfinishedAssignment,   // a package's copy in a category's folder that no record assigns there
 };
 
 enum class RepairKind {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -13,6 +14,7 @@
 #include "game/resource_list.h"
 #include "library/library_files.h"
 #include "library/library_index.h"
+#include "platform/fs/files.h"
 #include "platform/fs/folder_listing.h"
 #include "platform/fs/folder_lock.h"
 #include "platform/fs/game_path.h"
@@ -314,6 +316,7 @@ private:
             dropDangling(line, copyState);
         }
         if (mounted) mountedStored_.insert(asciiLowerCopy(stored));
+        if (sourceExists && code != kStateAssigned) surveyUnfinishedAssignment(name, source);
         if (sourceExists || mounted) return true;
         if (code == kStateAssigned) {
             // The category's copy is the package too.
@@ -331,6 +334,28 @@ private:
             "美化包库中" + inQuotes(name) + "的文件 " + shownPath(source) + " 不存在", "从索引中删除这一项");
         orderChanged_ = true;
         return false;
+    }
+
+    // An assignment copies the package into the category's folder, then records it in one write
+    // of the index: a run ended between the two leaves a copy of the package's very bytes that
+    // no record gives to the category.
+    void surveyUnfinishedAssignment(const std::string& name, const std::string& source) {
+        if (assignCopies_.empty())
+            for (const AssignTarget& target : assignTargets()) {
+                std::unordered_map<std::string, std::string>& names = assignCopies_[std::string(target.packageFolder)];
+                const auto folder = gameFile(state_, target.packageFolder);
+                if (const auto entries = folder ? listFolder(*folder) : std::nullopt)
+                    for (const FolderEntry& entry : *entries)
+                        if (entry.regular) names.emplace(asciiLowerCopy(entry.name), entry.name);
+            }
+        for (const auto& [folder, names] : assignCopies_) {
+            const auto found = names.find(asciiLowerCopy(name));
+            if (found == names.end()) continue;
+            const std::string copy = folder + found->second;
+            if (sameFileBytes(*gameFile(state_, source), *gameFile(state_, copy)))
+                remove(FindingKind::UnfinishedAssignment,
+                       shownPath(copy) + " 是美化包" + inQuotes(name) + "的副本，但它没有分给这个类别（分配没有完成）", copy);
+        }
     }
 
     void clearLibraryRecord(const std::string& name) {
@@ -508,6 +533,7 @@ private:
     std::array<std::string, std::size(kCategoryKeys)> categoryLines_;
     std::vector<std::string> droppedLines_, relist_, order_, departed_;
     int recordedMounts_ = 0, lost_ = 0, indexCount_ = 0;
+    std::map<std::string, std::unordered_map<std::string, std::string>> assignCopies_;  // folder → lower-case → name
 };
 
 }  // namespace

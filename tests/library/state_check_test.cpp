@@ -116,6 +116,22 @@ TEST_F(StateCheckTest, EachDriftIsFoundAndTheRepairLeavesTheWholeFolderAsExpecte
          }},
         {"an orphan in Game\\Korvana", [&] { pythonZip(f.path("Game/Korvana/stray.zip"), {{"a", "b"}}); },
          {OrphanFile}, [](Snapshot&) {}},
+        {"an assignment ended between its copy and its record",
+         [&] {
+             fs::create_directories(f.path("Date/bg"));
+             fs::copy_file(f.path("Date/add/乙.zip"), f.path("Date/bg/乙.zip"));
+         },
+         {UnfinishedAssignment}, [](Snapshot& e) { e["Date/bg"] = "<folder>"; }},
+        {"a category's own package shares a library package's name",
+         [&] {
+             fs::create_directories(f.path("Date/bg"));
+             pythonZip(f.path("Date/bg/乙.zip"), {{"other", "bytes"}});
+         },
+         {},
+         [&](Snapshot& e) {
+             e["Date/bg"] = "<folder>";
+             e["Date/bg/乙.zip"] = readBytes(f.path("Date/bg/乙.zip"));
+         }},
         {"a line whose file is gone",
          [&] { writeBytes(f.path("Game/ClientZips.txt"), healthy["Game/ClientZips.txt"] + "\r\nKorvana\\gone.zip"); },
          {DanglingLine},

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -308,6 +309,28 @@ std::optional<std::string> readFile(const FilePath& path, IoResult* result) {
     data.resize(filled);
     report({});
     return data;
+}
+
+bool sameFileBytes(const FilePath& a, const FilePath& b) {
+    const UniqueFd first = openRegularFile(a, nullptr), second = openRegularFile(b, nullptr);
+    struct stat firstStat {}, secondStat {};
+    if (!first.valid() || !second.valid() || ::fstat(first.get(), &firstStat) != 0 ||
+        ::fstat(second.get(), &secondStat) != 0 || firstStat.st_size != secondStat.st_size)
+        return false;
+    std::vector<char> left(1 << 20), right(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(first.get(), left.data(), left.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return got == 0 && ::read(second.get(), right.data(), 1) == 0;
+        std::size_t have = 0;
+        while (have < static_cast<std::size_t>(got)) {
+            const ssize_t more = ::read(second.get(), right.data() + have, static_cast<std::size_t>(got) - have);
+            if (more < 0 && errno == EINTR) continue;
+            if (more <= 0) return false;
+            have += static_cast<std::size_t>(more);
+        }
+        if (std::memcmp(left.data(), right.data(), have) != 0) return false;
+    }
 }
 
 IoResult writeFileAtomic(const FilePath& path, std::string_view bytes) {

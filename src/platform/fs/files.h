@@ -42,6 +42,8 @@ IoResult makeFolders(const FilePath& path);
 std::optional<std::string> readFile(const FilePath& path, IoResult* result = nullptr);
 // Opens a regular file for reading; anything else is refused before it is opened for reading.
 UniqueFd openRegularFile(const FilePath& path, IoResult* result);
+// Whether both are regular files of the same bytes; false when either cannot be read.
+bool sameFileBytes(const FilePath& a, const FilePath& b);
 IoResult writeFileAtomic(const FilePath& path, std::string_view bytes);
 // Copies size bytes from from's current offset to to's (the kernel's copy where it can). A source
 // that ends sooner fails with kSourceShrank: a short copy is not the file.
