@@ -2,7 +2,10 @@
 // player meets it: clicks, keys, minimise and restore, notices, pictures from a server, a drop.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <csignal>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -280,6 +283,17 @@ TEST(WindowUnderAWindowManager, AtStartItAsksOnceToRepairWhatAGameUpdateUndid) {
     EXPECT_TRUE(waitFor([&] { return game.resourceList() == "Aatrox.zip\r\nYasuo.zip\r\nKorvana\\kvui.zip\r\n"; }))
         << game.resourceList();
     ASSERT_TRUE(waitFor([&] { return session.boxCount() == 1; }));  // 修复完成
+    // A command started while the box waits for the player does not wait with it.
+    const pid_t command =
+        startKorvana({"--config", session.settingsPath().string(), "--game", game.root().string(), "check"});
+    ASSERT_GT(command, 0);
+    int status = 0;
+    const bool commandEnded = waitFor([&] { return ::waitpid(command, &status, WNOHANG) == command; }, std::chrono::seconds(10));
+    if (!commandEnded) {
+        ::kill(command, SIGKILL);
+        ::waitpid(command, &status, 0);
+    }
+    EXPECT_TRUE(commandEnded) << "korvana check waited while 修复完成 was shown";
     session.clickBoxButton();
     EXPECT_TRUE(waitFor([&] { return session.boxCount() == 0; }, std::chrono::seconds(3)));
     // Once: nothing asks again.
