@@ -82,22 +82,23 @@ bool foldName(std::string_view name, std::string& path, std::vector<std::size_t>
     return true;
 }
 
-// Whether the archive's directory holds a file entry whose folded name is path.
-bool directoryHoldsFile(int fd, std::string_view path) {
-    bool found = false;
+// The folded names of the file entries the archive's directory holds.
+PathSet directoryFiles(int fd) {
+    PathSet files;
     std::string folded;
     std::vector<std::size_t> ends;
     forEachZipDirectoryRecord(fd, [](std::size_t) {}, [&](const ZipDirectoryRecord& record) {
         const auto name = zipEntryName(record.stored, record.flaggedUtf8);
-        if (found || !name || record.folder || name->back() == '/' || name->back() == '\\') return;
-        found = foldName(*name, folded, ends) && folded == path;
+        if (!name || record.folder || name->back() == '/' || name->back() == '\\') return;
+        if (foldName(*name, folded, ends)) files.insert(folded);
     });
-    return found;
+    return files;
 }
 
 // The names an archive places, folded, to find one that is both a file and a folder: the
 // second would fail where the first stands. Folders are kept whole; files, a million in a large
-// package, by their hashes, and a folder that meets a file's hash is confirmed in the directory.
+// package, by their hashes, and a folder that meets a file's hash is confirmed by the names of
+// the directory's files.
 class NameKinds {
 public:
     explicit NameKinds(int fd) : fd_(fd) {}
@@ -108,7 +109,7 @@ public:
         for (std::size_t i = 0; i < ends_.size(); ++i) {
             const std::string_view path = std::string_view(path_).substr(0, ends_[i]);
             if (i + 1 < ends_.size() || isFolderEntry(header, name)) {
-                if (folders_.insert(path) && files_.contains(PathHashSet::hashOf(path)) && directoryHoldsFile(fd_, path))
+                if (folders_.insert(path) && files_.contains(PathHashSet::hashOf(path)) && confirmedFile(path))
                     return true;
             } else {
                 // A file of another path with the same hash must not hide a clash: folders are
@@ -121,7 +122,15 @@ public:
     }
 
 private:
+    // The file names are read from the directory once, at the first hit: hashes made to collide
+    // cost one more reading of the directory, not one per folder.
+    bool confirmedFile(std::string_view path) {
+        if (!directoryFiles_) directoryFiles_ = directoryFiles(fd_);
+        return directoryFiles_->contains(path);
+    }
+
     int fd_;
+    std::optional<PathSet> directoryFiles_;
     PathSet folders_;
     PathHashSet files_;
     std::string path_;                // the entry's folded name, reused for every entry
