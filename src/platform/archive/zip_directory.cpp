@@ -158,8 +158,8 @@ private:
     std::size_t at_ = 0;
 };
 
-// One record at the start of bytes, which holds it whole; its length in *length.
-std::optional<ZipDirectoryRecord> recordAt(std::string_view bytes, std::size_t* length) {
+// One record at the start of bytes, which holds it whole.
+std::optional<ZipDirectoryRecord> recordAt(std::string_view bytes) {
     const std::uint32_t size = u32(bytes, 24);
     const std::size_t nameLength = u16(bytes, 28), extraLength = u16(bytes, 30);
     const std::string_view stored = bytes.substr(kEntryHeader, nameLength);
@@ -177,7 +177,6 @@ std::optional<ZipDirectoryRecord> recordAt(std::string_view bytes, std::size_t* 
         unpacked = *large;
     }
     record.size = static_cast<std::int64_t>(unpacked);
-    *length = kEntryHeader + nameLength + extraLength + u16(bytes, 32);
     return record;
 }
 
@@ -204,11 +203,10 @@ bool forEachZipDirectoryRecord(int fd, const std::function<void(std::size_t)>& e
         const std::string_view header = pieces.bytes();
         const std::size_t length = kEntryHeader + u16(header, 28) + u16(header, 30) + u16(header, 32);
         if (!pieces.ensure(length)) return false;
-        std::size_t parsed = 0;
-        const auto record = recordAt(pieces.bytes(), &parsed);
+        const auto record = recordAt(pieces.bytes());
         if (!record) return false;
         visit(*record);
-        pieces.skip(parsed);
+        pieces.skip(length);
     }
     return true;
 }
