@@ -262,6 +262,83 @@ TEST_F(ZipExtract, LinksAndNamesBothFileAndFolderAreRefusedBeforeAnythingIsWritt
     }
 }
 
+// The check reads every entry's data in the same pass as it looks at the entries: damaged data
+// before a refused entry still gives the refusal, as the extraction does.
+TEST_F(ZipExtract, TheCheckPutsARefusalAnywhereBeforeDamagedData) {
+    const std::string writer =
+        "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\nz.writestr('a.txt', 'fine')\n"
+        "z.writestr('b.txt', 'second file')\n";
+    const struct {
+        const char* name;
+        std::string rest;
+        ExtractOutcome outcome;
+        const char* stoppedAt;
+    } cases[] = {
+        {"damaged data alone", "z.writestr('c.txt', 'c')\n", ExtractOutcome::Damaged, "b.txt"},
+        {"then a link",
+         "i = zipfile.ZipInfo('Air/alias.png')\ni.create_system = 3\ni.external_attr = 0o120777 << 16\n"
+         "z.writestr(i, 'a.txt')\n",
+         ExtractOutcome::HoldsLink, "Air/alias.png"},
+        {"then a folder of a file's name", "z.writestr('A.TXT/x.png', 'x')\n", ExtractOutcome::NameClash, "A.TXT/x.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        python(writer + c.rest + "z.close()\n", archive);
+        std::string bytes = readBytes(archive);
+        bytes[bytes.find("second file")] = 'S';
+        writeBytes(archive, bytes);
+        for (const auto& result : {extractZipInto(archive, root.string()), checkZipArchive(archive)}) {
+            EXPECT_EQ(result.outcome, c.outcome);
+            EXPECT_EQ(result.stoppedAt, c.stoppedAt);
+        }
+    }
+}
+
+// Files are remembered by their hashes: a folder that meets one is confirmed by the file's name
+// as the directory gives it, GBK included, among thousands of others.
+TEST_F(ZipExtract, AFolderOfAnEarlierFilesNameClashesAmongThousandsOfFiles) {
+    const std::string gbk = *utf8ToGbkStrict("大厅/背景");
+    std::vector<ZipEntry> entries = {{gbk, "a file"}};
+    for (int i = 0; i < 5000; ++i) entries.push_back({"Skin" + std::to_string(i % 50) + "/f" + std::to_string(i) + ".dds", "x"});
+    std::vector<ZipEntry> clashing = entries;
+    clashing.push_back({"大厅/背景/图.png", "through the file", true});
+    writeZip(archive, clashing);
+    for (const auto& result : {extractZipInto(archive, root.string()), checkZipArchive(archive)}) {
+        EXPECT_EQ(result.outcome, ExtractOutcome::NameClash);
+        EXPECT_EQ(result.stoppedAt, "大厅/背景/图.png");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(root));
+    // A folder beside the file, whose name only begins as the file's, is no clash.
+    entries.push_back({"大厅/背景2/图.png", "beside", true});
+    writeZip(archive, entries);
+    EXPECT_EQ(checkZipArchive(archive).outcome, ExtractOutcome::Done);
+    EXPECT_EQ(extractZipInto(archive, root.string()).outcome, ExtractOutcome::Done);
+    EXPECT_EQ(readBytes(root / "大厅" / "背景"), "a file");
+    EXPECT_EQ(readBytes(root / "大厅" / "背景2" / "图.png"), "beside");
+}
+
+// The directory is read in pieces: records that straddle two pieces read whole, and damage far
+// past the first piece is found.
+TEST_F(ZipExtract, ADirectoryLargerThanAPieceIsReadWholeAndCheckedToItsEnd) {
+    std::vector<ZipEntry> entries;
+    const std::string longFolder = "Characters/" + std::string(150, 'k') + "/";
+    for (int i = 0; i < 12000; ++i) entries.push_back({longFolder + std::to_string(i) + ".dds", std::string(i % 7, 'x')});
+    writeZip(archive, entries);
+    const auto directory = readZipDirectory(archive);
+    ASSERT_TRUE(directory);
+    ASSERT_EQ(directory->size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ((*directory)[i].name, entries[i].name);
+        EXPECT_EQ((*directory)[i].size, static_cast<std::int64_t>(entries[i].data.size()));
+    }
+    std::string bytes = readBytes(archive);
+    const auto last = bytes.rfind("PK\x01\x02");
+    ASSERT_NE(last, std::string::npos);
+    bytes[last + 2] = 'X';  // the last record's signature, some megabytes into the directory
+    writeBytes(archive, bytes);
+    EXPECT_FALSE(readZipDirectory(archive));
+}
+
 TEST_F(ZipExtract, OneFolderInManySpellingsAndARepeatedFileDoNotClash) {
     const auto result = extract({{"Air/", ""}, {"AIR/mod/a.txt", "a"}, {"air\\MOD\\b.txt", "b"}, {"Air/mod/a.txt", "again"}});
     EXPECT_EQ(result.outcome, ExtractOutcome::Done);

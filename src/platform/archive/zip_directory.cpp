@@ -71,10 +71,12 @@ std::optional<std::uint64_t> descriptorEnd(int fd, std::uint64_t dataAt, std::ui
     return std::nullopt;
 }
 
-// Where the directory ends (its end record, or the ZIP64 one) and how long it is.
+// Where the directory ends (its end record, or the ZIP64 one), how long it is and how many
+// entries it states.
 struct DirectoryPlace {
     std::uint64_t end = 0;
     std::uint64_t size = 0;
+    std::uint64_t entries = 0;
 };
 
 std::optional<DirectoryPlace> findDirectory(int fd, std::uint64_t fileSize) {
@@ -87,7 +89,7 @@ std::optional<DirectoryPlace> findDirectory(int fd, std::uint64_t fileSize) {
         const std::uint64_t endAt = fileSize - tailSize + at;
         const bool zip64 = u16(*tail, at + 10) == 0xFFFF || u32(*tail, at + 12) == 0xFFFFFFFF ||
                            u32(*tail, at + 16) == 0xFFFFFFFF;
-        if (!zip64) return DirectoryPlace{endAt, u32(*tail, at + 12)};
+        if (!zip64) return DirectoryPlace{endAt, u32(*tail, at + 12), u16(*tail, at + 10)};
         if (endAt < kZip64Locator + kZip64EndRecord) return std::nullopt;
         const auto locator = readAt(fd, endAt - kZip64Locator, kZip64Locator);
         if (!locator || std::memcmp(locator->data(), "PK\x06\x07", 4) != 0) return std::nullopt;
@@ -95,7 +97,8 @@ std::optional<DirectoryPlace> findDirectory(int fd, std::uint64_t fileSize) {
         for (const std::uint64_t recordAt : {u64(*locator, 8), endAt - kZip64Locator - kZip64EndRecord}) {
             if (recordAt > fileSize - kZip64EndRecord) continue;
             const auto record = readAt(fd, recordAt, kZip64EndRecord);
-            if (record && std::memcmp(record->data(), "PK\x06\x06", 4) == 0) return DirectoryPlace{recordAt, u64(*record, 40)};
+            if (record && std::memcmp(record->data(), "PK\x06\x06", 4) == 0) 
+                return DirectoryPlace{recordAt, u64(*record, 40), u64(*record, 32)};
         }
         return std::nullopt;
     }
@@ -120,38 +123,61 @@ bool isLink(std::uint16_t madeBy, std::uint32_t externalAttributes) {
     return madeBy >> 8 == kUnixHost && ((externalAttributes >> 16) & kTypeMask) == kLinkType;
 }
 
-std::optional<std::vector<ZipDirectoryEntry>> parseDirectory(std::string_view directory) {
-    std::vector<ZipDirectoryEntry> entries;
-    for (std::size_t at = 0; at < directory.size();) {
-        if (at + kEntryHeader > directory.size() || std::memcmp(directory.data() + at, "PK\x01\x02", 4) != 0)
-            return std::nullopt;
-        const bool flaggedUtf8 = u16(directory, at + 8) & kUtf8NameFlag;
-        const std::uint32_t size = u32(directory, at + 24);
-        const std::size_t nameLength = u16(directory, at + 28), extraLength = u16(directory, at + 30),
-                          commentLength = u16(directory, at + 32);
-        const std::size_t next = at + kEntryHeader + nameLength + extraLength + commentLength;
-        if (next > directory.size()) return std::nullopt;
-        ZipDirectoryEntry entry;
-        const std::string_view stored = directory.substr(at + kEntryHeader, nameLength);
-        entry.stored = stored;
-        entry.crc = u32(directory, at + 16);
-        entry.link = isLink(u16(directory, at + 4), u32(directory, at + 38));
-        entry.folder = !stored.empty() && (stored.back() == '/' || stored.back() == '\\');
-        std::uint64_t unpacked = size;
-        if (size == 0xFFFFFFFF) {
-            const auto large = zip64Size(directory.substr(at + kEntryHeader + nameLength, extraLength));
-            // No file is larger than a signed 64-bit size: such a record is damage.
-            if (!large || *large > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
-            unpacked = *large;
-        }
-        entry.size = static_cast<std::int64_t>(unpacked);
-        at = next;
-        auto name = zipEntryName(stored, flaggedUtf8);
-        if (!name) continue;
-        entry.name = std::move(*name);
-        entries.push_back(std::move(entry));
+// The directory read in pieces of about kPiece bytes: a record's bytes stay in one buffer until
+// the next piece is read, whatever the directory's size.
+class DirectoryPieces {
+public:
+    DirectoryPieces(int fd, std::uint64_t start, std::uint64_t size) : fd_(fd), start_(start), size_(size) {}
+
+    std::uint64_t offset() const { return base_ + at_; }
+    std::string_view bytes() const { return std::string_view(buffer_).substr(at_); }
+    void skip(std::size_t count) { at_ += count; }
+
+    // Whether count bytes from the offset are in the buffer: false when the directory ends
+    // before them or they cannot be read.
+    bool ensure(std::size_t count) {
+        if (buffer_.size() - at_ >= count) return true;
+        if (offset() + count > size_) return false;
+        buffer_.erase(0, at_);
+        base_ += at_;
+        at_ = 0;
+        const std::uint64_t held = base_ + buffer_.size();
+        const std::uint64_t wanted = std::min<std::uint64_t>(size_ - held, std::max<std::uint64_t>(count, kPiece));
+        const auto piece = readAt(fd_, start_ + held, wanted);
+        if (!piece) return false;
+        buffer_ += *piece;
+        return buffer_.size() >= count;
     }
-    return entries;
+
+private:
+    static constexpr std::uint64_t kPiece = 1 << 20;
+    int fd_;
+    std::uint64_t start_, size_;
+    std::uint64_t base_ = 0;  // the directory's offset of buffer_[0]
+    std::string buffer_;
+    std::size_t at_ = 0;
+};
+
+// One record at the start of bytes, which holds it whole.
+std::optional<ZipDirectoryRecord> recordAt(std::string_view bytes) {
+    const std::uint32_t size = u32(bytes, 24);
+    const std::size_t nameLength = u16(bytes, 28), extraLength = u16(bytes, 30);
+    const std::string_view stored = bytes.substr(kEntryHeader, nameLength);
+    ZipDirectoryRecord record;
+    record.stored = stored;
+    record.flaggedUtf8 = u16(bytes, 8) & kUtf8NameFlag;
+    record.crc = u32(bytes, 16);
+    record.link = isLink(u16(bytes, 4), u32(bytes, 38));
+    record.folder = !stored.empty() && (stored.back() == '/' || stored.back() == '\\');
+    std::uint64_t unpacked = size;
+    if (size == 0xFFFFFFFF) {
+        const auto large = zip64Size(bytes.substr(kEntryHeader + nameLength, extraLength));
+        // No file is larger than a signed 64-bit size: such a record is damage.
+        if (!large || *large > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+        unpacked = *large;
+    }
+    record.size = static_cast<std::int64_t>(unpacked);
+    return record;
 }
 
 }  // namespace
@@ -163,14 +189,40 @@ std::optional<std::vector<ZipDirectoryEntry>> readZipDirectory(const FilePath& f
     return readZipDirectory(fd.get());
 }
 
-std::optional<std::vector<ZipDirectoryEntry>> readZipDirectory(int fd) {
+bool forEachZipDirectoryRecord(int fd, const std::function<void(std::size_t)>& expected,
+                               const std::function<void(const ZipDirectoryRecord&)>& visit) {
     const auto fileSize = sizeOf(fd);
-    if (!fileSize) return std::nullopt;
+    if (!fileSize) return false;
     const auto place = findDirectory(fd, *fileSize);
-    if (!place || place->size > place->end || place->size > kLargestDirectory) return std::nullopt;
-    const auto directory = readAt(fd, place->end - place->size, place->size);
-    if (!directory) return std::nullopt;
-    return parseDirectory(*directory);
+    if (!place || place->size > place->end || place->size > kLargestDirectory) return false;
+    // A forged count reserves no more than the directory's bytes can hold.
+    expected(static_cast<std::size_t>(std::min<std::uint64_t>(place->entries, place->size / kEntryHeader)));
+    DirectoryPieces pieces(fd, place->end - place->size, place->size);
+    while (pieces.offset() < place->size) {
+        if (!pieces.ensure(kEntryHeader) || !pieces.bytes().starts_with("PK\x01\x02")) return false;
+        const std::string_view header = pieces.bytes();
+        const std::size_t length = kEntryHeader + u16(header, 28) + u16(header, 30) + u16(header, 32);
+        if (!pieces.ensure(length)) return false;
+        const auto record = recordAt(pieces.bytes());
+        if (!record) return false;
+        visit(*record);
+        pieces.skip(length);
+    }
+    return true;
+}
+
+std::optional<std::vector<ZipDirectoryEntry>> readZipDirectory(int fd) {
+    std::vector<ZipDirectoryEntry> entries;
+    const bool sound = forEachZipDirectoryRecord(
+        fd, [&](std::size_t count) { entries.reserve(count); },
+        [&](const ZipDirectoryRecord& record) {
+            // Entries whose name no reading fits are left out, as the extraction skips them.
+            auto name = zipEntryName(record.stored, record.flaggedUtf8);
+            if (!name) return;
+            entries.push_back({std::move(*name), record.size, record.crc, record.folder, record.link});
+        });
+    if (!sound) return std::nullopt;
+    return entries;
 }
 
 bool holdsOnlyLocalEntries(int fd) {

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <unordered_set>
 
+#include "platform/archive/path_set.h"
 #include "platform/archive/zip_directory.h"
 #include "platform/archive/zip_name.h"
 #include "platform/archive/zip_reader.h"
@@ -67,27 +67,74 @@ bool isFolderEntry(const ZipEntryHeader& header, std::string_view name) {
     return header.folder || name.back() == '/' || name.back() == '\\';
 }
 
-// The names an archive places, folded as game paths are (letter case, separators), to find one
-// that is both a file and a folder: the second would fail where the first stands.
+// A name's folded form as game paths are matched (letter case, separators), in path, and its
+// components' ends in it; false when an extraction would skip the name.
+bool foldName(std::string_view name, std::string& path, std::vector<std::size_t>& ends) {
+    const auto components = untrustedComponents(name);
+    if (!components || components->empty()) return false;
+    path.clear();
+    ends.clear();
+    for (const std::string_view component : *components) {
+        if (!path.empty()) path += '/';
+        for (const char c : component) path += asciiLower(c);
+        ends.push_back(path.size());
+    }
+    return true;
+}
+
+// The folded names of the file entries the archive's directory holds.
+PathSet directoryFiles(int fd) {
+    PathSet files;
+    std::string folded;
+    std::vector<std::size_t> ends;
+    forEachZipDirectoryRecord(fd, [](std::size_t) {}, [&](const ZipDirectoryRecord& record) {
+        const auto name = zipEntryName(record.stored, record.flaggedUtf8);
+        if (!name || record.folder || name->back() == '/' || name->back() == '\\') return;
+        if (foldName(*name, folded, ends)) files.insert(folded);
+    });
+    return files;
+}
+
+// The names an archive places, folded, to find one that is both a file and a folder: the
+// second would fail where the first stands. Folders are kept whole; files, a million in a large
+// package, by their hashes, and a folder that meets a file's hash is confirmed by the names of
+// the directory's files.
 class NameKinds {
 public:
+    explicit NameKinds(int fd) : fd_(fd) {}
+
     // Whether the entry's name clashes with one seen before. Names an extraction skips count not.
     bool clashes(const ZipEntryHeader& header, const std::string& name) {
-        const auto components = untrustedComponents(name);
-        if (!components || components->empty()) return false;
-        std::string path;
-        for (std::size_t i = 0; i < components->size(); ++i) {
-            if (i > 0) path += '/';
-            path += asciiLowerCopy((*components)[i]);
-            const bool folder = i + 1 < components->size() || isFolderEntry(header, name);
-            if (!(folder ? folders_ : files_).insert(path).second) continue;
-            if ((folder ? files_ : folders_).contains(path)) return true;
+        if (!foldName(name, path_, ends_)) return false;
+        for (std::size_t i = 0; i < ends_.size(); ++i) {
+            const std::string_view path = std::string_view(path_).substr(0, ends_[i]);
+            if (i + 1 < ends_.size() || isFolderEntry(header, name)) {
+                if (folders_.insert(path) && files_.contains(PathHashSet::hashOf(path)) && confirmedFile(path))
+                    return true;
+            } else {
+                // A file of another path with the same hash must not hide a clash: folders are
+                // looked at always.
+                files_.insert(PathHashSet::hashOf(path));
+                if (folders_.contains(path)) return true;
+            }
         }
         return false;
     }
 
 private:
-    std::unordered_set<std::string> files_, folders_;
+    // The file names are read from the directory once, at the first hit: hashes made to collide
+    // cost one more reading of the directory, not one per folder.
+    bool confirmedFile(std::string_view path) {
+        if (!directoryFiles_) directoryFiles_ = directoryFiles(fd_);
+        return directoryFiles_->contains(path);
+    }
+
+    int fd_;
+    std::optional<PathSet> directoryFiles_;
+    PathSet folders_;
+    PathHashSet files_;
+    std::string path_;                // the entry's folded name, reused for every entry
+    std::vector<std::size_t> ends_;  // where each of its components ends
 };
 
 bool startsAsZip(int fd) {
@@ -100,14 +147,23 @@ struct ZipSurvey {
     ZipExtraction refusal;  // Done when nothing stands in the way
     std::int64_t unpackedSize = 0;
     std::int64_t entries = 0;
+    std::optional<std::string> damagedAt;  // readData: the first entry whose data is damaged
 };
 
-ZipSurvey surveyArchive(int fd) {
+// Whether the current entry's data unpacks whole and matches its CRC-32 and size.
+bool dataIsSound(ZipReader& reader) {
+    ZipData data = ZipData::Block;
+    for (std::string_view block; data == ZipData::Block;) data = reader.read(block);
+    return data == ZipData::End;
+}
+
+// readData: every entry's data is read and checked in the same pass, up to the first damaged one.
+ZipSurvey surveyArchive(int fd, bool readData = false) {
     ZipSurvey survey;
     ZipExtraction& refusal = survey.refusal;
     ZipReader reader(fd);
     ZipEntryHeader header;
-    NameKinds names;
+    NameKinds names(fd);
     for (ZipStep step = reader.next(header); step != ZipStep::End; step = reader.next(header)) {
         if (step == ZipStep::Damaged) {
             // A file that begins as a ZIP but has no readable directory was cut short, unless
@@ -118,7 +174,8 @@ ZipSurvey surveyArchive(int fd) {
             return survey;
         }
         ++survey.entries;
-        refusal.stoppedAt = shownName(header);
+        const auto name = entryName(header);
+        refusal.stoppedAt = name.value_or(header.stored);
         if (header.encrypted) {
             refusal.outcome = ExtractOutcome::Encrypted;
             return survey;
@@ -132,11 +189,17 @@ ZipSurvey surveyArchive(int fd) {
             refusal.method = compressionMethodName(header.method);
             return survey;
         }
-        if (const auto name = entryName(header); name && names.clashes(header, *name)) {
+        if (name && names.clashes(header, *name)) {
             refusal.outcome = ExtractOutcome::NameClash;
             return survey;
         }
         survey.unpackedSize += std::min<std::int64_t>(header.size.value_or(0), std::int64_t{1} << 50);
+        // After damaged data the reader cannot be trusted to go on: the rest is surveyed anew.
+        if (readData && !dataIsSound(reader)) {
+            survey.damagedAt = refusal.stoppedAt;
+            refusal.stoppedAt.clear();
+            return survey;
+        }
     }
     refusal.stoppedAt.clear();
     // An archive without entries has nothing to mount.
@@ -337,20 +400,13 @@ ZipExtraction checkZipArchive(const fs::path& archive) {
     ZipExtraction result;
     const UniqueFd fd = openPackage(archive, result);
     if (!fd.valid()) return result;
-    const ZipSurvey survey = surveyArchive(fd.get());
-    if (survey.refusal.outcome != ExtractOutcome::Done) return survey.refusal;
-    ZipReader reader(fd.get());
-    ZipEntryHeader header;
-    for (ZipStep step = reader.next(header); step != ZipStep::End; step = reader.next(header)) {
-        result.stoppedAt = shownName(header);
-        ZipData data = step == ZipStep::Entry ? ZipData::Block : ZipData::Damaged;
-        for (std::string_view block; data == ZipData::Block;) data = reader.read(block);
-        if (data == ZipData::Damaged) {
-            result.outcome = ExtractOutcome::Damaged;
-            return result;
-        }
-    }
-    result.stoppedAt.clear();
+    const ZipSurvey survey = surveyArchive(fd.get(), true);
+    if (survey.refusal.outcome != ExtractOutcome::Done || !survey.damagedAt) return survey.refusal;
+    // What the survey refuses anywhere in the archive comes before damaged data, as in an extraction.
+    const ZipSurvey whole = surveyArchive(fd.get());
+    if (whole.refusal.outcome != ExtractOutcome::Done) return whole.refusal;
+    result.outcome = ExtractOutcome::Damaged;
+    result.stoppedAt = *survey.damagedAt;
     return result;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/archive/thread_locale.h"
 #include "platform/archive/zip_directory.h"
+#include "platform/archive/zip_name.h"
 
 namespace korvana {
 namespace {
@@ -41,8 +42,12 @@ void ZipReader::ArchiveFree::operator()(archive* handle) const { archive_read_fr
 
 ZipReader::ZipReader(int fd) : archive_(archive_read_new()) {
     if (!archive_ || archive_read_support_format_zip_seekable(archive_.get()) != ARCHIVE_OK) return;
-    for (const ZipDirectoryEntry& entry : readZipDirectory(fd).value_or(std::vector<ZipDirectoryEntry>{}))
-        if (entry.size == 0) emptyCrcs_.emplace(entry.stored, entry.crc);
+    // Only the entries stated empty are kept, and only those the directory reader names.
+    const bool sound = forEachZipDirectoryRecord(fd, [](std::size_t) {}, [&](const ZipDirectoryRecord& record) {
+        if (record.size == 0 && zipEntryName(record.stored, record.flaggedUtf8))
+            emptyCrcs_.emplace(record.stored, record.crc);
+    });
+    if (!sound) emptyCrcs_.clear();
     opened_ = archive_read_open_fd(archive_.get(), fd, kReadBlock) == ARCHIVE_OK;
 }
 
