@@ -30,11 +30,6 @@ void removeAbandonedWorkFolders(const std::filesystem::path& parent) {
 
 }  // namespace
 
-std::filesystem::path demoFolderPath() {
-    const auto data = userDataFolder();
-    return data.empty() ? std::filesystem::path() : data / "demo";
-}
-
 DemoFolder prepareDemoFolder(bool reset) {
     const auto folder = demoFolderPath();
     if (folder.empty()) return {{}, "无法确定演示游戏文件夹：没有设置 HOME"};

@@ -5,10 +5,16 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/desktop/environment.h"
+
 namespace korvana {
 
 // $XDG_DATA_HOME/korvana/demo, else ~/.local/share/korvana/demo; empty without a home folder.
-std::filesystem::path demoFolderPath();
+// Inline, so that the command line, which links no drawing library, finds it too.
+inline std::filesystem::path demoFolderPath() {
+    const auto data = userDataFolder();
+    return data.empty() ? std::filesystem::path() : data / "demo";
+}
 
 struct DemoFolder {
     std::filesystem::path path;  // empty when it could not be made

@@ -13,6 +13,7 @@
 #include "app/cli/mount_commands.h"
 #include "app/cli/net_commands.h"
 #include "app/cli/window_handoff.h"
+#include "demo/demo_folder.h"
 #include "platform/desktop/environment.h"
 #include "platform/fs/interrupt_cleanup.h"
 #include "platform/log/operation_log.h"
@@ -145,8 +146,7 @@ int runCommandLine(int argc, char** argv, const DrawingParts* drawing) {
     // A completion only reads: no sweep of what other runs left, no demo folder laid out.
     if (!line->words.empty() && line->words.front() == kCompleteCommand) {
         // The demo folder where there is one; no folder at all without a home.
-        const std::filesystem::path data = userDataFolder();
-        if (line->demo) line->game = data.empty() ? std::string() : (data / "demo").string();
+        if (line->demo) line->game = demoFolderPath().string();
         return runCommand(*commandNamed(commands, kCompleteCommand), *line);
     }
     // Without a command the program opens its window.
