@@ -39,6 +39,10 @@ const CliCommand* commandNamed(const std::vector<CliCommand>& commands, const st
 }
 
 int unknownCommand(const std::string& name) {
+    if (name.starts_with("-")) {
+        std::cerr << "未知选项：" << shownValue(name) << "（korvana --help 显示用法）\n";
+        return 2;
+    }
     std::cerr << "未知命令：" << shownValue(name) << "（korvana --help 显示所有命令）\n";
     return 2;
 }
@@ -97,6 +101,7 @@ std::string loggedOperation(const std::vector<std::string>& words) {
 std::string commandResult(int status, const ConsoleNotice& notice) {
     if (status == 0) return "成功";
     const std::string error = notice.firstError();
+    if (status == 1 && error.empty() && notice.declined()) return "取消";
     return "失败（退出码 " + std::to_string(status) + "）" + (error.empty() ? "" : "：" + error);
 }
 
@@ -114,6 +119,8 @@ int runCommand(const CliCommand& command, const CommandLine& line) {
     const SettingsFile settings = line.config ? SettingsFile(*line.config) : SettingsFile::atDefaultPlace();
     CliContext ctx(line.answer, settings, [] { return findGameInWinePrefixes(); });
     ctx.gameOption = line.game;
+    const std::string arguments = usageArguments(command.usage);
+    ctx.usageLine = "korvana " + command.name + (arguments.empty() ? "" : " " + arguments);
     if (line.demo) ctx.gameOptionName = *line.demo ? "--demo-reset" : "--demo";
     for (auto it = line.words.begin() + 1; it != line.words.end(); ++it) {
         const bool plain = static_cast<std::size_t>(it - line.words.begin()) >= line.plainFrom;
@@ -122,8 +129,7 @@ int runCommand(const CliCommand& command, const CommandLine& line) {
             continue;
         }
         if (std::find(command.flags.begin(), command.flags.end(), *it) == command.flags.end()) {
-            std::cerr << "命令 " << command.name << " 不认识选项 " << shownValue(*it) << "\n";
-            return 2;
+            return ctx.usageError("未知选项：" + *it);
         }
         ctx.flags.push_back(*it);
     }

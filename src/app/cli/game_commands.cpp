@@ -112,13 +112,13 @@ int launch(CliContext& ctx) {
 
 std::vector<CliCommand> gameFolderCommands() {
     return {
-        {"status", "  显示游戏路径及其来源、Wine 前缀、分类挂载、into.ini 和资源列表中本程序的行", {}, status},
+        {"status", "  显示游戏路径及其来源、Wine 前缀、分类挂载、into.ini 和资源列表中本程序的行", {}, withoutArguments(status)},
         {"game-folder",
          "文件夹 [--save|--no-save]  检查并设置游戏路径；保存与否照 config.ini 中原来的设置，"
          "--save 保存到 config.ini，--no-save 不再保存",
          {"--save", "--no-save"},
          gameFolder},
-        {"launch", "  启动游戏（TCLS\\Client.exe，用游戏所在 Wine 前缀的启动器的 wine 运行）", {}, launch},
+        {"launch", "  启动游戏（TCLS\\Client.exe，用游戏所在 Wine 前缀的启动器的 wine 运行）", {}, withoutArguments(launch)},
     };
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <sstream>
 
 #include "app/cli/check_commands.h"
 #include "app/cli/command_line.h"
@@ -15,6 +16,7 @@
 #include "library/library_index.h"
 #include "library/menu_commands.h"
 #include "library/mounting.h"
+#include "platform/desktop/desktop_opener.h"
 #include "platform/desktop/shell_dialogs.h"
 #include "platform/text/text.h"
 
@@ -31,9 +33,27 @@ private:
     std::string file_;
 };
 
+// An export says where the copy went; the folder opens where there is a desktop to open it, and
+// where there is none the export has still succeeded.
+class ExportShown : public DesktopShell {
+public:
+    ExportShown(ConsoleDesktop& desktop, std::string name) : desktop_(desktop), name_(std::move(name)) {}
+    std::filesystem::path desktopFolder() override { return desktop_.desktopFolder(); }
+    bool openWithAssociatedProgram(const std::filesystem::path& folder) override {
+        std::cout << "已导出：" << shownValue((folder / name_).string()) << std::endl;
+        if (desktopOpenerProblem()) return true;
+        return desktop_.openWithAssociatedProgram(folder);
+    }
+
+private:
+    ConsoleDesktop& desktop_;
+    std::string name_;
+};
+
 struct Run {
     CliContext& ctx;
     LibraryServices& services;
+    ConsoleDesktop& desktop;
     const std::vector<std::string>& args;  // after the subcommand
 };
 
@@ -72,7 +92,12 @@ const std::vector<Subcommand>& subcommands() {
         {"picture", "名称 图片  添加美化项图片", 2, true,
          [](Run& r) { withChosenFile(r, r.args[1], addItemPicture); }},
         {"stamp", "名称  添加时间", 1, true, [](Run& r) { stampNoteTime(r.ctx.state, r.ctx.notice); }},
-        {"export", "名称  导出压缩包到桌面的“导出数据”", 1, true, [](Run& r) { exportPackage(r.ctx.state, r.services); }},
+        {"export", "名称  导出压缩包到桌面的“导出数据”", 1, true, [](Run& r) {
+             ExportShown shown(r.desktop, r.args[0]);
+             LibraryServices services{r.services.notice, r.services.files, shown, r.services.downloads,
+                                      r.services.settings, {}};
+             exportPackage(r.ctx.state, services);
+         }},
         {"repair", "  修复挂接数据（删除索引 add.ini）", 0, false,
          [](Run& r) { repairLibraryIndex(r.ctx.state, r.ctx.notice); }},
         {"show", "名称  列出美化包里的文件和大小（同“查看内容”）", 1, true,
@@ -100,6 +125,20 @@ void printRows(const ListRows& rows) {
     if (rows.rowCount() == 0) std::cout << "    （没有美化包）\n";
 }
 
+// "缺少参数：文件" or "多余的参数：x" when the subcommand's arguments (after its name) are too few
+// or too many; empty when they fit.
+std::string argumentCountProblem(const Subcommand& sub, const std::vector<std::string>& arguments) {
+    const std::size_t given = arguments.size() - 1;
+    if (given > sub.argumentCount) return "多余的参数：" + arguments[sub.argumentCount + 1];
+    if (given == sub.argumentCount) return {};
+    std::istringstream names(usageArguments(sub.usage));
+    std::string name;
+    std::string missing;
+    for (std::size_t i = 0; names >> name; ++i)
+        if (i >= given) missing += (missing.empty() ? "" : " ") + name;
+    return "缺少参数：" + missing;
+}
+
 std::string usage() {
     std::string text = "[子命令]  不带子命令：列出简易挂载的美化包";
     for (const Subcommand& sub : subcommands()) text += "\n      library " + std::string(sub.name) + " " + sub.usage;
@@ -111,7 +150,10 @@ int library(CliContext& ctx) {
     if (!ctx.arguments.empty()) {
         for (const Subcommand& candidate : subcommands())
             if (ctx.arguments[0] == candidate.name) sub = &candidate;
-        if (!sub || ctx.arguments.size() != sub->argumentCount + 1) return ctx.fail(2, "用法：korvana library " + usage());
+        if (!sub) return ctx.fail(2, "未知子命令：" + ctx.arguments[0] + "\n用法：korvana library " + usage());
+        ctx.usageLine = "korvana library " + std::string(sub->name) + " " + usageArguments(sub->usage);
+        if (const std::string problem = argumentCountProblem(*sub, ctx.arguments); !problem.empty())
+            return ctx.usageError(problem);
         if (std::string(sub->name) == "assign" && !targetNamed(ctx.arguments[2]))
             return ctx.fail(2, "没有美化项“" + shownValue(ctx.arguments[2]) +
                                    "”：可用 界面UI、载入边框、守卫皮肤、载入背景、技能边框、大龙皮肤");
@@ -133,7 +175,7 @@ int library(CliContext& ctx) {
     ConsoleDesktop desktop(ctx.notice);
     TerminalDownloads downloads(ctx);
     LibraryServices services{ctx.notice, noDialog, desktop, downloads, ctx.settings, {}};
-    Run run{ctx, services, args};
+    Run run{ctx, services, desktop, args};
     sub->run(run);
     return ctx.exitStatus();
 }
