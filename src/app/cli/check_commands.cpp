@@ -28,8 +28,8 @@ bool onlyTheGamesOwnLeft(const StateCheck& check) {
 // The exit status of a repair that left the findings of left: 1, with them as the reason its log
 // line gives, unless only the game's own are left.
 int statusAfterRepair(CliContext& ctx, const StateCheck& left) {
-    if (ctx.exitStatus() != 0) return ctx.exitStatus();
-    if (onlyTheGamesOwnLeft(left)) return 0;
+    if (ctx.notice.sawError()) return 1;
+    if (onlyTheGamesOwnLeft(left)) return ctx.exitStatus();
     ctx.notice.noteFailure(stateCheckReport(left));
     return 1;
 }

@@ -151,7 +151,8 @@ int library(CliContext& ctx) {
         for (const Subcommand& candidate : subcommands())
             if (ctx.arguments[0] == candidate.name) sub = &candidate;
         if (!sub) return ctx.fail(2, "未知子命令：" + ctx.arguments[0] + "\n用法：korvana library " + usage());
-        ctx.usageLine = "korvana library " + std::string(sub->name) + " " + usageArguments(sub->usage);
+        const std::string arguments = usageArguments(sub->usage);
+        ctx.usageLine = "korvana library " + std::string(sub->name) + (arguments.empty() ? "" : " " + arguments);
         if (const std::string problem = argumentCountProblem(*sub, ctx.arguments); !problem.empty())
             return ctx.usageError(problem);
         if (std::string(sub->name) == "assign" && !targetNamed(ctx.arguments[2]))

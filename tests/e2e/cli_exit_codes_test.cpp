@@ -1,0 +1,183 @@
+// What a script meets: the exit status (0 done, 1 refused, declined or failed, 2 usage), data on
+// standard output, questions and errors on standard error, usage errors naming the command's own
+// usage, and a --game folder checked before anything is written below it.
+#include <gtest/gtest.h>
+
+#include "support/game_fixture.h"
+#include "support/run_program.h"
+#include "support/zip_builder.h"
+
+namespace korvana {
+namespace {
+
+using test::ProgramRun;
+using test::writeBytes;
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Every file below folder, relative, sorted.
+std::vector<std::string> filesBelow(const std::filesystem::path& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        files.push_back(std::filesystem::relative(entry.path(), folder).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class CliExitCodes : public ::testing::Test {
+protected:
+    ProgramRun korvana(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--config", (game.temp() / "c.ini").string()});
+        return test::runKorvana(args, {"WINEPREFIX=" + (game.temp() / "no-prefix").string(),
+                                       "HOME=" + game.temp().path().string(),
+                                       "XDG_CONFIG_HOME=" + (game.temp() / "xdg").string(),
+                                       "XDG_STATE_HOME=" + (game.temp() / "state").string(), "DISPLAY=",
+                                       "WAYLAND_DISPLAY="});
+    }
+    ProgramRun onGame(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--game", game.root().string()});
+        return korvana(args);
+    }
+    // The result field of the last log line.
+    std::string lastLogResult() {
+        const std::string line = korvana({"log", "-n", "1"}).out;
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            fields.push_back(line.substr(start, tab - start));
+        return fields.size() >= 4 ? fields[3] : "<no log line: " + line + ">";
+    }
+
+    test::GameFolderFixture game;
+};
+
+enum class Stream { Out, Err };
+
+struct Expected {
+    std::vector<std::string> args;
+    int status;
+    Stream stream;     // where text is shown
+    std::string text;  // a part of it
+    std::string logged = {};  // the log line's result, "" when not looked at
+};
+
+void expectRun(const ProgramRun& run, const Expected& e) {
+    const std::string label = [&] {
+        std::string joined;
+        for (const std::string& a : e.args) joined += a + " ";
+        return joined;
+    }();
+    EXPECT_EQ(run.exitStatus, e.status) << label << "\nout: " << run.out << "\nerr: " << run.err;
+    const std::string& shown = e.stream == Stream::Out ? run.out : run.err;
+    const std::string& other = e.stream == Stream::Out ? run.err : run.out;
+    EXPECT_TRUE(contains(shown, e.text)) << label << "\nexpected: " << e.text << "\nin: " << shown;
+    EXPECT_FALSE(contains(other, e.text)) << label << " shows it in the other stream too: " << other;
+}
+
+TEST_F(CliExitCodes, RefusalsAndDeclinedQuestionsExitOneOnStandardError) {
+    test::writeZip(game.temp() / "in" / "a.zip", {{"ui/a.png", "png"}});
+    writeBytes(game.temp() / "in" / "pic.jpg", "jpg");
+    const std::string pic = (game.temp() / "in" / "pic.jpg").string();
+    const Expected steps[] = {
+        {{"library", "add", (game.temp() / "in" / "a.zip").string()}, 0, Stream::Out, "", "成功"},
+        {{"library", "export", "a.zip"}, 0, Stream::Out,
+         "已导出：" + (game.temp() / "Desktop/导出数据/a.zip").string() + "\n"},
+        // Not mounted: the forced unmount is asked, and nobody is there to agree.
+        {{"library", "unmount", "a.zip"}, 1, Stream::Err, "（无终端输入，按“否”处理）", "取消"},
+        {{"--no", "library", "unmount", "a.zip"}, 1, Stream::Err, "强制卸载将会出现不可预料的错误，是否继续？\n--no：否",
+         "取消"},
+        {{"library", "unassign", "a.zip"}, 1, Stream::Err, "无效卸载，该美化不属于已添加美化项！", "失败（退出码 1）"},
+        {{"library", "picture", "a.zip", pic}, 1, Stream::Err, "目标无归属美化项！"},
+        {{"library", "assign", "a.zip", "界面UI"}, 0, Stream::Out, "", "成功"},
+        {{"library", "assign", "a.zip", "载入边框"}, 1, Stream::Err, "目标已有归属"},
+        {{"library", "mount", "a.zip"}, 1, Stream::Err, "目标已属于软件自添加美化项"},
+        {{"library", "unmount", "a.zip"}, 1, Stream::Err, "目标已属于软件自添加美化项"},
+        {{"library", "unassign", "a.zip"}, 0, Stream::Out, "卸载完成，重启软件后生效"},
+        {{"library", "unassign", "a.zip"}, 1, Stream::Err, "无效卸载"},
+        {{"--no", "delete-packages"}, 1, Stream::Err, "--no：否", "取消"},
+    };
+    for (const Expected& step : steps) {
+        const ProgramRun run = onGame(step.args);
+        if (step.text.empty()) {
+            EXPECT_EQ(run.exitStatus, step.status) << step.args[1] << run.err;
+        } else {
+            expectRun(run, step);
+        }
+        if (!step.logged.empty()) {
+            EXPECT_TRUE(lastLogResult().starts_with(step.logged)) << step.args[1];
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(game / "Date" / "add" / "a.zip"));
+    // A declined question leaves nothing on standard output: a script's data stays clean.
+    EXPECT_EQ(onGame({"--no", "delete-packages"}).out, "");
+}
+
+TEST_F(CliExitCodes, UsageErrorsNameTheCommandsOwnUsage) {
+    const Expected cases[] = {
+        {{"status", "extra"}, 2, Stream::Err, "多余的参数：extra\n  用法：korvana status\n"},
+        {{"check", "foo"}, 2, Stream::Err, "多余的参数：foo\n  用法：korvana check [--repair]\n"},
+        {{"categories", "x"}, 2, Stream::Err, "用法：korvana categories\n"},
+        {{"reset", "--all", "x"}, 2, Stream::Err, "用法：korvana reset --only-ours|--all\n"},
+        {{"library", "add"}, 2, Stream::Err, "缺少参数：文件\n  用法：korvana library add 文件\n"},
+        {{"library", "assign", "a.zip"}, 2, Stream::Err, "缺少参数：美化项\n  用法：korvana library assign 名称 美化项\n"},
+        {{"library", "picture"}, 2, Stream::Err, "缺少参数：名称 图片\n"},
+        {{"library", "repair", "x"}, 2, Stream::Err, "多余的参数：x\n  用法：korvana library repair\n"},
+        {{"library", "frob"}, 2, Stream::Err, "未知子命令：frob"},
+        {{"--frob", "status"}, 2, Stream::Err, "未知选项：--frob"},
+        {{"status", "--frob"}, 2, Stream::Err, "未知选项：--frob\n  用法：korvana status\n"},
+    };
+    for (const Expected& c : cases) {
+        const ProgramRun run = onGame(c.args);
+        expectRun(run, c);
+        EXPECT_EQ(run.out, "") << c.args[0];
+        EXPECT_FALSE(contains(run.err, "未知命令")) << c.args[0];
+        // Not the whole library usage for one subcommand's mistake.
+        if (c.args[0] == "library" && c.args[1] != "frob") {
+            EXPECT_FALSE(contains(run.err, "library open-list")) << run.err;
+        }
+    }
+    EXPECT_EQ(game.resourceList(), "Aatrox.zip\r\nYasuo.zip\r\n");
+}
+
+TEST_F(CliExitCodes, GameOptionRefusesWhatIsNoGameFolderBeforeWritingThere) {
+    const auto plain = game.temp() / "plain";
+    std::filesystem::create_directories(plain / "Game");
+    writeBytes(plain / "readme.txt", "not a game");
+    const auto missing = game.temp() / "missing";
+    test::writeZip(game.temp() / "in" / "a.zip", {{"ui/a.png", "png"}});
+    struct Case {
+        std::filesystem::path folder;
+        std::string said;
+    };
+    const Case folders[] = {
+        {plain, "路径错误，不能识别！\n  " + plain.string() + "\n"},
+        {missing, "游戏路径不存在：" + missing.string() + "\n"},
+    };
+    const std::vector<std::vector<std::string>> commands = {
+        {"status"},
+        {"check"},
+        {"check", "--repair"},
+        {"items", "载入边框"},
+        {"mount", "载入边框", "白银变王者"},
+        {"library"},
+        {"library", "add", (game.temp() / "in" / "a.zip").string()},
+        {"--yes", "reset", "--all"},
+        {"--yes", "delete-packages"},
+    };
+    for (const Case& c : folders) {
+        for (const auto& command : commands) {
+            std::vector<std::string> args{"--game", c.folder.string()};
+            args.insert(args.end(), command.begin(), command.end());
+            const ProgramRun run = korvana(args);
+            expectRun(run, {args, 1, Stream::Err, c.said});
+            EXPECT_FALSE(contains(run.err, "请先设置游戏路径")) << command[0] << run.err;
+        }
+    }
+    EXPECT_EQ(filesBelow(plain), (std::vector<std::string>{"Game", "readme.txt"}));
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    // A game folder given the same way still works.
+    EXPECT_EQ(onGame({"status"}).exitStatus, 0);
+}
+
+}  // namespace
+}  // namespace korvana
