@@ -261,7 +261,9 @@ TEST_F(CliCommandLine, AddingRefusesWhatIsNotAReadableZip) {
         writeBytes(game.temp() / "in" / c.file, c.content);
         const auto run = onGame({"library", "add", (game.temp() / "in" / c.file).string()});
         EXPECT_EQ(run.exitStatus, 1) << c.file;
-        EXPECT_EQ(run.err, std::string("[提示：] 添加失败：") + c.reason + "\n") << c.file;
+        EXPECT_EQ(run.err, "配置文件不存在：" + config.string() + "（按没有设置处理，不会创建）\n[提示：] 添加失败：" +
+                               c.reason + "\n")
+            << c.file;
     }
     EXPECT_TRUE(contains(onGame({"library"}).out, "（没有美化包）"));
     EXPECT_FALSE(std::filesystem::exists(game / "Date/add"));

@@ -179,5 +179,78 @@ TEST_F(CliExitCodes, GameOptionRefusesWhatIsNoGameFolderBeforeWritingThere) {
     EXPECT_EQ(onGame({"status"}).exitStatus, 0);
 }
 
+// A 1 × 1 BMP of 24 bits.
+std::string tinyBmp() {
+    std::string bmp = "BM";
+    const auto le32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    const auto le16 = [&](std::uint16_t v) {
+        bmp += static_cast<char>(v & 0xFF);
+        bmp += static_cast<char>(v >> 8);
+    };
+    le32(58), le32(0), le32(54);                      // file size, reserved, pixel offset
+    le32(40), le32(1), le32(1), le16(1), le16(24);    // info header: size, width, height, planes, bits
+    le32(0), le32(4), le32(2835), le32(2835), le32(0), le32(0);
+    bmp += std::string("\x00\x00\xff\x00", 4);       // one red pixel, the row padded to 4 bytes
+    return bmp;
+}
+
+TEST_F(CliExitCodes, TextsSayWhatWasWrongWithAGivenFile) {
+    test::writeZip(game.temp() / "in" / "a.zip", {{"ui/a.png", "png"}});
+    ASSERT_EQ(onGame({"library", "add", (game.temp() / "in" / "a.zip").string()}).exitStatus, 0);
+    ASSERT_EQ(onGame({"library", "assign", "a.zip", "界面UI"}).exitStatus, 0);
+    const auto in = game.temp() / "in";
+    writeBytes(in / "notes.jpg", "plain text, not a picture\n");
+    writeBytes(in / "header.gif", "GIF89a");
+    writeBytes(in / "picture.tga", std::string("\0\0\2\0\0\0\0\0\0\0\0\0\1\0\1\0\x18\0\0\0\xff", 21));
+    writeBytes(in / "red.bmp", tinyBmp());
+    const std::string notAPicture = "不是可用的 BMP、JPEG、PNG 或 GIF 图片：";
+    const auto before = filesBelow(game.root());
+    const Expected refused[] = {
+        {{"library", "add", (in / "missing.zip").string()}, 1, Stream::Err, "文件不存在：" + (in / "missing.zip").string()},
+        {{"library", "add", in.string()}, 1, Stream::Err, "不是文件：" + in.string()},
+        {{"library", "picture", "a.zip", (in / "missing.jpg").string()}, 1, Stream::Err, "文件不存在："},
+        {{"library", "picture", "a.zip", (in / "notes.jpg").string()}, 1, Stream::Err, notAPicture},
+        {{"library", "picture", "a.zip", (in / "header.gif").string()}, 1, Stream::Err, notAPicture},
+        {{"library", "picture", "a.zip", (in / "picture.tga").string()}, 1, Stream::Err, notAPicture},
+    };
+    for (const Expected& c : refused) {
+        const ProgramRun run = onGame(c.args);
+        expectRun(run, c);
+        EXPECT_FALSE(contains(run.err, "ZIP")) << run.err;
+    }
+    EXPECT_EQ(filesBelow(game.root()), before);
+    const ProgramRun stored = onGame({"library", "picture", "a.zip", (in / "red.bmp").string()});
+    EXPECT_EQ(stored.exitStatus, 0) << stored.err;
+    EXPECT_NE(filesBelow(game.root()), before);
+}
+
+TEST_F(CliExitCodes, StatusWithoutAGameFolderSaysWhereItLooked) {
+    const auto prefix = game.temp() / "no-prefix";
+    std::filesystem::create_directories(prefix / "drive_c");
+    const ProgramRun run = korvana({"status"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_TRUE(contains(run.out, "查找过的 Wine 前缀：\n  " + prefix.string() + "（WINEPREFIX）\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "Lutris、Bottles、Heroic")) << run.out;
+    EXPECT_TRUE(contains(run.err, "未能找到英雄联盟目录")) << run.err;
+}
+
+TEST_F(CliExitCodes, AMissingConfigFileIsSaidAndOnlyASavingCommandCreatesIt) {
+    const auto config = game.temp() / "c.ini";
+    const std::string said = "配置文件不存在：" + config.string();
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"status"}, {"categories"}, {"library"}}) {
+        const ProgramRun run = onGame(args);
+        EXPECT_TRUE(contains(run.err, said + "（按没有设置处理，不会创建）\n")) << args[0] << run.err;
+        EXPECT_FALSE(std::filesystem::exists(config)) << args[0];
+    }
+    ProgramRun run = korvana({"game-folder", game.root().string(), "--save"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_TRUE(contains(run.err, said + "（将创建）\n")) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(config));
+    run = korvana({"status"});
+    EXPECT_FALSE(contains(run.err, "配置文件不存在")) << run.err;
+}
+
 }  // namespace
 }  // namespace korvana

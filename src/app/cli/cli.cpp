@@ -1,6 +1,7 @@
 #include "app/cli/cli.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 
 #include "app/cli/check_commands.h"
@@ -65,6 +66,15 @@ void printUsage(const std::vector<CliCommand>& commands) {
     for (const auto& command : commands)
         if (!command.hidden) std::cout << "  " << command.name << " " << command.usage << "\n";
     std::cout << "\n不带命令运行时打开程序窗口。\n";
+}
+
+// A --config file that is not there is most likely a mistyped name: said before the command runs
+// on no settings at all.
+void sayMissingConfig(const CliCommand& command, const std::string& config) {
+    std::error_code error;
+    if (std::filesystem::exists(config, error) || error) return;
+    std::cerr << "配置文件不存在：" << shownValue(config)
+              << (command.savesSettings ? "（将创建）" : "（按没有设置处理，不会创建）") << "\n";
 }
 
 // korvana --help [COMMAND], korvana help [COMMAND]
@@ -173,6 +183,7 @@ int runCommandLine(int argc, char** argv, const DrawingParts* drawing) {
     const CliCommand* command = commandNamed(commands, name);
     if (!command) return unknownCommand(name);
     removeFilesWhenInterrupted();
+    if (line->config) sayMissingConfig(*command, *line->config);
     return runCommand(*command, *line);
 }
 

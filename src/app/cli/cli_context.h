@@ -55,6 +55,7 @@ struct CliCommand {
     std::vector<std::string> flags;  // the command's own flags
     std::function<int(CliContext&)> run;
     bool hidden = false;  // left out of the usage (the completion's helper)
+    bool savesSettings = false;  // writes config.ini (and so creates it)
 };
 
 // The arguments part of a command's usage text ("分类 项" of "分类 项  挂载..."), empty for none.

@@ -18,19 +18,48 @@
 #include "library/mounting.h"
 #include "platform/desktop/desktop_opener.h"
 #include "platform/desktop/shell_dialogs.h"
+#include "platform/fs/files.h"
+#include "platform/picture/picture_check.h"
 #include "platform/text/text.h"
 
 namespace korvana {
 namespace {
 
-// The dialog's answer is the file given on the command line.
+// Why a file given on the command line cannot be what a handler asks for; empty when it can.
+using FileCheck = std::string (*)(const std::string& file);
+
+std::string refusalOfMissing(const std::string& file) {
+    if (!fileExists(FilePath(file))) return "文件不存在：" + file;
+    if (folderExists(FilePath(file))) return "不是文件：" + file;
+    return {};
+}
+
+// Only the picture kinds the dialog offers, and only when they decode: anything else stored as
+// the item's .jpg would show no picture.
+std::string refusalOfPicture(const std::string& file) {
+    if (std::string missing = refusalOfMissing(file); !missing.empty()) return missing;
+    const std::optional<std::string> bytes = readFile(FilePath(file));
+    if (!bytes || !isUsablePicture(*bytes)) return "不是可用的 BMP、JPEG、PNG 或 GIF 图片：" + file;
+    return {};
+}
+
+// The dialog's answer is the file given on the command line, once it passes the check; a file
+// that does not is refused with an error and the dialog answers as if cancelled.
 class GivenFile : public FileDialog {
 public:
-    explicit GivenFile(std::string file) : file_(std::move(file)) {}
-    std::string chooseFile(const std::string&, const std::string&, const std::filesystem::path&) override { return file_; }
+    GivenFile(std::string file, Notice& notice, FileCheck check) : file_(std::move(file)), notice_(notice), check_(check) {}
+    std::string chooseFile(const std::string&, const std::string&, const std::filesystem::path&) override {
+        if (const std::string refusal = check_(file_); !refusal.empty()) {
+            tell(notice_, refusal, NoticeIcon::Error);
+            return {};
+        }
+        return file_;
+    }
 
 private:
     std::string file_;
+    Notice& notice_;
+    FileCheck check_;
 };
 
 // An export says where the copy went; the folder opens where there is a desktop to open it, and
@@ -72,8 +101,9 @@ const AssignTarget* targetNamed(const std::string& text) {
 }
 
 // Runs a handler that asks the open-file dialog, which answers with file.
-void withChosenFile(Run& r, const std::string& file, void (*handler)(WindowState&, LibraryServices&)) {
-    GivenFile dialog(absolutePathText(file));
+void withChosenFile(Run& r, const std::string& file, FileCheck check,
+                    void (*handler)(WindowState&, LibraryServices&)) {
+    GivenFile dialog(absolutePathText(file), r.ctx.notice, check);
     LibraryServices services{r.services.notice, dialog, r.services.desktop, r.services.downloads, r.services.settings,
                              {}};
     handler(r.ctx.state, services);
@@ -82,7 +112,7 @@ void withChosenFile(Run& r, const std::string& file, void (*handler)(WindowState
 const std::vector<Subcommand>& subcommands() {
     static const std::vector<Subcommand> list{
         {"add", "文件  添加美化包（同“添加”）", 1, false,
-         [](Run& r) { withChosenFile(r, r.args[0], addPackageFromDialog); }},
+         [](Run& r) { withChosenFile(r, r.args[0], refusalOfMissing, addPackageFromDialog); }},
         {"mount", "名称  挂载", 1, true, [](Run& r) { mountLibraryPackage(r.ctx.state, r.services); }},
         {"unmount", "名称  卸载", 1, true, [](Run& r) { unmountLibraryPackage(r.ctx.state, r.services); }},
         {"delete", "名称  删除", 1, true, [](Run& r) { deleteLibraryPackage(r.ctx.state, r.services); }},
@@ -90,7 +120,7 @@ const std::vector<Subcommand>& subcommands() {
          [](Run& r) { assignToCategory(r.ctx.state, r.ctx.notice, *targetNamed(r.args[1])); }},
         {"unassign", "名称  卸载美化项", 1, true, [](Run& r) { unassignFromCategory(r.ctx.state, r.ctx.notice); }},
         {"picture", "名称 图片  添加美化项图片", 2, true,
-         [](Run& r) { withChosenFile(r, r.args[1], addItemPicture); }},
+         [](Run& r) { withChosenFile(r, r.args[1], refusalOfPicture, addItemPicture); }},
         {"stamp", "名称  添加时间", 1, true, [](Run& r) { stampNoteTime(r.ctx.state, r.ctx.notice); }},
         {"export", "名称  导出压缩包到桌面的“导出数据”", 1, true, [](Run& r) {
              ExportShown shown(r.desktop, r.args[0]);
@@ -172,7 +202,7 @@ int library(CliContext& ctx) {
     const std::vector<std::string> args(ctx.arguments.begin() + 1, ctx.arguments.end());
     if (sub->selectsRow && state.libraryList.selectFirstWithName(args[0]) == 0)
         return ctx.fail(1, "列表中没有“" + shownValue(args[0]) + "”（korvana library 列出所有美化包）");
-    GivenFile noDialog({});
+    GivenFile noDialog({}, ctx.notice, refusalOfMissing);
     ConsoleDesktop desktop(ctx.notice);
     TerminalDownloads downloads(ctx);
     LibraryServices services{ctx.notice, noDialog, desktop, downloads, ctx.settings, {}};
