@@ -252,5 +252,31 @@ TEST_F(CliExitCodes, AMissingConfigFileIsSaidAndOnlyASavingCommandCreatesIt) {
     EXPECT_FALSE(contains(run.err, "配置文件不存在")) << run.err;
 }
 
+TEST_F(CliExitCodes, EveryCommandTakesEachNameOfACategory) {
+    writeBytes(game / "Date" / "Img" / "安装萌系界面UI.zip", "pkg");
+    const ProgramRun listed = korvana({"categories"});
+    EXPECT_TRUE(contains(listed.out, "1  界面美化 / 界面UI（界面 美化）")) << listed.out;
+    for (const std::string name : {"界面美化", "界面UI", "1"}) {
+        const ProgramRun items = onGame({"items", name});
+        EXPECT_EQ(items.exitStatus, 0) << name << items.err;
+        EXPECT_TRUE(contains(items.out, "安装萌系界面UI  美化包：有")) << name << items.out;
+        const ProgramRun shown = onGame({"show", name, "不存在"});
+        EXPECT_EQ(shown.exitStatus, 2) << name;
+        EXPECT_TRUE(contains(shown.err, "分类“界面美化”中没有“不存在”")) << name << shown.err;
+        EXPECT_EQ(onGame({"restore", name}).exitStatus, 0) << name;
+    }
+    for (const std::string name : {"英雄皮肤", "9", "10", "界面"}) EXPECT_EQ(onGame({"items", name}).exitStatus, 2) << name;
+
+    test::writeZip(game.temp() / "in" / "a.zip", {{"ui/a.png", "png"}});
+    ASSERT_EQ(onGame({"library", "add", (game.temp() / "in" / "a.zip").string()}).exitStatus, 0);
+    for (const std::string name : {"界面美化", "界面UI", "1", "添加到界面UI"}) {
+        const ProgramRun assigned = onGame({"library", "assign", "a.zip", name});
+        EXPECT_EQ(assigned.exitStatus, 0) << name << assigned.err;
+        EXPECT_TRUE(contains(onGame({"library"}).out, "界面UI")) << name;
+        EXPECT_EQ(onGame({"library", "unassign", "a.zip"}).exitStatus, 0) << name;
+    }
+    EXPECT_EQ(onGame({"library", "assign", "a.zip", "大厅修改"}).exitStatus, 2);
+}
+
 }  // namespace
 }  // namespace korvana

@@ -68,7 +68,7 @@ int conflicts(CliContext& ctx) {
 }
 
 int show(CliContext& ctx) {
-    const Category* category = ctx.arguments.size() == 2 ? categoryByName(ctx.arguments[0]) : nullptr;
+    const Category* category = ctx.arguments.size() == 2 ? categoryNamed(ctx.arguments[0]) : nullptr;
     if (!category || category->kind == CategoryKind::Library)
         return ctx.fail(2, "用法：korvana show 分类 项（korvana categories 列出分类）");
     if (!ctx.prepareGameFolder()) return 1;

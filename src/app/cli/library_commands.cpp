@@ -8,7 +8,9 @@
 #include "app/cli/check_commands.h"
 #include "app/cli/command_line.h"
 #include "app/cli/console_desktop.h"
+#include "app/cli/mount_commands.h"
 #include "app/cli/net_commands.h"
+#include "game/catalogue.h"
 #include "game/game_root.h"
 #include "library/adding.h"
 #include "library/assigning.h"
@@ -94,9 +96,12 @@ struct Subcommand {
     std::function<void(Run&)> run;
 };
 
+// The target an argument names: its label, its menu command, or any name of its category.
 const AssignTarget* targetNamed(const std::string& text) {
+    const Category* category = categoryNamed(text);
     for (const AssignTarget& target : assignTargets())
-        if (target.label == text || target.command == text) return &target;
+        if (target.label == text || target.command == text || (category && target.viewName == category->name))
+            return &target;
     return nullptr;
 }
 

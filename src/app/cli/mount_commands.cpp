@@ -44,7 +44,7 @@ std::string categoryNames(bool listKindOnly) {
 
 // The built-in category named by the command's first argument, or null after a usage message.
 const Category* categoryArgument(CliContext& ctx, bool listKindOnly) {
-    const Category* category = ctx.arguments.empty() ? nullptr : categoryByName(ctx.arguments[0]);
+    const Category* category = ctx.arguments.empty() ? nullptr : categoryNamed(ctx.arguments[0]);
     if (!category || category->kind == CategoryKind::Library ||
         (listKindOnly && category->kind != CategoryKind::List)) {
         ctx.fail(2, "请给出分类：" + categoryNames(listKindOnly));
@@ -54,6 +54,12 @@ const Category* categoryArgument(CliContext& ctx, bool listKindOnly) {
 }
 
 }  // namespace
+
+const Category* categoryNamed(const std::string& word) {
+    for (const Category& c : categoryTable())
+        if (word == c.name || (!c.entryKey.empty() && word == c.entryKey) || word == std::to_string(c.tile)) return &c;
+    return nullptr;
+}
 
 std::string noSuchItemText(const Category& category, const std::string& item) {
     return "分类“" + std::string(category.name) + "”中没有“" + shownValue(item) + "”（korvana items " +
@@ -67,7 +73,9 @@ int statusAfter(CliContext& ctx) { return gameRoot(ctx.state).empty() ? 1 : ctx.
 
 int categories(CliContext&) {
     for (const Category& c : categoryTable()) {
-        std::cout << c.tile << "  " << c.name << "（" << c.tileWords << "）";
+        std::cout << c.tile << "  " << c.name;
+        if (!c.entryKey.empty() && c.entryKey != c.name) std::cout << " / " << c.entryKey;
+        std::cout << "（" << c.tileWords << "）";
         if (c.kind == CategoryKind::Library)
             std::cout << "  用户美化包库\n";
         else
