@@ -278,5 +278,27 @@ TEST_F(CliExitCodes, EveryCommandTakesEachNameOfACategory) {
     EXPECT_EQ(onGame({"library", "assign", "a.zip", "大厅修改"}).exitStatus, 2);
 }
 
+TEST_F(CliExitCodes, HelpOfACommandWithOptionsExplainsEachOption) {
+    struct Case {
+        const char* command;
+        std::vector<std::string> explained;  // lines after the usage line
+    };
+    const Case cases[] = {
+        {"reset", {"  --only-ours  第二个询问答“是”", "  --all  第二个询问答“否”"}},
+        {"game-folder", {"  --save  ", "  --no-save  "}},
+        {"check", {"  --repair  修复找到的问题"}},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = korvana({"help", c.command});
+        EXPECT_EQ(run.exitStatus, 0) << c.command;
+        EXPECT_TRUE(run.out.starts_with("用法：korvana ")) << run.out;
+        EXPECT_TRUE(contains(run.out, "\n\n选项：\n")) << c.command << run.out;
+        for (const std::string& line : c.explained) EXPECT_TRUE(contains(run.out, "\n" + line)) << c.command << run.out;
+    }
+    // A command without options keeps its one line.
+    const ProgramRun plain = korvana({"help", "status"});
+    EXPECT_EQ(std::count(plain.out.begin(), plain.out.end(), '\n'), 1) << plain.out;
+}
+
 }  // namespace
 }  // namespace korvana

@@ -100,7 +100,7 @@ std::vector<CliCommand> checkCommands() {
         {"check",
          "[--repair]  检查资源列表、into.ini、美化包库与 Game\\Korvana 是否一致，并列出已挂载美化包中的相同文件"
          "（没有问题时退出码为 0）；--repair 修复找到的问题（删除文件前询问，--yes 同意）",
-         {"--repair"},
+         {{"--repair", "修复找到的问题；删除文件前询问（--yes 同意，--no 或没有终端时不删除，退出码 1）"}},
          withoutArguments(check)},
         {"conflicts", "  列出已挂载的美化包中相同的文件，按资源列表的顺序", {}, withoutArguments(conflicts)},
         {"show", "分类 项  列出分类中这一项的美化包里的文件和大小", {}, show},

@@ -86,6 +86,8 @@ int printHelp(const std::vector<CliCommand>& commands, const std::vector<std::st
     const CliCommand* command = commandNamed(commands, topic.front());
     if (!command) return unknownCommand(topic.front());
     std::cout << "用法：korvana " << kProgramOptions << " " << command->name << " " << command->usage << "\n";
+    if (!command->flags.empty()) std::cout << "\n选项：\n";
+    for (const CliFlag& flag : command->flags) std::cout << "  " << flag.name << "  " << flag.help << "\n";
     return 0;
 }
 
@@ -138,7 +140,7 @@ int runCommand(const CliCommand& command, const CommandLine& line) {
             ctx.arguments.push_back(*it);
             continue;
         }
-        if (std::find(command.flags.begin(), command.flags.end(), *it) == command.flags.end()) {
+        if (std::none_of(command.flags.begin(), command.flags.end(), [&](const CliFlag& f) { return f.name == *it; })) {
             return ctx.usageError("未知选项：" + *it);
         }
         ctx.flags.push_back(*it);

@@ -49,10 +49,15 @@ private:
     bool knowGameFolder(bool mendLeftovers);
 };
 
+struct CliFlag {
+    std::string name;  // "--save"
+    std::string help;  // what it does, for korvana help COMMAND
+};
+
 struct CliCommand {
     std::string name;
     std::string usage;  // arguments and a short Chinese description
-    std::vector<std::string> flags;  // the command's own flags
+    std::vector<CliFlag> flags;  // the command's own flags
     std::function<int(CliContext&)> run;
     bool hidden = false;  // left out of the usage (the completion's helper)
     bool savesSettings = false;  // writes config.ini (and so creates it)

@@ -130,7 +130,8 @@ std::vector<CliCommand> gameFolderCommands() {
         {"game-folder",
          "文件夹 [--save|--no-save]  检查并设置游戏路径；保存与否照 config.ini 中原来的设置，"
          "--save 保存到 config.ini，--no-save 不再保存",
-         {"--save", "--no-save"},
+         {{"--save", "勾选“保存路径”：把这个文件夹保存到 config.ini，下次启动时载入"},
+          {"--no-save", "取消“保存路径”：config.ini 保留原来的路径，但不再载入"}},
          gameFolder,
          false,
          true},

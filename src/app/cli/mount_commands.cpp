@@ -160,7 +160,8 @@ std::vector<CliCommand> mountCommands() {
         {"reset",
          "--only-ours|--all  恢复至初始配置（--yes/--no 回答第一个询问；第二个询问由 --only-ours "
          "只删除本程序的行、--all 写入游戏的默认列表回答，在终端上可以不给出而当场回答）",
-         {"--only-ours", "--all"},
+         {{"--only-ours", "第二个询问答“是”：只删除本程序在资源列表中的行（标准输入不是终端时必须给出此项或 --all）"},
+          {"--all", "第二个询问答“否”：写入游戏的默认资源列表"}},
          withoutArguments(reset)},
         {"delete-packages", "  删除游戏目录下的 Date 文件夹（已下载的美化包和预览）", {}, withoutArguments(deletePackages)},
     };
