@@ -81,10 +81,9 @@ bool CliContext::knowGameFolder(bool mendLeftovers) {
         if (gameOption || !notice.sawError()) tell(notice, kNoGameFolderText, NoticeIcon::Error);
         return false;
     }
-    std::string refusal;
-    if (gameOption) refusal = refusalOfGivenFolder(gameRoot(state));
+    std::string refusal = gameOption ? refusalOfGivenFolder(gameRoot(state)) : std::string();
     // A file or FIFO in its place has no mount state: reading one as into.ini shows nonsense.
-    else if (!folderExists(FilePath(gameRoot(state))))
+    if (refusal.empty() && !folderExists(FilePath(gameRoot(state))))
         refusal = "游戏路径不是文件夹：" + shownValue(gameRoot(state));
     if (!refusal.empty()) {
         tell(notice, refusal, NoticeIcon::Error);

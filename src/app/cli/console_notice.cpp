@@ -25,9 +25,9 @@ bool askOnTerminal() {
 // Warnings that say the command did nothing: on the command line they end it with an error.
 bool isRefusal(const std::string& text) {
     static constexpr const char* kRefusals[] = {
-        kDuplicateText,     kAssignMountedText,    kInvalidNameText,      kNoMountItemText,
-        kNoUnmountItemText, kNoItemChosenText,     kNoGameFolderText,     kBelongsToCategoryText,
-        kSelectOneText,     kAlreadyAssignedText,  kNotAssignedText,      kNoCategoryText};
+        kDuplicateText,     kAssignMountedText, kInvalidNameText,       kNoMountItemText,
+        kNoUnmountItemText, kNoItemChosenText,  kNoGameFolderText,      kBelongsToCategoryText,
+        kSelectOneText,     kAlreadyAssignedText, kNotAssignedText,     kNoCategoryText};
     for (const char* refusal : kRefusals)
         if (text == refusal) return true;
     return false;
