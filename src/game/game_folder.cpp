@@ -22,7 +22,6 @@ constexpr const char* kDetectedText =
     "使用美化功能时如果出现下载不到文件或者始终需要下载的情况，请下载完整美化包\r\n"
     "详见:工具项-下载完整美化包[按钮]。";
 constexpr const char* kNotFoundText = "未能找到英雄联盟目录，请运行一次游戏后再重试。";
-constexpr const char* kInvalidFolderText = "路径错误，不能识别！";
 
 void reportSettingsWrite(const GameFolderServices& services, IoResult result) {
     if (!result)
@@ -91,7 +90,7 @@ void chooseGameFolder(WindowState& state, const GameFolderServices& services, Fo
     if (chosen.empty()) return;  // a cancel keeps the folder there is
     state.gameFolderEdit.set(std::move(chosen));
     if (!isGameFolder(gameRoot(state))) {
-        tell(services.notice, kInvalidFolderText, NoticeIcon::Error);
+        tell(services.notice, kNotAGameFolderText, NoticeIcon::Error);
         state.gameFolderEdit.set({});
         return;
     }

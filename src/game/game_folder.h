@@ -18,6 +18,8 @@ namespace korvana {
 // Looks the game's install folder up (findGameInWinePrefixes in the program; a fake in tests).
 using InstallPathLookup = std::function<std::optional<std::filesystem::path>()>;
 
+// Said when a folder fails the game-folder check.
+inline constexpr const char* kNotAGameFolderText = "路径错误，不能识别！";
 // The game-folder check: "TCLS\Client.exe" and "Game\ClientZips.txt" exist below folder.
 bool isGameFolder(std::string_view folder);
 // The registry look-up over the Wine prefixes players use (knownWinePrefixes, in that order): the

@@ -101,7 +101,7 @@ TEST_F(CliCheck, AnOrphanIsDeletedWithYesAndKeptWithoutAnAnswer) {
     pythonZip(game / "Game" / "Korvana" / "stray.zip", {{"a", "b"}});
     const ProgramRun asked = korvana({"check", "--repair"});
     EXPECT_EQ(asked.exitStatus, 1) << asked.out;
-    EXPECT_NE(asked.out.find("（无终端输入，按“否”处理）"), std::string::npos) << asked.out;
+    EXPECT_NE(asked.err.find("（无终端输入，按“否”处理）"), std::string::npos) << asked.err;
     EXPECT_TRUE(fs::exists(game / "Game" / "Korvana" / "stray.zip"));
     const ProgramRun agreed = korvana({"--yes", "check", "--repair"});
     EXPECT_EQ(agreed.exitStatus, 0) << agreed.out;

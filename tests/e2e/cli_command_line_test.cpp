@@ -188,10 +188,11 @@ TEST_F(CliCommandLine, OpeningSaysWhatWasOpenedOrWhyNothingWas) {
     struct Command {
         std::vector<std::string> args;
         std::string target;
+        std::string done;  // what the command did before opening, "" for nothing
     };
     const Command commands[] = {
-        {{"library", "open-list"}, (game / "Game/ClientZips.txt").string()},
-        {{"library", "export", "a.zip"}, exportFolder},
+        {{"library", "open-list"}, (game / "Game/ClientZips.txt").string(), ""},
+        {{"library", "export", "a.zip"}, exportFolder, "已导出：" + exportFolder + "/a.zip\n"},
     };
     struct Desktop {
         std::vector<std::string> environment;
@@ -214,7 +215,14 @@ TEST_F(CliCommandLine, OpeningSaysWhatWasOpenedOrWhyNothingWas) {
         for (const Command& command : commands) {
             const auto run = onGame(command.args, desktop.environment);
             const std::string label = command.args[1] + " " + desktop.environment.back();
-            if (desktop.why) {
+            // An export is done once the copy is: a folder that cannot be opened fails nothing.
+            if (!command.done.empty()) {
+                EXPECT_TRUE(run.out.starts_with(command.done)) << label << run.out;
+            }
+            if (desktop.why && !command.done.empty()) {
+                EXPECT_EQ(run.exitStatus, 0) << label << run.err;
+                EXPECT_EQ(run.out, command.done) << label;
+            } else if (desktop.why) {
                 EXPECT_EQ(run.exitStatus, 1) << label;
                 EXPECT_TRUE(contains(run.err, "无法打开“" + command.target + "”：" + desktop.why)) << label << run.err;
             } else {
@@ -253,7 +261,9 @@ TEST_F(CliCommandLine, AddingRefusesWhatIsNotAReadableZip) {
         writeBytes(game.temp() / "in" / c.file, c.content);
         const auto run = onGame({"library", "add", (game.temp() / "in" / c.file).string()});
         EXPECT_EQ(run.exitStatus, 1) << c.file;
-        EXPECT_EQ(run.err, std::string("[提示：] 添加失败：") + c.reason + "\n") << c.file;
+        EXPECT_EQ(run.err, "配置文件不存在：" + config.string() + "（按没有设置处理，不会创建）\n[提示：] 添加失败：" +
+                               c.reason + "\n")
+            << c.file;
     }
     EXPECT_TRUE(contains(onGame({"library"}).out, "（没有美化包）"));
     EXPECT_FALSE(std::filesystem::exists(game / "Date/add"));

@@ -123,7 +123,7 @@ TEST_F(CliLog, ALogThatCannotBeWrittenFailsNoCommand) {
     const auto run = korvana({"mount", "载入边框", "白银变王者"}, game.temp() / "not-a-folder");
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.out, "[提示：] 挂载完成\n");
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "配置文件不存在：" + (game.temp() / "config.ini").string() + "（按没有设置处理，不会创建）\n");
     EXPECT_NE(game.resourceList().find("Korvana\\zrbk.zip"), std::string::npos);
     const auto empty = korvana({"log"}, game.temp() / "not-a-folder");
     EXPECT_EQ(empty.exitStatus, 0);

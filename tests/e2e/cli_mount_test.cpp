@@ -64,7 +64,7 @@ TEST_F(CliMount, MissingPackageAsksAndReportsADownloadThatCannotStart) {
     // No download addresses are configured here, so the download names the missing one.
     const auto run = korvana({"--yes", "mount", "载入背景", "载入佐助"});
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_NE(run.out.find("文件不存在，程序将要下载该资源确定继续吗？"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("文件不存在，程序将要下载该资源确定继续吗？"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("未设置网络地址：更新公告（config.ini [网络]）"), std::string::npos) << run.err;
     EXPECT_EQ(run.out.find("下载中"), std::string::npos) << run.out;  // no bar before bytes can arrive
 }
@@ -104,7 +104,7 @@ TEST_F(CliMount, ResetAnswersBothQuestionsFromFlags) {
 
 TEST_F(CliMount, DeletePackagesOnlyOnYes) {
     writeBytes(game / "Date" / "bg" / "载入佐助.zip", "pkg");
-    EXPECT_EQ(korvana({"delete-packages"}).exitStatus, 0);
+    EXPECT_EQ(korvana({"delete-packages"}).exitStatus, 1);  // declined: no terminal to answer on
     EXPECT_TRUE(std::filesystem::exists(game / "Date"));
     EXPECT_EQ(korvana({"--yes", "delete-packages"}).exitStatus, 0);
     EXPECT_FALSE(std::filesystem::exists(game / "Date"));

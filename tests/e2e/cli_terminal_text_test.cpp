@@ -71,7 +71,7 @@ TEST_F(CliTerminalText, EveryTextFromOutsideIsShownEscaped) {
         {{"status"}, odd, {"游戏路径：" + odd.parent_path().string() + "/g\\x1b]0;t\\x07\\xc2\\x9b2J\\x0a[错误] 伪造（来源：--game）"}},
         {{"library", "mount", typed}, game.root(), {"列表中没有“n\\x1b]0;t\\x07\\xc2\\x9b\\x0a[错误] 伪造”"}},
         {{typed}, game.root(), {"未知命令：n\\x1b]0;t\\x07\\xc2\\x9b\\x0a[错误] 伪造"}},
-        {{"status", "--\x1b[2J"}, game.root(), {"不认识选项 --\\x1b[2J"}},
+        {{"status", "--\x1b[2J"}, game.root(), {"未知选项：--\\x1b[2J"}},
         {{"mount", "载入边框", typed}, game.root(), {"中没有“n\\x1b]0;t\\x07\\xc2\\x9b\\x0a[错误] 伪造”"}},
         {{"show", "载入边框", "白银变王者"}, game.root(), {"ui/a\\x1b[31m\\x0a[错误] 伪造.png", "ui/b\\xc2\\x9b2J.png"}},
     };

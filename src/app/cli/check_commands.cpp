@@ -28,8 +28,8 @@ bool onlyTheGamesOwnLeft(const StateCheck& check) {
 // The exit status of a repair that left the findings of left: 1, with them as the reason its log
 // line gives, unless only the game's own are left.
 int statusAfterRepair(CliContext& ctx, const StateCheck& left) {
-    if (ctx.exitStatus() != 0) return ctx.exitStatus();
-    if (onlyTheGamesOwnLeft(left)) return 0;
+    if (ctx.notice.sawError()) return 1;
+    if (onlyTheGamesOwnLeft(left)) return ctx.exitStatus();
     ctx.notice.noteFailure(stateCheckReport(left));
     return 1;
 }
@@ -68,7 +68,7 @@ int conflicts(CliContext& ctx) {
 }
 
 int show(CliContext& ctx) {
-    const Category* category = ctx.arguments.size() == 2 ? categoryByName(ctx.arguments[0]) : nullptr;
+    const Category* category = ctx.arguments.size() == 2 ? categoryNamed(ctx.arguments[0]) : nullptr;
     if (!category || category->kind == CategoryKind::Library)
         return ctx.fail(2, "用法：korvana show 分类 项（korvana categories 列出分类）");
     if (!ctx.prepareGameFolder()) return 1;
@@ -100,9 +100,9 @@ std::vector<CliCommand> checkCommands() {
         {"check",
          "[--repair]  检查资源列表、into.ini、美化包库与 Game\\Korvana 是否一致，并列出已挂载美化包中的相同文件"
          "（没有问题时退出码为 0）；--repair 修复找到的问题（删除文件前询问，--yes 同意）",
-         {"--repair"},
-         check},
-        {"conflicts", "  列出已挂载的美化包中相同的文件，按资源列表的顺序", {}, conflicts},
+         {{"--repair", "修复找到的问题；删除文件前询问（--yes 同意，--no 或没有终端时不删除，退出码 1）"}},
+         withoutArguments(check)},
+        {"conflicts", "  列出已挂载的美化包中相同的文件，按资源列表的顺序", {}, withoutArguments(conflicts)},
         {"show", "分类 项  列出分类中这一项的美化包里的文件和大小", {}, show},
     };
 }

@@ -1,6 +1,7 @@
 #include "app/cli/cli.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 
 #include "app/cli/check_commands.h"
@@ -40,6 +41,10 @@ const CliCommand* commandNamed(const std::vector<CliCommand>& commands, const st
 }
 
 int unknownCommand(const std::string& name) {
+    if (name.starts_with("-")) {
+        std::cerr << "未知选项：" << shownValue(name) << "（korvana --help 显示用法）\n";
+        return 2;
+    }
     std::cerr << "未知命令：" << shownValue(name) << "（korvana --help 显示所有命令）\n";
     return 2;
 }
@@ -64,6 +69,15 @@ void printUsage(const std::vector<CliCommand>& commands) {
     std::cout << "\n不带命令运行时打开程序窗口。\n";
 }
 
+// A --config file that is not there is most likely a mistyped name: said before the command runs
+// on no settings at all.
+void sayMissingConfig(const CliCommand& command, const std::string& config) {
+    std::error_code error;
+    if (std::filesystem::exists(config, error) || error) return;
+    std::cerr << "配置文件不存在：" << shownValue(config)
+              << (command.savesSettings ? "（将创建）" : "（按没有设置处理，不会创建）") << "\n";
+}
+
 // korvana --help [COMMAND], korvana help [COMMAND]
 int printHelp(const std::vector<CliCommand>& commands, const std::vector<std::string>& topic) {
     if (topic.empty()) {
@@ -73,6 +87,8 @@ int printHelp(const std::vector<CliCommand>& commands, const std::vector<std::st
     const CliCommand* command = commandNamed(commands, topic.front());
     if (!command) return unknownCommand(topic.front());
     std::cout << "用法：korvana " << kProgramOptions << " " << command->name << " " << command->usage << "\n";
+    if (!command->flags.empty()) std::cout << "\n选项：\n";
+    for (const CliFlag& flag : command->flags) std::cout << "  " << flag.name << "  " << flag.help << "\n";
     return 0;
 }
 
@@ -98,6 +114,7 @@ std::string loggedOperation(const std::vector<std::string>& words) {
 std::string commandResult(int status, const ConsoleNotice& notice) {
     if (status == 0) return "成功";
     const std::string error = notice.firstError();
+    if (status == 1 && error.empty() && notice.declined()) return "取消";
     return "失败（退出码 " + std::to_string(status) + "）" + (error.empty() ? "" : "：" + error);
 }
 
@@ -115,6 +132,8 @@ int runCommand(const CliCommand& command, const CommandLine& line) {
     const SettingsFile settings = line.config ? SettingsFile(*line.config) : SettingsFile::atDefaultPlace();
     CliContext ctx(line.answer, settings, [] { return findGameInWinePrefixes(); });
     ctx.gameOption = line.game;
+    const std::string arguments = usageArguments(command.usage);
+    ctx.usageLine = "korvana " + command.name + (arguments.empty() ? "" : " " + arguments);
     if (line.demo) ctx.gameOptionName = *line.demo ? "--demo-reset" : "--demo";
     for (auto it = line.words.begin() + 1; it != line.words.end(); ++it) {
         const bool plain = static_cast<std::size_t>(it - line.words.begin()) >= line.plainFrom;
@@ -122,9 +141,8 @@ int runCommand(const CliCommand& command, const CommandLine& line) {
             ctx.arguments.push_back(*it);
             continue;
         }
-        if (std::find(command.flags.begin(), command.flags.end(), *it) == command.flags.end()) {
-            std::cerr << "命令 " << command.name << " 不认识选项 " << shownValue(*it) << "\n";
-            return 2;
+        if (std::none_of(command.flags.begin(), command.flags.end(), [&](const CliFlag& f) { return f.name == *it; })) {
+            return ctx.usageError("未知选项：" + *it);
         }
         ctx.flags.push_back(*it);
     }
@@ -167,6 +185,7 @@ int runCommandLine(int argc, char** argv, const DrawingParts* drawing) {
     const CliCommand* command = commandNamed(commands, name);
     if (!command) return unknownCommand(name);
     removeFilesWhenInterrupted();
+    if (line->config) sayMissingConfig(*command, *line->config);
     return runCommand(*command, *line);
 }
 

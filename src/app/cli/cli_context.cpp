@@ -4,11 +4,13 @@
 #include <iostream>
 
 #include "game/catalogue.h"
+#include "game/game_folder.h"
 #include "game/game_root.h"
 #include "game/mount_state.h"
 #include "game/mount_worker.h"
 #include "library/library_index.h"
 #include "platform/fs/files.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 
@@ -33,9 +35,38 @@ int CliContext::fail(int status, const std::string& text) {
     return status;
 }
 
+int CliContext::usageError(const std::string& problem) {
+    return fail(2, problem + "\n用法：" + usageLine);
+}
+
+std::string usageArguments(const std::string& usage) {
+    const std::string firstLine = usage.substr(0, usage.find('\n'));
+    return std::string(trimBlanks(firstLine.substr(0, firstLine.find("  "))));
+}
+
+std::function<int(CliContext&)> withoutArguments(std::function<int(CliContext&)> run) {
+    return [run = std::move(run)](CliContext& ctx) {
+        if (!ctx.arguments.empty()) return ctx.usageError("多余的参数：" + ctx.arguments.front());
+        return run(ctx);
+    };
+}
+
 bool CliContext::prepareGameFolder() { return knowGameFolder(true); }
 
 bool CliContext::readGameFolder() { return knowGameFolder(false); }
+
+namespace {
+
+// A folder given with --game must be a game folder, as one chosen with game-folder: nothing is
+// written below any other. The text of the refusal, empty for a game folder.
+std::string refusalOfGivenFolder(const std::string& folder) {
+    if (!fileExists(FilePath(folder))) return "游戏路径不存在：" + folder;
+    if (!folderExists(FilePath(folder))) return "游戏路径不是文件夹：" + folder;
+    if (!isGameFolder(folder)) return std::string(kNotAGameFolderText) + "\n" + folder;
+    return {};
+}
+
+}  // namespace
 
 bool CliContext::knowGameFolder(bool mendLeftovers) {
     if (gameOption) {
@@ -47,12 +78,16 @@ bool CliContext::knowGameFolder(bool mendLeftovers) {
         folderSource = state.标签2.get() == "1" && !gameRoot(state).empty() ? "保存的设置" : "注册表";
     }
     if (gameRoot(state).empty()) {
-        if (gameOption) tell(notice, kNoGameFolderText, NoticeIcon::Error);
+        if (gameOption || !notice.sawError()) tell(notice, kNoGameFolderText, NoticeIcon::Error);
         return false;
     }
+    std::string refusal = gameOption ? refusalOfGivenFolder(gameRoot(state)) : std::string();
     // A file or FIFO in its place has no mount state: reading one as into.ini shows nonsense.
-    if (!folderExists(FilePath(gameRoot(state)))) {
-        tell(notice, "游戏路径不是文件夹：" + shownValue(gameRoot(state)), NoticeIcon::Error);
+    if (refusal.empty() && !folderExists(FilePath(gameRoot(state))))
+        refusal = "游戏路径不是文件夹：" + shownValue(gameRoot(state));
+    if (!refusal.empty()) {
+        tell(notice, refusal, NoticeIcon::Error);
+        state.gameFolderEdit.set({});
         return false;
     }
     // Each command is a run of its own: it takes the folder's mount state as it stands, so that

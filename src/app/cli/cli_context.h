@@ -24,6 +24,7 @@ struct CliContext {
     std::vector<std::string> arguments;      // after the command name, options taken out
     std::vector<std::string> flags;          // command flags such as --save
     std::string folderSource;                // where the game folder came from
+    std::string usageLine;                   // "korvana COMMAND ARGUMENTS" of the command that runs
     // The command is one operation: the game folder is opened once, when it is known.
     std::optional<PinnedFolder> pinnedGameFolder;
 
@@ -39,19 +40,33 @@ struct CliContext {
     // Ends a command that refused its arguments or failed without a notice: text on standard
     // error (values in it shown with shownValue), and the reason its log line gives. Returns status.
     int fail(int status, const std::string& text);
-    // The exit status of a command: non-zero when an error notice was shown.
-    int exitStatus() const { return notice.sawError() ? 1 : 0; }
+    // A usage error (exit status 2): the problem, then the command's own usage line.
+    int usageError(const std::string& problem);
+    // The exit status of a command: 1 when an error notice was shown or a question declined.
+    int exitStatus() const { return notice.sawError() || notice.declined() ? 1 : 0; }
 
 private:
     bool knowGameFolder(bool mendLeftovers);
 };
 
+struct CliFlag {
+    std::string name;  // "--save"
+    std::string help;  // what it does, for korvana help COMMAND
+};
+
 struct CliCommand {
     std::string name;
     std::string usage;  // arguments and a short Chinese description
-    std::vector<std::string> flags;  // the command's own flags
+    std::vector<CliFlag> flags;  // the command's own flags
     std::function<int(CliContext&)> run;
     bool hidden = false;  // left out of the usage (the completion's helper)
+    bool savesSettings = false;  // writes config.ini (and so creates it)
 };
+
+// The arguments part of a command's usage text ("分类 项" of "分类 项  挂载..."), empty for none.
+std::string usageArguments(const std::string& usage);
+
+// A command that takes no arguments: any is a usage error.
+std::function<int(CliContext&)> withoutArguments(std::function<int(CliContext&)> run);
 
 }  // namespace korvana

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/cli/mount_commands.h"
 #include "game/catalogue.h"
 #include "game/game_root.h"
 #include "library/library_index.h"
@@ -13,7 +14,7 @@ int completeNames(CliContext& ctx) {
     const std::vector<std::string>& args = ctx.arguments;
     const bool items = args.size() == 2 && args[0] == "items";
     if (!items && !(args.size() == 1 && args[0] == "packages")) return 2;
-    const Category* category = items ? categoryByName(args[1]) : nullptr;
+    const Category* category = items ? categoryNamed(args[1]) : nullptr;
     if (items && (!category || category->kind == CategoryKind::Library)) return 1;
     if (!ctx.readGameFolder() || gameRoot(ctx.state).empty()) return 1;
     // Each name ends in a NUL: the one byte no name holds, where a line feed may stand in one.

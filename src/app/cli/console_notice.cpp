@@ -15,7 +15,7 @@ namespace korvana {
 namespace {
 
 bool askOnTerminal() {
-    std::cout << "(y/n) " << std::flush;
+    std::cerr << "(y/n) " << std::flush;
     std::string reply;
     if (!std::getline(std::cin, reply)) return false;
     reply = std::string(trimBlanks(reply));
@@ -24,13 +24,16 @@ bool askOnTerminal() {
 
 // Warnings that say the command did nothing: on the command line they end it with an error.
 bool isRefusal(const std::string& text) {
-    static constexpr const char* kRefusals[] = {kDuplicateText,   kAssignMountedText, kInvalidNameText,
-                                                kNoMountItemText, kNoUnmountItemText, kNoItemChosenText,
-                                                kNoGameFolderText};
+    static constexpr const char* kRefusals[] = {
+        kDuplicateText,     kAssignMountedText, kInvalidNameText,       kNoMountItemText,
+        kNoUnmountItemText, kNoItemChosenText,  kNoGameFolderText,      kBelongsToCategoryText,
+        kSelectOneText,     kAlreadyAssignedText, kNotAssignedText,     kNoCategoryText};
     for (const char* refusal : kRefusals)
         if (text == refusal) return true;
     return false;
 }
+
+bool isQuestion(NoticeButtons buttons) { return buttons == NoticeButtons::YesNo || buttons == NoticeButtons::YesNoCancel; }
 
 }  // namespace
 
@@ -46,24 +49,37 @@ std::string shownLines(std::string_view text) {
     return shown;
 }
 
+void ConsoleNotice::print(std::ostream& out, const std::string& text, const std::optional<std::string>& title) {
+    out << "[" << shownValue(noticeTitle(title)) << "] " << shownLines(text) << std::endl;
+}
+
 int ConsoleNotice::showNotice(const std::string& text, NoticeIcon icon, NoticeButtons buttons,
                               const std::optional<std::string>& title) {
     std::lock_guard lock(mutex_);
     const bool error = icon == NoticeIcon::Error || (buttons == NoticeButtons::Ok && isRefusal(text));
-    std::ostream& out = error ? std::cerr : std::cout;
-    out << "[" << shownValue(noticeTitle(title)) << "] " << shownLines(text) << std::endl;
+    const bool question = isQuestion(buttons);
+    print(error || question ? std::cerr : std::cout, text, title);
     if (error && !sawError_) firstError_ = text;
     if (error) sawError_ = true;
-    if (buttons != NoticeButtons::YesNo && buttons != NoticeButtons::YesNoCancel) return kResultOk;
+    if (!question) return kResultOk;
     bool yes = false;
     if (answer_) {
         yes = *answer_;
-        std::cout << (yes ? "--yes：是" : "--no：否") << std::endl;
+        std::cerr << (yes ? "--yes：是" : "--no：否") << std::endl;
     } else if (standardInputIsTerminal()) {
         yes = askOnTerminal();
     } else {
-        std::cout << "（无终端输入，按“否”处理）" << std::endl;
+        std::cerr << "（无终端输入，按“否”处理）" << std::endl;
     }
+    if (!yes) declined_ = true;
+    return yes ? kResultYes : kResultNo;
+}
+
+int ConsoleNotice::answerQuestion(const std::string& text, const std::optional<std::string>& title, bool yes,
+                                  const std::string& answerText) {
+    std::lock_guard lock(mutex_);
+    print(std::cerr, text, title);
+    std::cerr << answerText << std::endl;
     return yes ? kResultYes : kResultNo;
 }
 
@@ -76,6 +92,11 @@ void ConsoleNotice::noteFailure(const std::string& text) {
 std::string ConsoleNotice::firstError() const {
     std::lock_guard lock(mutex_);
     return firstError_;
+}
+
+bool ConsoleNotice::declined() const {
+    std::lock_guard lock(mutex_);
+    return declined_;
 }
 
 bool ConsoleNotice::sawError() const {

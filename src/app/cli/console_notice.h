@@ -1,7 +1,9 @@
 #pragma once
-// Notices of the command-line front end: printed as "[title] text", errors on standard error;
-// questions answered by --yes / --no, asked on a terminal, and No otherwise.
+// Notices of the command-line front end: printed as "[title] text", errors and questions on
+// standard error (standard output carries data only); questions answered by --yes / --no, asked
+// on a terminal, and No otherwise.
 #include <mutex>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +27,13 @@ public:
     explicit ConsoleNotice(std::optional<bool> answer) : answer_(answer) {}
     int showNotice(const std::string& text, NoticeIcon icon, NoticeButtons buttons,
                    const std::optional<std::string>& title) override;
+    // A question whose answer another option gave (reset's --only-ours / --all): shown as the
+    // others are, the answer said; it declines nothing.
+    int answerQuestion(const std::string& text, const std::optional<std::string>& title, bool yes,
+                       const std::string& answerText);
     bool sawError() const;
+    // Whether a question was answered No: the operation it asked about was not done.
+    bool declined() const;
     std::string firstError() const;  // the text of the first error notice, empty before one
     // A failure the front end told without a notice (a refused argument): it counts as the
     // first error notice would.
@@ -34,7 +42,10 @@ public:
 private:
     mutable std::mutex mutex_;
     std::optional<bool> answer_;
+    void print(std::ostream& out, const std::string& text, const std::optional<std::string>& title);
+
     bool sawError_ = false;
+    bool declined_ = false;
     std::string firstError_;
 };
 

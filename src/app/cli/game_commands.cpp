@@ -66,8 +66,22 @@ void printWinePrefix(const WindowState& state) {
     std::cout << "Wine：" << shownValue(wine.failure.empty() ? wine.shown : wine.failure) << "\n";
 }
 
+// Where the game folder was looked for when none was found: the prefixes, then the launchers
+// whose prefixes are searched.
+void printSearchedPrefixes() {
+    std::cout << "未找到游戏路径。查找过的 Wine 前缀：\n";
+    const std::vector<WinePrefix> prefixes = knownWinePrefixes();
+    for (const WinePrefix& prefix : prefixes)
+        std::cout << "  " << shownValue(prefix.path.string()) << "（" << shownValue(prefix.source) << "）\n";
+    if (prefixes.empty()) std::cout << "  （无）\n";
+    std::cout << "查找的位置：$WINEPREFIX、~/.wine、Lutris、Bottles、Heroic、winetricks、PlayOnLinux、Steam Proton\n";
+}
+
 int status(CliContext& ctx) {
-    if (!ctx.prepareGameFolder()) return 1;
+    if (!ctx.prepareGameFolder()) {
+        if (!ctx.gameOption) printSearchedPrefixes();
+        return 1;
+    }
     WindowState& state = ctx.state;
     std::cout << "游戏路径：" << shownValue(gameRoot(state)) << "（来源：" << ctx.folderSource << "）\n";
     printWinePrefix(state);
@@ -112,13 +126,16 @@ int launch(CliContext& ctx) {
 
 std::vector<CliCommand> gameFolderCommands() {
     return {
-        {"status", "  显示游戏路径及其来源、Wine 前缀、分类挂载、into.ini 和资源列表中本程序的行", {}, status},
+        {"status", "  显示游戏路径及其来源、Wine 前缀、分类挂载、into.ini 和资源列表中本程序的行", {}, withoutArguments(status)},
         {"game-folder",
          "文件夹 [--save|--no-save]  检查并设置游戏路径；保存与否照 config.ini 中原来的设置，"
          "--save 保存到 config.ini，--no-save 不再保存",
-         {"--save", "--no-save"},
-         gameFolder},
-        {"launch", "  启动游戏（TCLS\\Client.exe，用游戏所在 Wine 前缀的启动器的 wine 运行）", {}, launch},
+         {{"--save", "勾选“保存路径”：把这个文件夹保存到 config.ini，下次启动时载入"},
+          {"--no-save", "取消“保存路径”：config.ini 保留原来的路径，但不再载入"}},
+         gameFolder,
+         false,
+         true},
+        {"launch", "  启动游戏（TCLS\\Client.exe，用游戏所在 Wine 前缀的启动器的 wine 运行）", {}, withoutArguments(launch)},
     };
 }
 

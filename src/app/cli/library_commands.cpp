@@ -3,11 +3,14 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <sstream>
 
 #include "app/cli/check_commands.h"
 #include "app/cli/command_line.h"
 #include "app/cli/console_desktop.h"
+#include "app/cli/mount_commands.h"
 #include "app/cli/net_commands.h"
+#include "game/catalogue.h"
 #include "game/game_root.h"
 #include "library/adding.h"
 #include "library/assigning.h"
@@ -15,25 +18,73 @@
 #include "library/library_index.h"
 #include "library/menu_commands.h"
 #include "library/mounting.h"
+#include "platform/desktop/desktop_opener.h"
 #include "platform/desktop/shell_dialogs.h"
+#include "platform/fs/files.h"
+#include "platform/picture/picture_check.h"
 #include "platform/text/text.h"
 
 namespace korvana {
 namespace {
 
-// The dialog's answer is the file given on the command line.
+// Why a file given on the command line cannot be what a handler asks for; empty when it can.
+using FileCheck = std::string (*)(const std::string& file);
+
+std::string refusalOfMissing(const std::string& file) {
+    if (!fileExists(FilePath(file))) return "文件不存在：" + file;
+    if (folderExists(FilePath(file))) return "不是文件：" + file;
+    return {};
+}
+
+// Only the picture kinds the dialog offers, and only when they decode: anything else stored as
+// the item's .jpg would show no picture.
+std::string refusalOfPicture(const std::string& file) {
+    if (std::string missing = refusalOfMissing(file); !missing.empty()) return missing;
+    const std::optional<std::string> bytes = readFile(FilePath(file));
+    if (!bytes || !isUsablePicture(*bytes)) return "不是可用的 BMP、JPEG、PNG 或 GIF 图片：" + file;
+    return {};
+}
+
+// The dialog's answer is the file given on the command line, once it passes the check; a file
+// that does not is refused with an error and the dialog answers as if cancelled.
 class GivenFile : public FileDialog {
 public:
-    explicit GivenFile(std::string file) : file_(std::move(file)) {}
-    std::string chooseFile(const std::string&, const std::string&, const std::filesystem::path&) override { return file_; }
+    GivenFile(std::string file, Notice& notice, FileCheck check) : file_(std::move(file)), notice_(notice), check_(check) {}
+    std::string chooseFile(const std::string&, const std::string&, const std::filesystem::path&) override {
+        if (const std::string refusal = check_(file_); !refusal.empty()) {
+            tell(notice_, refusal, NoticeIcon::Error);
+            return {};
+        }
+        return file_;
+    }
 
 private:
     std::string file_;
+    Notice& notice_;
+    FileCheck check_;
+};
+
+// An export says where the copy went; the folder opens where there is a desktop to open it, and
+// where there is none the export has still succeeded.
+class ExportShown : public DesktopShell {
+public:
+    ExportShown(ConsoleDesktop& desktop, std::string name) : desktop_(desktop), name_(std::move(name)) {}
+    std::filesystem::path desktopFolder() override { return desktop_.desktopFolder(); }
+    bool openWithAssociatedProgram(const std::filesystem::path& folder) override {
+        std::cout << "已导出：" << shownValue((folder / name_).string()) << std::endl;
+        if (desktopOpenerProblem()) return true;
+        return desktop_.openWithAssociatedProgram(folder);
+    }
+
+private:
+    ConsoleDesktop& desktop_;
+    std::string name_;
 };
 
 struct Run {
     CliContext& ctx;
     LibraryServices& services;
+    ConsoleDesktop& desktop;
     const std::vector<std::string>& args;  // after the subcommand
 };
 
@@ -45,15 +96,19 @@ struct Subcommand {
     std::function<void(Run&)> run;
 };
 
+// The target an argument names: its label, its menu command, or any name of its category.
 const AssignTarget* targetNamed(const std::string& text) {
+    const Category* category = categoryNamed(text);
     for (const AssignTarget& target : assignTargets())
-        if (target.label == text || target.command == text) return &target;
+        if (target.label == text || target.command == text || (category && target.viewName == category->name))
+            return &target;
     return nullptr;
 }
 
 // Runs a handler that asks the open-file dialog, which answers with file.
-void withChosenFile(Run& r, const std::string& file, void (*handler)(WindowState&, LibraryServices&)) {
-    GivenFile dialog(absolutePathText(file));
+void withChosenFile(Run& r, const std::string& file, FileCheck check,
+                    void (*handler)(WindowState&, LibraryServices&)) {
+    GivenFile dialog(absolutePathText(file), r.ctx.notice, check);
     LibraryServices services{r.services.notice, dialog, r.services.desktop, r.services.downloads, r.services.settings,
                              {}};
     handler(r.ctx.state, services);
@@ -62,7 +117,7 @@ void withChosenFile(Run& r, const std::string& file, void (*handler)(WindowState
 const std::vector<Subcommand>& subcommands() {
     static const std::vector<Subcommand> list{
         {"add", "文件  添加美化包（同“添加”）", 1, false,
-         [](Run& r) { withChosenFile(r, r.args[0], addPackageFromDialog); }},
+         [](Run& r) { withChosenFile(r, r.args[0], refusalOfMissing, addPackageFromDialog); }},
         {"mount", "名称  挂载", 1, true, [](Run& r) { mountLibraryPackage(r.ctx.state, r.services); }},
         {"unmount", "名称  卸载", 1, true, [](Run& r) { unmountLibraryPackage(r.ctx.state, r.services); }},
         {"delete", "名称  删除", 1, true, [](Run& r) { deleteLibraryPackage(r.ctx.state, r.services); }},
@@ -70,9 +125,14 @@ const std::vector<Subcommand>& subcommands() {
          [](Run& r) { assignToCategory(r.ctx.state, r.ctx.notice, *targetNamed(r.args[1])); }},
         {"unassign", "名称  卸载美化项", 1, true, [](Run& r) { unassignFromCategory(r.ctx.state, r.ctx.notice); }},
         {"picture", "名称 图片  添加美化项图片", 2, true,
-         [](Run& r) { withChosenFile(r, r.args[1], addItemPicture); }},
+         [](Run& r) { withChosenFile(r, r.args[1], refusalOfPicture, addItemPicture); }},
         {"stamp", "名称  添加时间", 1, true, [](Run& r) { stampNoteTime(r.ctx.state, r.ctx.notice); }},
-        {"export", "名称  导出压缩包到桌面的“导出数据”", 1, true, [](Run& r) { exportPackage(r.ctx.state, r.services); }},
+        {"export", "名称  导出压缩包到桌面的“导出数据”", 1, true, [](Run& r) {
+             ExportShown shown(r.desktop, r.args[0]);
+             LibraryServices services{r.services.notice, r.services.files, shown, r.services.downloads,
+                                      r.services.settings, {}};
+             exportPackage(r.ctx.state, services);
+         }},
         {"repair", "  修复挂接数据（删除索引 add.ini）", 0, false,
          [](Run& r) { repairLibraryIndex(r.ctx.state, r.ctx.notice); }},
         {"show", "名称  列出美化包里的文件和大小（同“查看内容”）", 1, true,
@@ -100,6 +160,20 @@ void printRows(const ListRows& rows) {
     if (rows.rowCount() == 0) std::cout << "    （没有美化包）\n";
 }
 
+// "缺少参数：文件" or "多余的参数：x" when the subcommand's arguments (after its name) are too few
+// or too many; empty when they fit.
+std::string argumentCountProblem(const Subcommand& sub, const std::vector<std::string>& arguments) {
+    const std::size_t given = arguments.size() - 1;
+    if (given > sub.argumentCount) return "多余的参数：" + arguments[sub.argumentCount + 1];
+    if (given == sub.argumentCount) return {};
+    std::istringstream names(usageArguments(sub.usage));
+    std::string name;
+    std::string missing;
+    for (std::size_t i = 0; names >> name; ++i)
+        if (i >= given) missing += (missing.empty() ? "" : " ") + name;
+    return "缺少参数：" + missing;
+}
+
 std::string usage() {
     std::string text = "[子命令]  不带子命令：列出简易挂载的美化包";
     for (const Subcommand& sub : subcommands()) text += "\n      library " + std::string(sub.name) + " " + sub.usage;
@@ -111,7 +185,11 @@ int library(CliContext& ctx) {
     if (!ctx.arguments.empty()) {
         for (const Subcommand& candidate : subcommands())
             if (ctx.arguments[0] == candidate.name) sub = &candidate;
-        if (!sub || ctx.arguments.size() != sub->argumentCount + 1) return ctx.fail(2, "用法：korvana library " + usage());
+        if (!sub) return ctx.fail(2, "未知子命令：" + ctx.arguments[0] + "\n用法：korvana library " + usage());
+        const std::string arguments = usageArguments(sub->usage);
+        ctx.usageLine = "korvana library " + std::string(sub->name) + (arguments.empty() ? "" : " " + arguments);
+        if (const std::string problem = argumentCountProblem(*sub, ctx.arguments); !problem.empty())
+            return ctx.usageError(problem);
         if (std::string(sub->name) == "assign" && !targetNamed(ctx.arguments[2]))
             return ctx.fail(2, "没有美化项“" + shownValue(ctx.arguments[2]) +
                                    "”：可用 界面UI、载入边框、守卫皮肤、载入背景、技能边框、大龙皮肤");
@@ -129,11 +207,11 @@ int library(CliContext& ctx) {
     const std::vector<std::string> args(ctx.arguments.begin() + 1, ctx.arguments.end());
     if (sub->selectsRow && state.libraryList.selectFirstWithName(args[0]) == 0)
         return ctx.fail(1, "列表中没有“" + shownValue(args[0]) + "”（korvana library 列出所有美化包）");
-    GivenFile noDialog({});
+    GivenFile noDialog({}, ctx.notice, refusalOfMissing);
     ConsoleDesktop desktop(ctx.notice);
     TerminalDownloads downloads(ctx);
     LibraryServices services{ctx.notice, noDialog, desktop, downloads, ctx.settings, {}};
-    Run run{ctx, services, args};
+    Run run{ctx, services, desktop, args};
     sub->run(run);
     return ctx.exitStatus();
 }

@@ -19,18 +19,16 @@ namespace {
 // Korvana's lines?") is answered by --only-ours / --all, else asked on the terminal.
 class ResetAnswers : public Notice {
 public:
-    ResetAnswers(Notice& console, std::optional<bool> onlyOurs) : console_(console), onlyOurs_(onlyOurs) {}
+    ResetAnswers(ConsoleNotice& console, std::optional<bool> onlyOurs) : console_(console), onlyOurs_(onlyOurs) {}
     int showNotice(const std::string& text, NoticeIcon icon, NoticeButtons buttons,
                    const std::optional<std::string>& title) override {
         if (buttons != NoticeButtons::YesNo || ++questions_ != 2) return console_.showNotice(text, icon, buttons, title);
         if (!onlyOurs_) return ConsoleNotice(std::nullopt).showNotice(text, icon, buttons, title);
-        console_.showNotice(text, icon, NoticeButtons::Ok, title);
-        std::cout << (*onlyOurs_ ? "--only-ours：是" : "--all：否") << std::endl;
-        return *onlyOurs_ ? kResultYes : kResultNo;
+        return console_.answerQuestion(text, title, *onlyOurs_, *onlyOurs_ ? "--only-ours：是" : "--all：否");
     }
 
 private:
-    Notice& console_;
+    ConsoleNotice& console_;
     std::optional<bool> onlyOurs_;
     int questions_ = 0;
 };
@@ -46,7 +44,7 @@ std::string categoryNames(bool listKindOnly) {
 
 // The built-in category named by the command's first argument, or null after a usage message.
 const Category* categoryArgument(CliContext& ctx, bool listKindOnly) {
-    const Category* category = ctx.arguments.empty() ? nullptr : categoryByName(ctx.arguments[0]);
+    const Category* category = ctx.arguments.empty() ? nullptr : categoryNamed(ctx.arguments[0]);
     if (!category || category->kind == CategoryKind::Library ||
         (listKindOnly && category->kind != CategoryKind::List)) {
         ctx.fail(2, "请给出分类：" + categoryNames(listKindOnly));
@@ -56,6 +54,12 @@ const Category* categoryArgument(CliContext& ctx, bool listKindOnly) {
 }
 
 }  // namespace
+
+const Category* categoryNamed(const std::string& word) {
+    for (const Category& c : categoryTable())
+        if (word == c.name || (!c.entryKey.empty() && word == c.entryKey) || word == std::to_string(c.tile)) return &c;
+    return nullptr;
+}
 
 std::string noSuchItemText(const Category& category, const std::string& item) {
     return "分类“" + std::string(category.name) + "”中没有“" + shownValue(item) + "”（korvana items " +
@@ -69,7 +73,9 @@ int statusAfter(CliContext& ctx) { return gameRoot(ctx.state).empty() ? 1 : ctx.
 
 int categories(CliContext&) {
     for (const Category& c : categoryTable()) {
-        std::cout << c.tile << "  " << c.name << "（" << c.tileWords << "）";
+        std::cout << c.tile << "  " << c.name;
+        if (!c.entryKey.empty() && c.entryKey != c.name) std::cout << " / " << c.entryKey;
+        std::cout << "（" << c.tileWords << "）";
         if (c.kind == CategoryKind::Library)
             std::cout << "  用户美化包库\n";
         else
@@ -82,11 +88,7 @@ int categories(CliContext&) {
 int items(CliContext& ctx) {
     const Category* category = categoryArgument(ctx, false);
     if (!category) return 2;
-    ctx.prepareGameFolder();
-    if (gameRoot(ctx.state).empty()) {
-        tell(ctx.notice, kNoGameFolderText, NoticeIcon::Warning);
-        return 1;
-    }
+    if (!ctx.prepareGameFolder()) return 1;
     const OptionList& list = *itemList(ctx.state, *category);
     const auto present = [](const std::optional<std::filesystem::path>& file) {
         return file && fileExists(*file) ? "有" : "无";
@@ -101,7 +103,7 @@ int items(CliContext& ctx) {
 
 int runWorker(CliContext& ctx, const Category& category, const std::string& item) {
     // First: the folder's library packages join the lists, so that they can be chosen too.
-    ctx.prepareGameFolder();
+    if (!ctx.prepareGameFolder()) return 1;
     OptionList& list = *itemList(ctx.state, category);
     const auto all = list.items();
     const auto it = std::find(all.begin(), all.end(), item);
@@ -135,14 +137,14 @@ int reset(CliContext& ctx) {
         return ctx.fail(2,
                         "reset 需要 --only-ours（只删除本程序在资源列表中的行）或 --all（写入游戏的默认列表）："
                         "标准输入不是终端，无法询问");
-    ctx.prepareGameFolder();
+    if (!ctx.prepareGameFolder()) return 1;
     ResetAnswers notice(ctx.notice, onlyOurs);
     restoreInitialConfiguration(ctx.state, notice);
     return statusAfter(ctx);
 }
 
 int deletePackages(CliContext& ctx) {
-    ctx.prepareGameFolder();
+    if (!ctx.prepareGameFolder()) return 1;
     deleteInstalledPackages(ctx.state, ctx.notice);
     return statusAfter(ctx);
 }
@@ -151,16 +153,17 @@ int deletePackages(CliContext& ctx) {
 
 std::vector<CliCommand> mountCommands() {
     return {
-        {"categories", "  列出九个分类及其图块文字", {}, categories},
+        {"categories", "  列出九个分类及其图块文字", {}, withoutArguments(categories)},
         {"items", "分类  按顺序列出分类的各项，标出美化包和预览是否已在磁盘上", {}, items},
         {"mount", "分类 项  挂载（或解压）分类中的这一项", {}, mount},
         {"restore", "分类  把列表分类还原为游戏默认", {}, restore},
         {"reset",
          "--only-ours|--all  恢复至初始配置（--yes/--no 回答第一个询问；第二个询问由 --only-ours "
          "只删除本程序的行、--all 写入游戏的默认列表回答，在终端上可以不给出而当场回答）",
-         {"--only-ours", "--all"},
-         reset},
-        {"delete-packages", "  删除游戏目录下的 Date 文件夹（已下载的美化包和预览）", {}, deletePackages},
+         {{"--only-ours", "第二个询问答“是”：只删除本程序在资源列表中的行（标准输入不是终端时必须给出此项或 --all）"},
+          {"--all", "第二个询问答“否”：写入游戏的默认资源列表"}},
+         withoutArguments(reset)},
+        {"delete-packages", "  删除游戏目录下的 Date 文件夹（已下载的美化包和预览）", {}, withoutArguments(deletePackages)},
     };
 }
 

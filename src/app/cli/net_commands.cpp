@@ -166,9 +166,9 @@ void TerminalDownloads::showProgress() {
 
 std::vector<CliCommand> netCommands() {
     return {
-        {"check-update", "  读取更新公告，和“检测更新”按钮一样比较版本", {}, checkUpdate},
-        {"startup-check", "  像启动时一样检测更新（包括首次启动的提示和改名）", {}, startupCheck},
-        {"switch", "  显示远程开关是否允许资源下载，以及原因", {}, remoteSwitch},
+        {"check-update", "  读取更新公告，和“检测更新”按钮一样比较版本", {}, withoutArguments(checkUpdate)},
+        {"startup-check", "  像启动时一样检测更新（包括首次启动的提示和改名）", {}, withoutArguments(startupCheck)},
+        {"switch", "  显示远程开关是否允许资源下载，以及原因", {}, withoutArguments(remoteSwitch)},
         {"download", "下载键  按公告页上的地址下载资源包并运行通过签名验证的安装程序", {}, downloadKey},
         {"previews", "格子  下载美化页某个格子（1 到 8）的预览图包", {}, previews},
         {"download-page", "full|manual|patch  在浏览器中打开公告页给出的下载页面", {}, downloadPage},
