@@ -2,6 +2,8 @@
 
 #include "library/adding.h"
 #include "library/library_files.h"
+#include "platform/fs/files.h"
+#include "platform/picture/picture_check.h"
 
 namespace korvana {
 
@@ -79,6 +81,10 @@ void addItemPicture(WindowState& state, LibraryServices& services) {
     if (!target) return tell(notice, kNoCategoryText, NoticeIcon::Information);
     const std::string picture = services.files.chooseFile("添加美化项图片", kPictureFilter, {});
     if (picture.empty()) return;
+    // Anything but a picture that decodes would be stored as the item's .jpg and show nothing; a
+    // file that cannot be read is left to the copy, which says why.
+    if (const auto bytes = readFile(FilePath(picture)); bytes && !isUsablePicture(*bytes))
+        return tell(notice, "不是可用的 BMP、JPEG、PNG 或 GIF 图片：" + picture, NoticeIcon::Error);
     const std::string name = rows.cell(row, kNameColumn);
     if (!checkUsableName(notice, name)) return;
     const GamePath preview = pathIn(state, target->pictureFolder, itemTextOf(name) + ".jpg");

@@ -161,7 +161,12 @@ TEST(ItemPicture, StoredUnderTheJpgNameWithItsBytes) {
     EXPECT_TRUE(f.files.filters.size() == 1);  // only the add's
     assignToCategory(f.state, f.notice, assignTargets()[0]);
     addItemPicture(f.state, f.services);  // cancelled
-    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "pixels";
+    // One green pixel.
+    const std::string png(
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02\x00"
+        "\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00\x00\x03\x01\x01\x00"
+        "\xc9\xfe\x92\xef\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+        69);
     writeBytes(f.game.temp() / "pic.png", png);
     std::filesystem::remove_all(f.path("Date/back"));  // not there yet: the copy makes it
     f.files.answers.push_back((f.game.temp() / "pic.png").string());
@@ -173,6 +178,14 @@ TEST(ItemPicture, StoredUnderTheJpgNameWithItsBytes) {
     f.files.answers.push_back((f.game.temp() / "missing.gif").string());
     addItemPicture(f.state, f.services);
     EXPECT_TRUE(f.notice.texts().back().starts_with("添加失败：")) << f.notice.texts().back();
+    EXPECT_EQ(readBytes(f.path("Date/Back/界面.jpg")), png);
+
+    // A file that only looks like a picture is refused and replaces nothing.
+    writeBytes(f.game.temp() / "fake.png", std::string("\x89PNG\r\n\x1a\n", 8) + "pixels");
+    f.files.answers.push_back((f.game.temp() / "fake.png").string());
+    addItemPicture(f.state, f.services);
+    EXPECT_TRUE(f.notice.texts().back().starts_with("不是可用的 BMP、JPEG、PNG 或 GIF 图片：")) << f.notice.texts().back();
+    EXPECT_EQ(f.notice.shown().back().icon, NoticeIcon::Error);
     EXPECT_EQ(readBytes(f.path("Date/Back/界面.jpg")), png);
 }
 

@@ -69,12 +69,11 @@ TEST_F(CliLibrary, AWholeLifeOfAPackage) {
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(game.resourceList(), "Aatrox.zip\r\nYasuo.zip\r\n");
 
-    // Exported, though without a desktop the folder cannot be shown.
+    // Exported: a success, though without a desktop the folder cannot be shown.
     r = run({"library", "export", "蓝色界面.zip"});
-    EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_NE(r.err.find("无法打开“" + (game.temp() / "Desktop/导出数据").string() + "”：没有图形桌面"),
-              std::string::npos)
-        << r.err;
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_NE(r.out.find("已导出：" + (game.temp() / "Desktop/导出数据/蓝色界面.zip").string()), std::string::npos)
+        << r.out;
     EXPECT_EQ(readBytes(game.temp() / "Desktop/导出数据/蓝色界面.zip"), zipHolding("pk"));
 
     r = run({"library", "delete", "蓝色界面.zip"});
@@ -88,11 +87,13 @@ TEST_F(CliLibrary, QuestionsAnswersAndErrors) {
     writeBytes(game.temp() / "a.zip", zipHolding("a"));
     ASSERT_EQ(run({"library", "add", (game.temp() / "a.zip").string()}).exitStatus, 0);
 
-    auto r = run({"library", "delete", "a.zip"});  // no terminal: "否"
-    EXPECT_NE(r.out.find("该项目未挂载，强制卸载将会出现不可预料的错误，是否继续？"), std::string::npos) << r.out;
+    auto r = run({"library", "delete", "a.zip"});  // no terminal: "否"; questions go to stderr
+    EXPECT_NE(r.err.find("该项目未挂载，强制卸载将会出现不可预料的错误，是否继续？"), std::string::npos) << r.err;
+    EXPECT_EQ(r.exitStatus, 1);
     EXPECT_TRUE(std::filesystem::exists(game / "Date/add/a.zip"));
     r = run({"--yes", "library", "delete", "a.zip"});
-    EXPECT_NE(r.out.find("--yes：是\n[提示：] 卸载完成"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("--yes：是"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("[提示：] 卸载完成"), std::string::npos) << r.out;
     EXPECT_FALSE(std::filesystem::exists(game / "Date/add/a.zip"));
 
     r = run({"library", "mount", "a.zip"});

@@ -276,12 +276,12 @@ TEST_F(CliNetTest, MountingAMissingPackageDownloadsItAfterYes) {
         notice = "载入佐助" + server.url("/pkg.exe") + "载入佐助";
     }
     const auto declined = run({"--no", "mount", "载入背景", "载入佐助"});
-    EXPECT_EQ(declined.exitStatus, 0) << declined.err;
+    EXPECT_EQ(declined.exitStatus, 1) << declined.err;  // declined: nothing done
     EXPECT_FALSE(std::filesystem::exists(game / "资源下载.tmp"));
     EXPECT_TRUE(server.requests().empty());  // no download, so not even the switch is read
     const auto result = run({"--yes", "mount", "载入背景", "载入佐助"});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_NE(result.out.find("文件不存在，程序将要下载该资源确定继续吗？"), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find("文件不存在，程序将要下载该资源确定继续吗？"), std::string::npos) << result.err;
     EXPECT_NE(result.out.find("[提示：] 下载完成！"), std::string::npos) << result.out;
     // The verified installer started from its private copy: the download is gone.
     EXPECT_FALSE(std::filesystem::exists(game / "资源下载.tmp"));
