@@ -35,7 +35,9 @@ void requestForAGoneWindow(const char* display) {
     XSendEvent(x, gone, False, 0, &event);
     XSync(x, False);
     std::fprintf(stderr, "carried on\n");
-    std::exit(0);
+    std::fflush(stderr);
+    // Without the exit handlers: the leak check would count what D-Bus keeps for the process.
+    std::_Exit(0);
 }
 
 TEST(XErrors, ARequestForAGoneWindowIsLoggedAndTheProgramCarriesOn) {

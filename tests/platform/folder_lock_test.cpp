@@ -18,9 +18,12 @@ using test::TempDir;
 using test::writeBytes;
 
 // No new descriptor can be opened while it lives: the folder cannot be opened for its flock.
+// The folder is locked once before, so that the lock's bookkeeping exists already: the
+// sanitizers' first look at an object's type needs a descriptor of its own.
 class DescriptorsExhausted {
 public:
-    DescriptorsExhausted() {
+    explicit DescriptorsExhausted(const std::filesystem::path& folder) {
+        { const FolderLock warmUp(folder); }
         ::getrlimit(RLIMIT_NOFILE, &saved_);
         const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         ::close(lowestFree);
@@ -43,7 +46,7 @@ TEST(FolderLock, ALockThatKeepsNoProcessOutSaysSoAndWritesAreRefused) {
     writeBytes(dir / "a.ini", "[s]\r\nk=old\r\n");
     std::optional<FolderLock> outer;
     {
-        DescriptorsExhausted exhausted;
+        DescriptorsExhausted exhausted(dir.path());
         ASSERT_TRUE(exhausted.active());
         outer.emplace(dir.path());
     }
@@ -61,7 +64,7 @@ TEST(FolderLock, ALockThatKeepsNoProcessOutSaysSoAndWritesAreRefused) {
 
 TEST(FolderLock, IfFreeTakesNothingWhenItCannotKeepOtherProcessesOut) {
     TempDir dir;
-    DescriptorsExhausted exhausted;
+    DescriptorsExhausted exhausted(dir.path());
     ASSERT_TRUE(exhausted.active());
     const FolderLock lock(dir.path(), FolderLock::IfFree);
     EXPECT_FALSE(lock.held());
