@@ -103,13 +103,13 @@ int main(int argc, char** argv) {
     const fs::path root = work / "game";
     makeGameFolder(root);
     WindowState state;
-    state.gameFolderEdit.set(root.string());
+    const GameOperation game(root.string());
 
     StateCheck check;
-    const double checkMs = medianMs(rounds, [&] { check = checkGameState(state); });
+    const double checkMs = medianMs(rounds, [&] { check = checkGameState(state, game); });
     std::size_t groups = 0, sharedPaths = 0;
     const double conflictMs = medianMs(rounds, [&] {
-        const auto found = findConflicts(mountedPackages(state, libraryPackageNamer(state)));
+        const auto found = findConflicts(mountedPackages(game, libraryPackageNamer(state, game)));
         groups = found.size();
         sharedPaths = 0;
         for (const auto& group : found) sharedPaths += group.paths.size();

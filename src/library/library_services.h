@@ -4,6 +4,7 @@
 #include "game/settings_file.h"
 #include "library/stored_name.h"
 #include "platform/desktop/shell_dialogs.h"
+#include "platform/fs/game_operation.h"
 #include "state/download_request.h"
 #include "state/notice.h"
 

@@ -43,6 +43,6 @@ struct StateSurvey {
 inline std::string inQuotes(std::string_view text) { return "“" + std::string(text) + "”"; }
 
 // Reads under the game folder's lock (taken again by a caller that holds it), changing nothing.
-StateSurvey surveyGameState(const WindowState& state);
+StateSurvey surveyGameState(const WindowState& state, const GameOperation& game);
 
 }  // namespace korvana

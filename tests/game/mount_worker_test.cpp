@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "game/game_root.h"
 #include "platform/fs/positioned_file.h"
 #include "mount_fixture.h"
 #include "read_only_folder.h"

@@ -21,7 +21,7 @@ public:
     TerminalDownloads(const TerminalDownloads&) = delete;
     TerminalDownloads& operator=(const TerminalDownloads&) = delete;
 
-    void requestPackageDownload(WindowState& state) override;
+    void requestPackageDownload(WindowState& state, const GameOperation& game) override;
     void downloadUiPreviews();
     void downloadOtherPreviews();
     // Returns once the download has ended, its outcome been told and the installer started.
