@@ -21,7 +21,7 @@
 #include "game/package_contents.h"
 #include "library/library_index.h"
 #include "library/package_names.h"
-#include "library/state_check.h"
+#include "library/folder_check.h"
 #include "platform/archive/zip_write.h"
 #include "platform/fs/files.h"
 #include "platform/text/ini.h"

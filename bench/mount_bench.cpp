@@ -30,7 +30,7 @@
 #include <fcntl.h>
 
 #include "game/catalogue.h"
-#include "game/mount_worker.h"
+#include "game/category_mount.h"
 #include "platform/archive/zip_write.h"
 #include "state/download_request.h"
 #include "state/notice.h"

@@ -63,9 +63,7 @@ std::string deleteMountedFiles(const FileWork& work) {
 }
 
 // The file work of a restore; what went wrong, as the notice says it, or nullopt.
-std::optional<std::string> restoreFiles(WindowState& state, const GameOperation& game, bool onlyOurs,
-                                        std::string& failures) {
-    const FileWork work(game);
+std::optional<std::string> restoreFiles(WindowState& state, const FileWork& work, bool onlyOurs, std::string& failures) {
     if (auto r = work.status(); !r) return failureReason("游戏文件夹", r);
     // The list is written first: when it fails, into.ini and the mounted files still agree with it.
     if (onlyOurs) {
@@ -84,11 +82,13 @@ void restoreInitialConfiguration(WindowState& state, const GameOperation& game, 
     if (!game.hasFolder()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
     if (!ask(notice, kRestoreQuestion, NoticeIcon::Warning, kIrreversibleTitle)) return;
     const bool onlyOurs = ask(notice, kOnlyOursQuestion, NoticeIcon::Warning);
+    NoticesAfterWork shownAfter(notice);
+    const FileWork work(game);
     std::string failures;
-    if (const auto failed = restoreFiles(state, game, onlyOurs, failures))
-        return tell(notice, kRestoreFailedPrefix + *failed, NoticeIcon::Error);
-    if (failures.empty()) return tell(notice, kRestoredText, NoticeIcon::Information);
-    tell(notice, std::string(kRestoredText) + "\r\n以下已挂载的文件未能删除：" + failures, NoticeIcon::Warning);
+    if (const auto failed = restoreFiles(state, work, onlyOurs, failures))
+        return tell(shownAfter, kRestoreFailedPrefix + *failed, NoticeIcon::Error);
+    if (failures.empty()) return tell(shownAfter, kRestoredText, NoticeIcon::Information);
+    tell(shownAfter, std::string(kRestoredText) + "\r\n以下已挂载的文件未能删除：" + failures, NoticeIcon::Warning);
 }
 
 void deleteInstalledPackages(const GameOperation& game, Notice& notice) {

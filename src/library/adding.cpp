@@ -75,11 +75,10 @@ std::optional<std::string> reservedNameReason(std::string_view name) {
 }
 
 // The add itself, from the duplicate check to the order written: another process's add or
-// delete waits meanwhile, else one of the two would be lost. What it says is shown after.
-bool addUnderLock(WindowState& state, const GameOperation& game, Notice& shownLater, std::string_view sourcePath,
+// delete waits meanwhile, else one of the two would be lost.
+bool addUnderLock(WindowState& state, const FileWork& work, Notice& notice, std::string_view sourcePath,
                   std::string_view packageName, const std::string& storedName) {
-    NoticesAfterWork notice(shownLater);
-    const FileWork work(game);
+    const GameOperation& game = work.game();
     loadLibraryList(state, game);
     if (isListed(state, game, packageName)) {
         notice.showNotice(kDuplicateText, NoticeIcon::Warning, NoticeButtons::Ok, kDuplicateTitle);
@@ -136,7 +135,11 @@ bool registerPackage(WindowState& state, const GameOperation& game, LibraryServi
     const std::string storedName = LibraryIndex(state, game).readIndex(kStoredNameSection, packageName).empty()
                                        ? makeStoredName(packageName, services.processPending)
                                        : std::string();
-    if (!addUnderLock(state, game, services.notice, sourcePath, packageName, storedName)) return false;
+    {
+        NoticesAfterWork shownAfter(services.notice);
+        const FileWork work(game);
+        if (!addUnderLock(state, work, shownAfter, sourcePath, packageName, storedName)) return false;
+    }
     giveStoredNamesWhereMissing(state, game, services);
     return true;
 }

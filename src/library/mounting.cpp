@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "game/mount_worker.h"
+#include "game/category_mount.h"
 #include "game/resource_list.h"
 #include "library/assigning.h"
 #include "library/library_files.h"
@@ -34,27 +34,43 @@ IoResult dropMountedCopy(WindowState& state, const FileWork& work, const std::st
 }
 
 // Takes the package out of the order; false after a failure message.
-bool removeEntry(WindowState& state, const GameOperation& game, Notice& notice, std::string_view name) {
-    const IoResult result = [&] {
-        const FileWork work(game);
-        return removeIndexEntry(state, work, name);
-    }();
-    if (!result) {
+bool removeEntry(WindowState& state, const FileWork& work, Notice& notice, std::string_view name) {
+    if (auto result = removeIndexEntry(state, work, name); !result) {
         tellFailure(notice, kDeleteFailedPrefix, result);
         return false;
     }
     return true;
 }
 
+// The unmount of the selected row under the caller's file work; false after a failure message.
+bool unmountSelected(WindowState& state, const FileWork& work, Notice& notice) {
+    ListRows& rows = state.libraryList;
+    const int row = rows.selectedRow();
+    const std::string name = rows.cell(row, kNameColumn);
+    const auto stored = storedNameOf(state, work.game(), notice, name);
+    if (!stored) return false;
+    IoResult result = work.status();
+    if (result) result = dropMountedCopy(state, work, *stored);
+    if (result) result = LibraryIndex(state, work.game()).writeIndex(kStateSection, name, kStateInLibrary);
+    if (!result) {
+        tellFailure(notice, kUnmountFailedPrefix, result);
+        return false;
+    }
+    tell(notice, kUnmountDoneText, NoticeIcon::Information);
+    rows.setCell(row, kStateColumn, kStateInLibraryText);
+    return true;
+}
+
 // Case A: the package leaves its category, which goes back to the game's default.
 void deleteAssignedPackage(WindowState& state, const GameOperation& game, LibraryServices& services,
                            const AssignTarget& target) {
-    Notice& notice = services.notice;
+    NoticesAfterWork notice(services.notice);
     ListRows& rows = state.libraryList;
     const int row = rows.selectedRow();
     const std::string name = rows.cell(row, kNameColumn);
     if (name.empty()) return;
     if (!checkUsableName(notice, name)) return;
+    const FileWork work(game);
     // Files first: a failure leaves the row, and deleting again finishes the job.
     IoResult result = deletePackage(libraryPackage(game, name));
     if (result) result = deletePackage(pathIn(game, target.pictureFolder, itemTextOf(name) + ".jpg"));
@@ -69,76 +85,72 @@ void deleteAssignedPackage(WindowState& state, const GameOperation& game, Librar
     mountCategoryItem(state, game, notice, services.downloads);
     state.currentCategory.set(kLibraryCategory);
     if (!unassignFromCategory(state, game, notice)) return;
-    removeEntry(state, game, notice, name);
+    removeEntry(state, work, notice, name);
 }
 
 // Case B: a package of the library alone.
 void deleteOwnPackage(WindowState& state, const GameOperation& game, LibraryServices& services) {
-    Notice& notice = services.notice;
     ListRows& rows = state.libraryList;
     const int row = rows.selectedRow();
     const std::string name = rows.cell(row, kNameColumn);
-    if (name.empty()) return tell(notice, kNoMountItemText, NoticeIcon::Warning);
-    if (!checkUsableName(notice, name)) return;
+    if (name.empty()) return tell(services.notice, kNoMountItemText, NoticeIcon::Warning);
+    if (!checkUsableName(services.notice, name)) return;
+    const bool mounted = rows.cell(row, kStateColumn) != kStateInLibraryText;
+    if (!ask(services.notice, mounted ? kMountedDeleteQuestion : kForceUnmountQuestion, NoticeIcon::Warning)) return;
+    NoticesAfterWork notice(services.notice);
+    const FileWork work(game);
     const LibraryIndex index(state, game);
-    if (rows.cell(row, kStateColumn) != kStateInLibraryText) {
-        if (!ask(notice, kMountedDeleteQuestion, NoticeIcon::Warning)) return;
-        if (!unmountLibraryPackage(state, game, services)) return;
+    if (mounted) {
+        if (!unmountSelected(state, work, notice)) return;
         IoResult result = index.writeIndex(kNoteTimeSection, name, "");
         if (result) result = deletePackage(libraryPackage(game, name));
         if (!result) return tellFailure(notice, kDeleteFailedPrefix, result);
     } else {
-        if (!ask(notice, kForceUnmountQuestion, NoticeIcon::Warning)) return;
         const auto stored = storedNameOf(state, game, notice, name);
         if (!stored) return;
-        const IoResult result = [&] {
-            const FileWork work(game);
-            IoResult deleted = deletePackage(libraryPackage(game, name));
-            // An entry left behind goes; the copy in "\Game\Korvana\" stays.
-            if (deleted && !stored->empty()) deleted = dropResourceEntry(state, work, entryOf(*stored));
-            return deleted;
-        }();
+        IoResult result = deletePackage(libraryPackage(game, name));
+        // An entry left behind goes; the copy in "\Game\Korvana\" stays.
+        if (result && !stored->empty()) result = dropResourceEntry(state, work, entryOf(*stored));
         if (!result) return tellFailure(notice, kDeleteFailedPrefix, result);
         tell(notice, kUnmountDoneText, NoticeIcon::Information);
         if (auto r = index.writeIndex(kNoteTimeSection, name, ""); !r) return tellFailure(notice, kDeleteFailedPrefix, r);
     }
-    removeEntry(state, game, notice, name);
+    removeEntry(state, work, notice, name);
 }
 
 }  // namespace
 
 void mountLibraryPackage(WindowState& state, const GameOperation& game, LibraryServices& services) {
-    Notice& notice = services.notice;
+    Notice& asked = services.notice;
     ListRows& rows = state.libraryList;
     const int row = rows.selectedRow();
-    if (isAssigned(rows, row)) return tell(notice, kBelongsToCategoryText, NoticeIcon::Information);
+    if (isAssigned(rows, row)) return tell(asked, kBelongsToCategoryText, NoticeIcon::Information);
     const std::string name = rows.cell(row, kNameColumn);
-    if (name.empty()) return tell(notice, kNoMountItemText, NoticeIcon::Warning);
-    if (!checkUsableName(notice, name)) return;
-    auto stored = storedNameOf(state, game, notice, name);
+    if (name.empty()) return tell(asked, kNoMountItemText, NoticeIcon::Warning);
+    if (!checkUsableName(asked, name)) return;
+    auto stored = storedNameOf(state, game, asked, name);
     if (!stored) return;
     const LibraryIndex index(state, game);
+    // Made before the lock: the conversion lets the window run other commands.
     if (stored->empty()) {
         *stored = makeStoredName(name, services.processPending);
         if (auto r = index.writeIndex(kStoredNameSection, name, *stored); !r)
-            return tellFailure(notice, kMountFailedPrefix, r);
+            return tellFailure(asked, kMountFailedPrefix, r);
     }
     const auto folder = game.file(kMountedFolderPath);
-    if (!folder) return tell(notice, std::string(kMountFailedPrefix) + kNoGameFolderText, NoticeIcon::Error);
+    if (!folder) return tell(asked, std::string(kMountFailedPrefix) + kNoGameFolderText, NoticeIcon::Error);
     // The list and the index change under one hold of the game folder.
-    const IoResult result = [&] {
-        const FileWork work(game);
-        IoResult done = work.status();
-        if (done) done = makeFolders(*folder);
-        if (done) done = copyPackage(libraryPackage(game, name), pathIn(game, kLibraryMountedFolder, *stored));
-        if (done) done = addResourceEntry(state, work, entryOf(*stored));
-        if (done) {
-            done = index.writeIndex(kStateSection, name, kStateMounted);
-            // Listed but not recorded would leave a mount that no command knows of.
-            if (!done) dropResourceEntry(state, work, entryOf(*stored));
-        }
-        return done;
-    }();
+    NoticesAfterWork notice(asked);
+    const FileWork work(game);
+    IoResult result = work.status();
+    if (result) result = makeFolders(*folder);
+    if (result) result = copyPackage(libraryPackage(game, name), pathIn(game, kLibraryMountedFolder, *stored));
+    if (result) result = addResourceEntry(state, work, entryOf(*stored));
+    if (result) {
+        result = index.writeIndex(kStateSection, name, kStateMounted);
+        // Listed but not recorded would leave a mount that no command knows of.
+        if (!result) dropResourceEntry(state, work, entryOf(*stored));
+    }
     if (!result) return tellFailure(notice, kMountFailedPrefix, result);
     tell(notice, kMountDoneText + conflictNote(game, entryOf(*stored), libraryPackageNamer(state, game)),
          NoticeIcon::Information);
@@ -146,37 +158,23 @@ void mountLibraryPackage(WindowState& state, const GameOperation& game, LibraryS
 }
 
 bool unmountLibraryPackage(WindowState& state, const GameOperation& game, LibraryServices& services) {
-    Notice& notice = services.notice;
+    Notice& asked = services.notice;
     ListRows& rows = state.libraryList;
     const int row = rows.selectedRow();
     if (isAssigned(rows, row)) {
-        tell(notice, kBelongsToCategoryText, NoticeIcon::Information);
+        tell(asked, kBelongsToCategoryText, NoticeIcon::Information);
         return false;
     }
     const std::string stateText = rows.cell(row, kStateColumn);
     if (stateText == kStateInLibraryText) {
-        if (!ask(notice, kForceUnmountQuestion, NoticeIcon::Warning)) return false;
+        if (!ask(asked, kForceUnmountQuestion, NoticeIcon::Warning)) return false;
     } else if (stateText.empty()) {
-        tell(notice, kNoUnmountItemText, NoticeIcon::Warning);
+        tell(asked, kNoUnmountItemText, NoticeIcon::Warning);
         return false;
     }
-    const std::string name = rows.cell(row, kNameColumn);
-    const auto stored = storedNameOf(state, game, notice, name);
-    if (!stored) return false;
-    const IoResult result = [&] {
-        const FileWork work(game);
-        IoResult done = work.status();
-        if (done) done = dropMountedCopy(state, work, *stored);
-        if (done) done = LibraryIndex(state, game).writeIndex(kStateSection, name, kStateInLibrary);
-        return done;
-    }();
-    if (!result) {
-        tellFailure(notice, kUnmountFailedPrefix, result);
-        return false;
-    }
-    tell(notice, kUnmountDoneText, NoticeIcon::Information);
-    rows.setCell(row, kStateColumn, kStateInLibraryText);
-    return true;
+    NoticesAfterWork notice(asked);
+    const FileWork work(game);
+    return unmountSelected(state, work, notice);
 }
 
 void deleteLibraryPackage(WindowState& state, const GameOperation& game, LibraryServices& services) {

@@ -29,7 +29,7 @@ public:
     PackageDownloads(const PackageDownloads&) = delete;
     PackageDownloads& operator=(const PackageDownloads&) = delete;
 
-    // The mount worker's request: the markers are the texts of 下载1 and 下载2.
+    // The category mount's request: the markers are the texts of 下载1 and 下载2.
     void requestPackageDownload(WindowState& state, const GameOperation& game) override;
     void downloadItemPackage(const GameOperation& game);
     void downloadUiPreviews(const GameOperation& game);

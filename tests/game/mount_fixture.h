@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/catalogue.h"
-#include "game/mount_worker.h"
+#include "game/category_mount.h"
 #include "support/game_fixture.h"
 #include "support/scripted_notice.h"
 

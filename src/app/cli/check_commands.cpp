@@ -7,7 +7,7 @@
 #include "game/catalogue.h"
 #include "game/package_contents.h"
 #include "library/package_names.h"
-#include "library/state_check.h"
+#include "library/folder_check.h"
 #include "platform/fs/files.h"
 #include "platform/text/text.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/cli/net_commands.h"
 #include "game/catalogue.h"
-#include "game/mount_worker.h"
+#include "game/category_mount.h"
 #include "game/restore.h"
 #include "library/package_names.h"
 #include "platform/desktop/environment.h"

@@ -4,7 +4,7 @@
 #include "app/page_opening.h"
 #include "app/window/main_window.h"
 #include "game/game_folder.h"
-#include "game/mount_worker.h"
+#include "game/category_mount.h"
 #include "game/restore.h"
 #include "library/adding.h"
 #include "library/assigning.h"

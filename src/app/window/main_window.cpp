@@ -8,7 +8,7 @@
 #include "app/window/window_operations.h"
 #include "game/catalogue.h"
 #include "game/mount_state.h"
-#include "game/mount_worker.h"
+#include "game/category_mount.h"
 #include "library/library_index.h"
 #include "net/update_notice.h"
 #include "net/weekly_heroes.h"

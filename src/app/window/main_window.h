@@ -24,6 +24,7 @@
 #include "platform/desktop/environment.h"
 #include "platform/desktop/shell.h"
 #include "platform/desktop/shell_dialogs.h"
+#include "platform/desktop/desktop_opener.h"
 #include "platform/wine/launch.h"
 #include "platform/wine/wine_prefixes.h"
 #include "state/window_state.h"

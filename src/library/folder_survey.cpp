@@ -1,4 +1,4 @@
-#include "library/state_survey.h"
+#include "library/folder_survey.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include <unordered_set>
 
 #include "game/mount_state.h"
-#include "game/mount_worker.h"
+#include "game/category_mount.h"
 #include "game/resource_list.h"
 #include "library/library_files.h"
 #include "library/library_index.h"

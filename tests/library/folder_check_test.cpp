@@ -6,11 +6,11 @@
 #include <functional>
 #include <thread>
 
-#include "game/mount_worker.h"
+#include "game/category_mount.h"
 #include "library/adding.h"
 #include "library/library_index.h"
 #include "library/mounting.h"
-#include "library/state_check.h"
+#include "library/folder_check.h"
 #include "library_fixture.h"
 #include "platform/fs/folder_lock.h"
 #include "platform/text/codepage.h"

@@ -1,4 +1,4 @@
-#include "game/mount_worker.h"
+#include "game/category_mount.h"
 
 #include <cerrno>
 #include <optional>
@@ -34,12 +34,11 @@ void tellFailure(Notice& notice, const std::string& reason) {
 // Sets the category's entry and its [挂载] value, listing or unlisting it. On failure the entry
 // field goes back to its old value and the list is rebuilt from it, so the list, into.ini and
 // the field keep agreeing; returns the reason.
-std::optional<std::string> applyCategoryEntry(WindowState& state, const GameOperation& game, const Category& category,
+std::optional<std::string> applyCategoryEntry(WindowState& state, const FileWork& work, const Category& category,
                                               const std::string& entry, const char* mountValue) {
     // Another process may have mounted since this one read into.ini: the list is rebuilt from
     // the state on disk, under one hold with the into.ini write.
-    const FileWork work(game);
-    loadMountState(state, game, true);
+    loadMountState(state, work.game(), true);
     TextField& field = *entryField(state, category);
     const std::string previous = field.get();
     field.set(entry);
@@ -62,14 +61,14 @@ IoResult makeMountedFolder(const GameOperation& game) {
     return makeFolders(*game.file(kMountedFolderPath));
 }
 
-void mountListItem(WindowState& state, const GameOperation& game, Notice& notice, const Category& category,
+void mountListItem(WindowState& state, const FileWork& work, Notice& notice, const Category& category,
                    const std::filesystem::path& package, IoResult mountedFolder, const PackageNamer& nameOf) {
     if (!mountedFolder) return tellFailure(notice, failureReason("无法创建文件夹 Game\\Korvana", mountedFolder));
-    const auto mounted = game.file(category.mountedFile);
+    const auto mounted = work.file(category.mountedFile);
     if (auto r = copyFileAtomic(package, *mounted); !r) return tellFailure(notice, failureReason("无法复制美化包", r));
     const std::string entry = categoryEntryText(category.entryKey);
-    if (auto reason = applyCategoryEntry(state, game, category, entry, "1")) return tellFailure(notice, *reason);
-    tell(notice, kMountDoneText + conflictNote(game, entry, nameOf), NoticeIcon::Information);
+    if (auto reason = applyCategoryEntry(state, work, category, entry, "1")) return tellFailure(notice, *reason);
+    tell(notice, kMountDoneText + conflictNote(work.game(), entry, nameOf), NoticeIcon::Information);
 }
 
 std::string skippedNote(const std::vector<std::string>& skipped) {
@@ -107,19 +106,17 @@ private:
 };
 
 // The file work of an extraction; the reason when it could not start.
-std::optional<std::string> unpackItem(const GameOperation& game, bool lobbyPackage, const std::filesystem::path& package,
+std::optional<std::string> unpackItem(const FileWork& work, bool lobbyPackage, const std::filesystem::path& package,
                                       ZipExtraction& result) {
-    // A lobby extraction holds the folder's lock throughout: the lobby file set aside is put back
-    // by the next operation only when no extraction is running.
-    std::optional<FileWork> work;
+    // A lobby extraction needs the lock to keep other processes out: the lobby file set aside is
+    // put back by the next operation only when no extraction is running.
     std::optional<LobbyFileAside> lobby;
     if (lobbyPackage) {
-        work.emplace(game);
-        if (auto r = work->status(); !r) return failureReason("无法解压美化包", r);
-        lobby.emplace(game);
+        if (auto r = work.status(); !r) return failureReason("无法解压美化包", r);
+        lobby.emplace(work.game());
         if (auto r = lobby->setAside(); !r) return failureReason("无法删除大厅文件", r);
     }
-    result = extractZipInto(package, *game.file(""), programFiles());
+    result = extractZipInto(package, *work.file(""), programFiles());
     if (lobby) {
         // A package that wrote nothing leaves the game its own file.
         if (result.outcome == ExtractOutcome::Done && result.filesWritten > 0)
@@ -130,10 +127,10 @@ std::optional<std::string> unpackItem(const GameOperation& game, bool lobbyPacka
     return std::nullopt;
 }
 
-void extractItem(const GameOperation& game, Notice& notice, const Category& category, const std::filesystem::path& package) {
+void extractItem(const FileWork& work, Notice& notice, const Category& category, const std::filesystem::path& package) {
     const bool lobby = category.name == "大厅修改";
     ZipExtraction result;
-    if (const auto failed = unpackItem(game, lobby, package, result)) return tellFailure(notice, *failed);
+    if (const auto failed = unpackItem(work, lobby, package, result)) return tellFailure(notice, *failed);
     const std::string note = skippedNote(result.skipped);
     if (result.outcome == ExtractOutcome::Done && (!lobby || result.filesWritten > 0))
         return tell(notice, kMountDoneText + note, note.empty() ? NoticeIcon::Information : NoticeIcon::Warning);
@@ -166,6 +163,11 @@ void extractItem(const GameOperation& game, Notice& notice, const Category& cate
     tellFailure(notice, reason + written + note);
 }
 
+void restoreDefault(WindowState& state, const FileWork& work, Notice& notice, const Category& category) {
+    if (auto reason = applyCategoryEntry(state, work, category, std::string(), "0")) return tellFailure(notice, *reason);
+    tell(notice, kMountDoneText, NoticeIcon::Information);
+}
+
 void askForDownload(WindowState& state, const GameOperation& game, Notice& notice, DownloadRequester& downloads,
                     const Category& category, const std::string& item) {
     if (!ask(notice, kDownloadQuestionText, NoticeIcon::Information)) return;
@@ -188,8 +190,9 @@ void mendWhatKilledRunsLeft(const GameOperation& game) {
 void restoreCategoryDefault(WindowState& state, const GameOperation& game, Notice& notice, const Category& category) {
     if (category.kind != CategoryKind::List) return;
     if (!game.hasFolder()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
-    if (auto reason = applyCategoryEntry(state, game, category, std::string(), "0")) return tellFailure(notice, *reason);
-    tell(notice, kMountDoneText, NoticeIcon::Information);
+    NoticesAfterWork shownAfter(notice);
+    const FileWork work(game);
+    restoreDefault(state, work, shownAfter, category);
 }
 
 void mountCategoryItem(WindowState& state, const GameOperation& game, Notice& notice, DownloadRequester& downloads,
@@ -211,13 +214,15 @@ void mountCategoryItem(WindowState& state, const GameOperation& game, Notice& no
         return askForDownload(state, game, notice, downloads, *category, item);
     }
 
-    // A download that is still running holds its file: only a leftover goes.
-    removeUnheldFile(*game.file(kDownloadTargetPath));
     if (item.empty()) return tell(notice, kNoItemChosenText, NoticeIcon::Warning);
-    if (!listKind) return extractItem(game, notice, *category, *package);
-    mountListItem(state, game, notice, *category, *package, mountedFolder, nameOf);
+    NoticesAfterWork shownAfter(notice);
+    const FileWork work(game);
+    // A download that is still running holds its file: only a leftover goes.
+    removeUnheldFile(*work.file(kDownloadTargetPath));
+    if (!listKind) return extractItem(work, shownAfter, *category, *package);
+    mountListItem(state, work, shownAfter, *category, *package, mountedFolder, nameOf);
     // A package named after the restore item is mounted like any other, then taken back.
-    if (isRestoreItem) restoreCategoryDefault(state, game, notice, *category);
+    if (isRestoreItem) restoreDefault(state, work, shownAfter, *category);
 }
 
 }  // namespace korvana

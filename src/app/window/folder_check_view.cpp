@@ -6,7 +6,7 @@
 #include "library/library_files.h"
 #include "library/library_index.h"
 #include "library/mounting.h"
-#include "library/state_check.h"
+#include "library/folder_check.h"
 #include "platform/fs/files.h"
 #include "platform/log/operation_log.h"
 

@@ -1,14 +1,14 @@
-#include "library/state_check.h"
+#include "library/folder_check.h"
 
 #include <algorithm>
 #include <map>
 
 #include "game/failure_text.h"
 #include "game/mount_state.h"
-#include "game/mount_worker.h"
+#include "game/category_mount.h"
 #include "game/resource_list.h"
 #include "library/library_index.h"
-#include "library/state_survey.h"
+#include "library/folder_survey.h"
 #include "platform/fs/files.h"
 
 namespace korvana {
@@ -143,9 +143,9 @@ std::vector<std::string> findingTexts(const StateCheck& check) {
 // The file work of a repair, under the lock and without a question: the folder is read again
 // (it may have changed while the player read the question), and only the files the player
 // agreed to lose are deleted.
-RepairOutcome repairUnderLock(WindowState& state, const GameOperation& game, const StateCheck& asked,
+RepairOutcome repairUnderLock(WindowState& state, const FileWork& work, const StateCheck& asked,
                               const std::vector<std::string>& agreedRemovals) {
-    const FileWork work(game);
+    const GameOperation& game = work.game();
     if (auto r = work.status(); !r) return {"修复失败：" + failureReason("游戏文件夹", r), NoticeIcon::Error};
     StateSurvey survey = surveyGameState(state, game);
     if (!survey.check.repairable()) return {"没有需要修复的问题", NoticeIcon::Information};
@@ -186,8 +186,10 @@ void repairGameState(WindowState& state, const GameOperation& game, Notice& noti
                 std::string(kCheckRepairTitle)))
             agreedRemovals = std::move(names);
     }
-    const RepairOutcome outcome = repairUnderLock(state, game, proposed.check, agreedRemovals);
-    tell(notice, outcome.text, outcome.icon);
+    NoticesAfterWork shownAfter(notice);
+    const FileWork work(game);
+    const RepairOutcome outcome = repairUnderLock(state, work, proposed.check, agreedRemovals);
+    tell(shownAfter, outcome.text, outcome.icon);
 }
 
 }  // namespace korvana

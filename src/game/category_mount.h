@@ -1,5 +1,5 @@
 #pragma once
-// The mount worker: applies the current item of the open category to the game folder.
+// Mounting a category's item: applies the current item of the open category to the game folder.
 #include "game/catalogue.h"
 #include "game/package_contents.h"
 #include "state/download_request.h"

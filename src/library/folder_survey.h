@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/state_check.h"
+#include "library/folder_check.h"
 #include "platform/fs/file_path.h"
 #include "platform/text/ini.h"
 
