@@ -1,6 +1,8 @@
 #pragma once
-// platform/fs owns files, paths, folder locks and the one door for writes below the game folder.
-// It never reads a file's format and never lets a path below the game folder lead out of it.
+// platform/fs owns files, paths, folder locks, the one door for writes below the game folder and
+// the operation object (GameOperation: the folder an operation started on, opened once, and its
+// lock for file work). It never reads a file's format and never lets a path below the game folder
+// lead out of it.
 //
 // Where a file is. A plain path is used as it stands. A path below an anchor folder (the game
 // folder) is resolved below an open handle of that folder every time it is used: no read,
