@@ -14,13 +14,25 @@ GameOperation::GameOperation(std::string root) : root_(std::move(root)) {
     const int fd = ::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) anchor->handle = UniqueFd(fd);
     anchor_ = std::move(anchor);
+    resolved_ = std::make_shared<Resolved>();
 }
 
 bool GameOperation::folderPresent() const { return anchor_ && folderExists(FilePath::below(anchor_, {})); }
 
 std::optional<FilePath> GameOperation::file(std::string_view relative) const {
     if (!anchor_) return std::nullopt;
-    return resolveGamePath(anchor_, relative);
+    const std::string key(relative);
+    {
+        const std::lock_guard guard(resolved_->mutex);
+        if (const auto found = resolved_->paths.find(key); found != resolved_->paths.end()) return found->second;
+    }
+    FilePath path = resolveGamePath(anchor_, relative);
+    // A component not there yet keeps the spelling asked for, and another may be made meanwhile.
+    if (fileExists(path)) {
+        const std::lock_guard guard(resolved_->mutex);
+        resolved_->paths.emplace(key, path);
+    }
+    return path;
 }
 
 bool GameOperation::exists(std::string_view relative) const {

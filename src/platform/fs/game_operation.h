@@ -5,7 +5,9 @@
 // folder renamed and replaced meanwhile, sends no later step elsewhere. The folder lock is taken
 // for file work only: no question and no notice while it is held.
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 
@@ -25,14 +27,20 @@ public:
     // Whether the folder itself is there (a folder, links followed).
     bool folderPresent() const;
     // root followed by a relative game path ("\Game\ClientZips.txt"); nullopt without a folder.
+    // A path whose every component was found is resolved once per operation.
     std::optional<FilePath> file(std::string_view relative) const;
     bool exists(std::string_view relative) const;
     // The folder's lock; FileWork below is how an operation holds it.
     FolderLock lock(FolderLock::Mode mode = FolderLock::Wait) const;
 
 private:
+    struct Resolved {
+        std::mutex mutex;
+        std::unordered_map<std::string, FilePath> paths;  // by the relative path as asked for
+    };
     std::string root_;
     std::shared_ptr<const AnchorFolder> anchor_;
+    std::shared_ptr<Resolved> resolved_;
 };
 
 // One stretch of an operation's file work, under the folder's lock: the functions that change the
