@@ -35,7 +35,7 @@ void tellFailure(Notice& notice, const std::string& reason) {
 // field goes back to its old value and the list is rebuilt from it, so the list, into.ini and
 // the field keep agreeing; returns the reason.
 std::optional<std::string> applyCategoryEntry(WindowState& state, const FileWork& work, const Category& category,
-                                              const std::string& entry, const char* mountValue) {
+                                              const std::string& entry, const char* mountValue, const std::string& item) {
     // Another process may have mounted since this one read into.ini: the list is rebuilt from
     // the state on disk, under one hold with the into.ini write.
     loadMountState(state, work.game(), true);
@@ -46,7 +46,7 @@ std::optional<std::string> applyCategoryEntry(WindowState& state, const FileWork
         field.set(previous);
         return failureReason("无法写入资源列表", r);
     }
-    if (auto r = writeMountState(work, category.entryKey, mountValue); !r) {
+    if (auto r = writeMountState(work, category.entryKey, mountValue, item); !r) {
         field.set(previous);
         rebuildResourceList(state, work);
         return failureReason("无法写入 into.ini", r);
@@ -67,7 +67,8 @@ void mountListItem(WindowState& state, const FileWork& work, Notice& notice, con
     const auto mounted = work.file(category.mountedFile);
     if (auto r = copyFileAtomic(package, *mounted); !r) return tellFailure(notice, failureReason("无法复制美化包", r));
     const std::string entry = categoryEntryText(category.entryKey);
-    if (auto reason = applyCategoryEntry(state, work, category, entry, "1")) return tellFailure(notice, *reason);
+    if (auto reason = applyCategoryEntry(state, work, category, entry, "1", currentItemText(state, category)))
+        return tellFailure(notice, *reason);
     tell(notice, kMountDoneText + conflictNote(work.game(), entry, nameOf), NoticeIcon::Information);
 }
 
@@ -164,7 +165,8 @@ void extractItem(const FileWork& work, Notice& notice, const Category& category,
 }
 
 void restoreDefault(WindowState& state, const FileWork& work, Notice& notice, const Category& category) {
-    if (auto reason = applyCategoryEntry(state, work, category, std::string(), "0")) return tellFailure(notice, *reason);
+    if (auto reason = applyCategoryEntry(state, work, category, std::string(), "0", std::string()))
+        return tellFailure(notice, *reason);
     tell(notice, kMountDoneText, NoticeIcon::Information);
 }
 

@@ -33,8 +33,18 @@ IoResult writeMountStateKey(const FileWork& work, std::string_view section, std:
     return iniWrite(*path, section, key, value);
 }
 
-IoResult writeMountState(const FileWork& work, std::string_view key, std::string_view value) {
-    return writeMountStateKey(work, kMountSection, key, value);
+IoResult writeMountState(const FileWork& work, std::string_view key, std::string_view value, std::string_view item) {
+    const auto path = work.file(kMountStatePath);
+    if (!path) return IoResult::fail(ENOENT);
+    const std::string mounted = value == "1" ? std::string(item) : std::string();
+    const IniEntry entries[] = {{kMountSection, std::string(key), std::string(value)},
+                                {kMountedItemSection, std::string(key), mounted}};
+    return iniWriteAll(*path, entries);
+}
+
+std::string mountedItemOf(const IniDocument& mountState, std::string_view categoryKey) {
+    if (mountState.get(kMountSection, categoryKey) != "1") return {};
+    return mountState.get(kMountedItemSection, categoryKey);
 }
 
 void loadMountState(WindowState& state, const GameOperation& game, bool readFile) {

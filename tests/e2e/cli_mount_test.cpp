@@ -46,6 +46,36 @@ TEST_F(CliMount, MountThenRestoreAListItem) {
     EXPECT_NE(run.out.find("[挂载] 界面UI = 1"), std::string::npos) << run.out;
 }
 
+TEST_F(CliMount, StatusAndItemsShowWhichItemIsMounted) {
+    writeBytes(game / "Date" / "zrbk" / "白银变王者.zip", "silver");
+    writeBytes(game / "Date" / "zrbk" / "所有人变王者.zip", "everyone");
+    struct Step {
+        std::vector<std::string> command;
+        const char* status;  // the border's line of status
+        const char* marked;  // the item items marks, or none
+    };
+    const Step steps[] = {
+        {{"mount", "载入边框", "白银变王者"}, "载入边框：白银变王者（Korvana\\zrbk.zip）", "白银变王者"},
+        {{"mount", "载入边框", "所有人变王者"}, "载入边框：所有人变王者（Korvana\\zrbk.zip）", "所有人变王者"},
+        {{"restore", "载入边框"}, "载入边框：（未挂载）", nullptr},
+    };
+    for (const Step& step : steps) {
+        ASSERT_EQ(korvana(step.command).exitStatus, 0) << step.command[1];
+        const ProgramRun status = korvana({"status"});
+        EXPECT_NE(status.out.find(step.status), std::string::npos) << status.out;
+        const ProgramRun items = korvana({"items", "载入边框"});
+        const auto marked = items.out.find("（已挂载）");
+        if (!step.marked) {
+            EXPECT_EQ(marked, std::string::npos) << items.out;
+            continue;
+        }
+        ASSERT_NE(marked, std::string::npos) << items.out;
+        const std::string line = items.out.substr(items.out.rfind('\n', marked) + 1, marked - items.out.rfind('\n', marked));
+        EXPECT_NE(line.find(std::string(". ") + step.marked + "  "), std::string::npos) << line;
+        EXPECT_EQ(items.out.find("（已挂载）", marked + 1), std::string::npos) << items.out;
+    }
+}
+
 TEST_F(CliMount, ExtractsALobbyItem) {
     test::writeZip(game / "Date" / "khd" / "S3客户端界面.zip", {{"Air/mod/s3.swf", "s3"}});
     const auto run = korvana({"mount", "大厅修改", "S3客户端界面"});

@@ -24,7 +24,7 @@ protected:
     void seedMounts() {
         for (const char* name : kMountedNames) writeBytes(game / "Game" / "Korvana" / name, name);
         writeBytes(game / "Game" / "Korvana" / "我的包.zip", "library package");
-        writeMountState(FileWork(gameOf(state)), "界面UI", "1");
+        writeMountState(FileWork(gameOf(state)), "界面UI", "1", "");
     }
     void answer(std::initializer_list<int> answers) {
         for (int a : answers) notice.answer(a);

@@ -189,7 +189,7 @@ TEST(LibraryDelete, AssignedPackageRestoresItsCategory) {
     writeBytes(f.path("Date/bg/载入冰龙.zip"), "builtin");
     f.state.currentCategory.set("载入背景");
     f.state.组合框载入背景.selectByPrefix("载入冰龙");
-    ASSERT_TRUE(writeMountState(FileWork(gameOf(f.state)), "载入背景", "1"));
+    ASSERT_TRUE(writeMountState(FileWork(gameOf(f.state)), "载入背景", "1", ""));
     f.state.载入背景.set("Korvana\\bg.zip");
     writeBytes(f.path("Game/ClientZips.txt"), std::string(kList) + "Korvana\\bg.zip");
     f.state.currentCategory.set(kLibraryCategory);

@@ -85,9 +85,15 @@ int status(CliContext& ctx) {
     std::cout << "游戏路径：" << shownValue(ctx.game.root()) << "（来源：" << ctx.folderSource << "）\n";
     printWinePrefix(ctx.game);
     std::cout << "分类挂载：\n";
+    const IniDocument mountState = readMountStateFile(ctx.game);
     for (const auto& [name, field] : state.categoryEntries()) {
         const std::string entry = field->get();
-        std::cout << "  " << name << "：" << (entry.empty() ? "（未挂载）" : shownValue(entry)) << "\n";
+        const std::string item = mountedItemOf(mountState, name);
+        std::cout << "  " << name << "："
+                  << (entry.empty()  ? std::string("（未挂载）")
+                      : item.empty() ? shownValue(entry)
+                                     : shownValue(item) + "（" + shownValue(entry) + "）")
+                  << "\n";
     }
     printIntoIni(ctx.game);
     printProgramLines(state, ctx.game);

@@ -6,6 +6,7 @@
 #include "app/cli/net_commands.h"
 #include "game/catalogue.h"
 #include "game/category_mount.h"
+#include "game/mount_state.h"
 #include "game/restore.h"
 #include "library/package_names.h"
 #include "platform/desktop/environment.h"
@@ -92,10 +93,12 @@ int items(CliContext& ctx) {
     const auto present = [](const std::optional<std::filesystem::path>& file) {
         return file && fileExists(*file) ? "有" : "无";
     };
+    const std::string mounted = mountedItemOf(readMountStateFile(ctx.game), category->entryKey);
     for (int i = 0; i < list.count(); ++i) {
         const std::string item = list.itemText(i);
         std::cout << i + 1 << ". " << shownValue(item) << "  美化包：" << present(packageFileOf(ctx.game, *category, item))
-                  << "  预览：" << present(previewFileOf(ctx.game, *category, item)) << "\n";
+                  << "  预览：" << present(previewFileOf(ctx.game, *category, item))
+                  << (!mounted.empty() && item == mounted ? "  （已挂载）" : "") << "\n";
     }
     return 0;
 }
