@@ -1,15 +1,30 @@
 #include "app/window/window_program.h"
 
 #include <cstdio>
+#include <future>
 
 #include "app/window/main_window.h"
 #include "platform/desktop/display_scale.h"
 #include "platform/host/x11_window.h"
 
 namespace korvana {
+namespace {
+
+// Made ready on the other core while SDL connects to the display: fontconfig reads its
+// configuration and caches once per process, for the font list, and the background is decoded.
+std::shared_future<ImagePtr> warmUpDrawing() {
+    return std::async([] {
+               defaultFontFamily();
+               return decodeBuiltInBackground();
+           })
+        .share();
+}
+
+}  // namespace
 
 int runWindowProgram(const std::optional<std::string>& gameFolder, const std::optional<std::string>& configFile,
                      bool demo, const std::optional<std::string>& scale) {
+    std::shared_future<ImagePtr> background = warmUpDrawing();
     std::string error;
     std::unique_ptr<Host> host = createSdlHost(error);
     if (!host) {
@@ -29,6 +44,7 @@ int runWindowProgram(const std::optional<std::string>& gameFolder, const std::op
     options.findInstallPath = [] { return findGameInWinePrefixes(); };
     options.folders = makeZenityFolderBrowser();
     options.files = makeZenityFileDialog();
+    options.decodedBackground = std::move(background);
     int status = 1;
     {
         MainWindow window(*host, std::move(options));
