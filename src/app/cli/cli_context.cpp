@@ -51,9 +51,9 @@ std::function<int(CliContext&)> withoutArguments(std::function<int(CliContext&)>
     };
 }
 
-bool CliContext::prepareGameFolder() { return knowGameFolder(true); }
+bool CliContext::prepareGameFolder(LibraryUse library) { return knowGameFolder(true, library); }
 
-bool CliContext::readGameFolder() { return knowGameFolder(false); }
+bool CliContext::readGameFolder() { return knowGameFolder(false, LibraryUse::Assignments); }
 
 namespace {
 
@@ -68,7 +68,7 @@ std::string refusalOfGivenFolder(const std::string& folder) {
 
 }  // namespace
 
-bool CliContext::knowGameFolder(bool mendLeftovers) {
+bool CliContext::knowGameFolder(bool mendLeftovers, LibraryUse library) {
     if (gameOption) {
         state.gameFolderEdit.set(*gameOption);
         state.标签1.set("1");
@@ -96,7 +96,7 @@ bool CliContext::knowGameFolder(bool mendLeftovers) {
     if (mendLeftovers) mendWhatKilledRunsLeft(state);
     loadMountState(state, true);
     applyUpdateCheckSetting(state);
-    loadLibraryAssignments(state);
+    if (library == LibraryUse::Assignments) loadLibraryAssignments(state);
     return true;
 }
 
