@@ -72,7 +72,7 @@ public:
     Argb ShadowColour(std::optional<Argb> value = std::nullopt);
     void SetFocus(Ex_Control* control, bool fromMouse);
     void RedrawRect(std::optional<RectF> rect = std::nullopt);
-    // afterFirstFrame runs once the first frame is on the screen, while the effect goes on.
+    // afterFirstFrame runs once the first visible frame is on the screen, while the effect goes on.
     void ShowAnimated(int effect, std::optional<int> durationMs = std::nullopt,
                       const std::function<void()>& afterFirstFrame = {});
     void SetCloseEffect(int effect) { closeEffect_ = effect; }
@@ -162,7 +162,8 @@ private:
     void showTooltipWindow(const std::string& text);
     // The tooltip's delay timer: an identifier no control can have (handles are aligned addresses).
     std::uintptr_t tooltipTimer() const { return self() + 1; }
-    // Draws and presents count frames; afterFirstFrame runs once the first is on the screen.
+    // Draws and presents count frames; afterFirstFrame runs once the first frame held on the
+    // screen (one with a pause after it) is presented.
     void playFrames(int count, const std::function<void(Graphics&, int frame, int& pauseMs)>& frame,
                     const std::function<void()>& afterFirstFrame = {});
     void windowFadeTick();

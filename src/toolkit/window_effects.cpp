@@ -17,6 +17,7 @@ void Ex_Window::playFrames(int count, const std::function<void(Graphics&, int fr
     Host& host = currentHost();
     Bitmap buffer(clientW_, clientH_, scale_);
     if (buffer.empty()) return;
+    bool firstFrameHeld = false;
     for (int j = 1; j <= count && attached(); ++j) {
         int pause = 0;
         {
@@ -25,7 +26,10 @@ void Ex_Window::playFrames(int count, const std::function<void(Graphics&, int fr
             frame(g, j, pause);
         }
         presentPixels(buffer, window_);
-        if (j == 1 && afterFirstFrame) afterFirstFrame();
+        if (afterFirstFrame && !firstFrameHeld && (pause > 0 || j == count)) {
+            firstFrameHeld = true;
+            afterFirstFrame();
+        }
         host.processPending();
         if (pause > 0) host.delay(static_cast<unsigned>(pause));
     }
@@ -60,6 +64,7 @@ void Ex_Window::ShowAnimated(int effect, std::optional<int> durationMs, const st
             g.drawBitmap(compose_, {-(10 - j) * W / 20, 0, W, H}, alpha);
             pause = duration / 10;
         }
+        if (alpha == 0) pause = 0;  // nothing of this frame shows: it is not held on the screen
     }, afterFirstFrame);
     if (!attached()) return;
     host.setOpacity(window_, 1.0f);
