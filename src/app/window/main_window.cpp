@@ -15,6 +15,7 @@
 #include "net/update_notice.h"
 #include "net/weekly_heroes.h"
 #include "platform/desktop/desktop_opener.h"
+#include "platform/desktop/heap_memory.h"
 #include "platform/fs/files.h"
 #include "platform/gfx/gfx.h"
 #include "toolkit/toolkit.h"
@@ -175,6 +176,7 @@ bool MainWindow::open() {
     // and leave the window's first drawing the processor to itself.
     controls_.mainWindow.ShowAnimated(options_.showEffect, 200, [this] { startNetworkReads(); });
     startNetworkReads();  // when no frame was shown
+    releaseFreeHeapPages();  // what the start drew on its way
     controls_.mainWindow.SetCloseEffect(2);
     windowNotice_->windowShown();
     startUpdateCheck();  // task place F

@@ -5,6 +5,7 @@
 
 #include "app/window/main_window.h"
 #include "platform/desktop/display_scale.h"
+#include "platform/desktop/heap_memory.h"
 #include "platform/host/x11_window.h"
 
 namespace korvana {
@@ -24,6 +25,7 @@ std::shared_future<ImagePtr> warmUpDrawing() {
 
 int runWindowProgram(const std::optional<std::string>& gameFolder, const std::optional<std::string>& configFile,
                      bool demo, const std::optional<std::string>& scale) {
+    keepLargeBlocksApart();
     std::shared_future<ImagePtr> background = warmUpDrawing();
     std::string error;
     std::unique_ptr<Host> host = createSdlHost(error);
