@@ -26,9 +26,15 @@ std::shared_future<ImagePtr> warmUpDrawing() {
 int runWindowProgram(const std::optional<std::string>& gameFolder, const std::optional<std::string>& configFile,
                      bool demo, const std::optional<std::string>& scale) {
     keepLargeBlocksApart();
-    std::shared_future<ImagePtr> background = warmUpDrawing();
+    std::shared_future<ImagePtr> background;
     std::string error;
-    std::unique_ptr<Host> host = createSdlHost(error);
+    std::unique_ptr<Host> host;
+    {
+        const WindowClassInEnvironment windowClass;  // before another thread reads the environment
+        background = warmUpDrawing();
+        host = createSdlHost(error);
+        background.wait();  // no thread reads the environment when it changes back
+    }
     if (!host) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;

@@ -500,20 +500,8 @@ private:
     double density_;
 };
 
-// The window class (X11 WM_CLASS, Wayland app id) is the application id, as the desktop entry's
-// StartupWMClass says, so that docks group the windows under their launcher. This SDL reads it
-// from the environment once, when video starts; children (wine, the browser) do not inherit it.
 constexpr const char* kApplicationId = "org.korvana.Korvana";
 constexpr const char* kWindowClassVariables[] = {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"};
-
-int initVideoWithApplicationId() {
-    std::vector<const char*> set;
-    for (const char* variable : kWindowClassVariables)
-        if (!std::getenv(variable) && setenv(variable, kApplicationId, 0) == 0) set.push_back(variable);
-    const int result = SDL_Init(SDL_INIT_VIDEO);
-    for (const char* variable : set) unsetenv(variable);
-    return result;
-}
 
 // Pixels per SDL unit: 1 on X11; on Wayland SDL counts in points of the output's scale.
 double pixelDensity() {
@@ -536,7 +524,7 @@ std::unique_ptr<Host> createSdlHost(std::string& error) {
     // The press that brings a window to the front under a window manager is an ordinary press
     // (SDL drops it otherwise), so a message box's button answers the first click.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (initVideoWithApplicationId() != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("无法打开显示：") + SDL_GetError();
         return nullptr;
     }
@@ -550,6 +538,15 @@ std::unique_ptr<Host> createSdlHost(std::string& error) {
         return nullptr;
     }
     return std::make_unique<SdlHost>(pixelDensity());
+}
+
+WindowClassInEnvironment::WindowClassInEnvironment() {
+    for (const char* variable : kWindowClassVariables)
+        if (!std::getenv(variable) && setenv(variable, kApplicationId, 0) == 0) set_.push_back(variable);
+}
+
+WindowClassInEnvironment::~WindowClassInEnvironment() {
+    for (const char* variable : set_) unsetenv(variable);
 }
 
 }  // namespace korvana
