@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/fs/files.h"
+#include "platform/fs/game_operation.h"
 #include "platform/text/ini.h"
 #include "state/window_state.h"
 
@@ -20,20 +21,19 @@ inline constexpr const char* kCategoryKeys[] = {"界面UI", "载入边框", "大
 // The entry text a category field holds while its category is mounted.
 std::string categoryEntryText(std::string_view categoryKey);
 
-std::string readMountStateKey(const WindowState& state, std::string_view section, std::string_view key);
+std::string readMountStateKey(const GameOperation& game, std::string_view section, std::string_view key);
 // The whole file, read and decoded once, for several keys; empty without a game folder.
-IniDocument readMountStateFile(const WindowState& state);
+IniDocument readMountStateFile(const GameOperation& game);
 // Fails without a game folder, when the game folder is missing, or when the write fails.
-IoResult writeMountStateKey(const WindowState& state, std::string_view section, std::string_view key,
+IoResult writeMountStateKey(const FileWork& work, std::string_view section, std::string_view key,
                             std::string_view value);
-bool mountStateFileExists(const WindowState& state);
 
 // [挂载] key = value.
-IoResult writeMountState(const WindowState& state, std::string_view key, std::string_view value);
+IoResult writeMountState(const FileWork& work, std::string_view key, std::string_view value);
 
 // At start: when readFile, read [挂载] of each category into its field; then turn every field
 // that holds "1" into its entry text and every other field into the empty text. A file that
 // exists but cannot be read changes nothing.
-void loadMountState(WindowState& state, bool readFile);
+void loadMountState(WindowState& state, const GameOperation& game, bool readFile);
 
 }  // namespace korvana

@@ -1,14 +1,13 @@
 #include "game/restore.h"
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "game/failure_text.h"
-#include "game/game_root.h"
 #include "game/mount_state.h"
 #include "game/resource_list.h"
 #include "platform/fs/files.h"
-#include "platform/fs/folder_lock.h"
 
 namespace korvana {
 
@@ -45,53 +44,59 @@ constexpr const char* kMountedFiles[] = {
 };
 
 // Only the program's built-in names leave the list; every other line stays.
-IoResult cleanProgramEntries(WindowState& state) {
-    if (auto r = loadResourceList(state); !r) return r;
+IoResult cleanProgramEntries(WindowState& state, const FileWork& work) {
+    if (auto r = loadResourceList(state, work.game()); !r) return r;
     for (const char* entry : kBuiltInEntries) removeResourceEntry(state, entry);
     for (const char* name : kBareNames) removeResourceEntry(state, name);
     squeezeBlankLines(state);
-    return saveResourceList(state);
+    return saveResourceList(state, work);
 }
 
 // Deletes the six mounted files; returns the names that could not be deleted, with reasons.
-std::string deleteMountedFiles(const WindowState& state) {
+std::string deleteMountedFiles(const FileWork& work) {
     std::string failures;
     for (const char* relative : kMountedFiles) {
-        const auto path = gameFile(state, relative);
+        const auto path = work.file(relative);
         if (auto r = deleteFile(*path); !r) failures += "\r\n" + failureReason(path->filename().string(), r);
     }
     return failures;
 }
 
-}  // namespace
-
-void restoreInitialConfiguration(WindowState& state, Notice& notice) {
-    if (gameRoot(state).empty()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
-    if (!ask(notice, kRestoreQuestion, NoticeIcon::Warning, kIrreversibleTitle)) return;
-    const bool onlyOurs = ask(notice, kOnlyOursQuestion, NoticeIcon::Warning);
-    const FolderLock lock(gameRoot(state));
-    const auto fail = [&](std::string_view what, IoResult r) {
-        tell(notice, kRestoreFailedPrefix + failureReason(what, r), NoticeIcon::Error);
-    };
-    if (auto r = lock.status(); !r) return fail("游戏文件夹", r);
+// The file work of a restore; what went wrong, as the notice says it, or nullopt.
+std::optional<std::string> restoreFiles(WindowState& state, const FileWork& work, bool onlyOurs, std::string& failures) {
+    if (auto r = work.status(); !r) return failureReason("游戏文件夹", r);
     // The list is written first: when it fails, into.ini and the mounted files still agree with it.
     if (onlyOurs) {
-        if (auto r = cleanProgramEntries(state); !r) return fail("无法写入资源列表", r);
-        if (auto r = deleteFile(*gameFile(state, kMountStatePath)); !r) return fail("无法删除 into.ini", r);
-    } else if (auto r = writeFileAtomic(*gameFile(state, kResourceListPath), kDefaultResourceList); !r) {
-        return fail("无法写入资源列表", r);
+        if (auto r = cleanProgramEntries(state, work); !r) return failureReason("无法写入资源列表", r);
+        if (auto r = deleteFile(*work.file(kMountStatePath)); !r) return failureReason("无法删除 into.ini", r);
+    } else if (auto r = writeFileAtomic(*work.file(kResourceListPath), kDefaultResourceList); !r) {
+        return failureReason("无法写入资源列表", r);
     }
-    const std::string failures = deleteMountedFiles(state);
-    if (failures.empty()) return tell(notice, kRestoredText, NoticeIcon::Information);
-    tell(notice, std::string(kRestoredText) + "\r\n以下已挂载的文件未能删除：" + failures, NoticeIcon::Warning);
+    failures = deleteMountedFiles(work);
+    return std::nullopt;
 }
 
-void deleteInstalledPackages(WindowState& state, Notice& notice) {
-    if (gameRoot(state).empty()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
+}  // namespace
+
+void restoreInitialConfiguration(WindowState& state, const GameOperation& game, Notice& notice) {
+    if (!game.hasFolder()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
+    if (!ask(notice, kRestoreQuestion, NoticeIcon::Warning, kIrreversibleTitle)) return;
+    const bool onlyOurs = ask(notice, kOnlyOursQuestion, NoticeIcon::Warning);
+    NoticesAfterWork shownAfter(notice);
+    const FileWork work(game);
+    std::string failures;
+    if (const auto failed = restoreFiles(state, work, onlyOurs, failures))
+        return tell(shownAfter, kRestoreFailedPrefix + *failed, NoticeIcon::Error);
+    if (failures.empty()) return tell(shownAfter, kRestoredText, NoticeIcon::Information);
+    tell(shownAfter, std::string(kRestoredText) + "\r\n以下已挂载的文件未能删除：" + failures, NoticeIcon::Warning);
+}
+
+void deleteInstalledPackages(const GameOperation& game, Notice& notice) {
+    if (!game.hasFolder()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
     if (!ask(notice, kDeleteQuestion, NoticeIcon::Warning, kIrreversibleTitle)) return;
     // A game folder at the file system's root is refused with the rest: never near a whole drive.
-    const std::filesystem::path root = gameFile(state, "")->full().lexically_normal();
-    const IoResult r = root == root.root_path() ? IoResult::fail(EINVAL) : deleteTreeBelow(*gameFile(state, "\\Date"));
+    const std::filesystem::path root = game.file("")->full().lexically_normal();
+    const IoResult r = root == root.root_path() ? IoResult::fail(EINVAL) : deleteTreeBelow(*game.file("\\Date"));
     if (!r) return tell(notice, kDeleteFailedPrefix + failureReason("无法删除 Date 文件夹", r), NoticeIcon::Error);
     notice.showNotice(kDeletedText, NoticeIcon::Information, NoticeButtons::Ok, std::string(kDeletedTitle));
 }

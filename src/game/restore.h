@@ -3,6 +3,7 @@
 // built-in package store below "\Date".
 #include <string_view>
 
+#include "platform/fs/game_operation.h"
 #include "state/notice.h"
 #include "state/window_state.h"
 
@@ -13,9 +14,9 @@ extern const std::string_view kDefaultResourceList;
 
 // Click handler of "恢复环境": asks twice, then cleans the list of the program's names (Yes) or
 // writes kDefaultResourceList (any other answer), and deletes the six mounted files.
-void restoreInitialConfiguration(WindowState& state, Notice& notice);
+void restoreInitialConfiguration(WindowState& state, const GameOperation& game, Notice& notice);
 
 // Click handler of "删除已安装美化包": deletes the folder "\Date" with everything in it.
-void deleteInstalledPackages(WindowState& state, Notice& notice);
+void deleteInstalledPackages(const GameOperation& game, Notice& notice);
 
 }  // namespace korvana

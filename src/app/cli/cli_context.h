@@ -10,6 +10,7 @@
 #include "game/game_folder.h"
 #include "game/settings_file.h"
 #include "platform/fs/files.h"
+#include "platform/fs/game_operation.h"
 #include "state/window_state.h"
 
 namespace korvana {
@@ -25,8 +26,8 @@ struct CliContext {
     std::vector<std::string> flags;          // command flags such as --save
     std::string folderSource;                // where the game folder came from
     std::string usageLine;                   // "korvana COMMAND ARGUMENTS" of the command that runs
-    // The command is one operation: the game folder is opened once, when it is known.
-    std::optional<PinnedFolder> pinnedGameFolder;
+    // The command is one operation: its game folder, opened once when it is known.
+    GameOperation game;
 
     CliContext(std::optional<bool> answer, SettingsFile settingsFile, InstallPathLookup lookup);
     bool hasFlag(const std::string& flag) const;

@@ -8,9 +8,8 @@
 #include "app/net_settings.h"
 #include "app/window/window_operations.h"
 #include "game/catalogue.h"
-#include "game/game_root.h"
 #include "game/mount_state.h"
-#include "game/mount_worker.h"
+#include "game/category_mount.h"
 #include "library/library_index.h"
 #include "net/update_notice.h"
 #include "net/weekly_heroes.h"
@@ -187,35 +186,35 @@ bool MainWindow::open() {
 }
 
 void MainWindow::applyGameFolder() {
-    const std::string folder = gameRoot(state_);
-    if (folder == folderApplied_ && !folder.empty()) return;
-    folderApplied_ = folder;
+    const GameOperation game = gameOperation();
+    if (game.root() == folderApplied_ && game.hasFolder()) return;
+    folderApplied_ = game.root();
     // Whatever the folder's into.ini records is what is mounted now, also when the folder was
     // found rather than saved: a later mount rebuilds the list from these entries.
-    if (!folder.empty()) {
-        mendWhatKilledRunsLeft(state_);
-        loadMountState(state_, true);
+    if (game.hasFolder()) {
+        mendWhatKilledRunsLeft(game);
+        loadMountState(state_, game, true);
     }
-    showPackageVersion();
-    loadCustomBackground();
-    applyUpdateCheckSetting(state_);
+    showPackageVersion(game);
+    loadCustomBackground(game);
+    applyUpdateCheckSetting(state_, game);
     // Task place G: the packages the user gave to categories join the item lists once.
-    if (!folder.empty() && !assignmentsLoaded_) {
-        loadLibraryAssignments(state_);
+    if (game.hasFolder() && !assignmentsLoaded_) {
+        loadLibraryAssignments(state_, game);
         assignmentsLoaded_ = true;
     }
 }
 
-void MainWindow::showPackageVersion() {
-    const IniDocument mountState = readMountStateFile(state_);
+void MainWindow::showPackageVersion(const GameOperation& game) {
+    const IniDocument mountState = readMountStateFile(game);
     state_.packageVersionLabel.set("美化包版本：" + mountState.get("美化包", "当前版本号") + "  " +
                                    mountState.get("美化包", "安装事件时间"));
 }
 
-void MainWindow::loadCustomBackground() {
-    if (gameRoot(state_).empty()) return;
-    if (const auto skin = gameFile(state_, kSkinFolderPath); skin && !folderExists(*skin)) makeFolders(*skin);
-    const auto custom = gameFile(state_, kCustomBackgroundPath);
+void MainWindow::loadCustomBackground(const GameOperation& game) {
+    if (!game.hasFolder()) return;
+    if (const auto skin = game.file(kSkinFolderPath); skin && !folderExists(*skin)) makeFolders(*skin);
+    const auto custom = game.file(kCustomBackgroundPath);
     if (!custom || !fileExists(*custom)) return;
     if (auto bytes = readFile(*custom); bytes && LoadImageBytes(*bytes)) setBackground(std::move(*bytes));
 }
@@ -298,12 +297,13 @@ int MainWindow::run() {
 
 void MainWindow::exitProgram() { host_.postMessage(id_, WM_CLOSE, 0, 0); }
 
-void MainWindow::onFiles(std::string_view key, std::function<void()> job) {
-    // Each job is one operation: the game folder it starts on is opened once for all its steps.
-    files_.run(key, [this, job = logged(std::string(key), std::move(job))] {
-        const PinnedFolder pinned(gameRoot(state_));
-        job();
-    });
+void MainWindow::onFiles(std::string_view key, std::function<void(const GameOperation&)> job) {
+    // The folder is read when the job is asked for and opened once when it starts: an edit of the
+    // field meanwhile sends none of its steps elsewhere.
+    files_.run(key, logged(std::string(key), [folder = state_.gameFolderEdit.get(), job = std::move(job)] {
+                   const GameOperation game(folder);
+                   job(game);
+               }));
 }
 
 void MainWindow::onNetwork(std::string_view key, std::function<void()> job) {

@@ -46,14 +46,14 @@ struct ZipExtraction {
     std::int64_t freeFileSlots = 0;    // TooManyFiles: what the file system can still make
 };
 
-// root is the game folder's text; an empty root writes nothing. keptOut: game paths
+// gameFolder: an empty path writes nothing. keptOut: game paths
 // ("\Game\ClientZips.txt") that no entry may write, and folders ("\Game\Korvana\") below
 // which none may; such entries are skipped. Every entry is looked at before the first write:
 // encrypted entries, unknown methods, links, a name both file and folder and archives too large
 // for the disk change nothing.
 // A file that already holds an entry's bytes is left as it is. A failure midway takes back the
 // files and folders the extraction made; files it replaced keep their new bytes.
-ZipExtraction extractZipInto(const std::filesystem::path& archive, std::string_view root,
+ZipExtraction extractZipInto(const std::filesystem::path& archive, const FilePath& gameFolder,
                              const std::vector<std::string>& keptOut = {});
 
 // Reads the whole archive as an extraction would, every entry unpacked and checked, and writes
