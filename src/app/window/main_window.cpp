@@ -123,6 +123,7 @@ bool MainWindow::open() {
     setup.minimizeBox = true;
     id_ = host_.createWindow(setup);
     if (!id_) return false;
+    host_.prepareFirstFrame(id_);
     windowNotice_ = std::make_unique<WindowNotice>(host_, id_);
     // Errors of a job are its result in the operation log.
     operationNotice_ = std::make_unique<OperationNotice>(options_.notice ? *options_.notice : *windowNotice_);

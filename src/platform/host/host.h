@@ -206,6 +206,9 @@ public:
     // size in pixels; rect in pixels too) to the screen.
     virtual void present(WindowId window, const std::uint32_t* pixels, int stride,
                          const Rect& rect) = 0;
+    // Readies the window's screen memory for its first frame on another core while the caller
+    // goes on drawing; the first present waits for it. Nothing where there is nothing to ready.
+    virtual void prepareFirstFrame(WindowId) {}
 };
 
 // The host of the running program (set once at start-up, or by a test).
