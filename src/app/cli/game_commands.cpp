@@ -77,7 +77,8 @@ void printSearchedPrefixes() {
 }
 
 int status(CliContext& ctx) {
-    if (!ctx.prepareGameFolder()) {
+    // It shows no package of the library: the index, however long, is not read.
+    if (!ctx.prepareGameFolder(CliContext::LibraryUse::None)) {
         if (!ctx.gameOption) printSearchedPrefixes();
         return 1;
     }
