@@ -9,16 +9,11 @@
 #include "game/resource_list.h"
 #include "library/library_index.h"
 #include "library/folder_survey.h"
+#include "platform/text/text.h"
 #include "platform/fs/files.h"
 
 namespace korvana {
 namespace {
-
-std::string joined(const std::vector<std::string>& items, std::string_view separator) {
-    std::string text;
-    for (const std::string& item : items) text += (text.empty() ? "" : std::string(separator)) + item;
-    return text;
-}
 
 // At most limit lines, then how many more there are.
 std::string cappedLines(const std::vector<std::string>& lines, std::size_t limit, std::string_view more) {

@@ -11,6 +11,7 @@
 #include "app/cli/game_commands.h"
 #include "app/cli/library_commands.h"
 #include "app/cli/log_commands.h"
+#include "app/cli/look_commands.h"
 #include "app/cli/mount_commands.h"
 #include "app/cli/net_commands.h"
 #include "app/cli/window_handoff.h"
@@ -29,8 +30,8 @@ constexpr const char* kWindowOptions = "[--game 文件夹|--demo|--demo-reset] [
 
 std::vector<CliCommand> allCommands() {
     std::vector<CliCommand> commands;
-    for (auto group : {gameFolderCommands(), mountCommands(), libraryCommands(), checkCommands(), netCommands(),
-                       logCommands(), completionCommands()})
+    for (auto group : {gameFolderCommands(), mountCommands(), libraryCommands(), lookCommands(), checkCommands(),
+                       netCommands(), logCommands(), completionCommands()})
         commands.insert(commands.end(), group.begin(), group.end());
     return commands;
 }
@@ -106,6 +107,9 @@ std::string loggedOperation(const std::vector<std::string>& words) {
     // check only reads; its repair writes.
     if (name == "check" && std::find(words.begin(), words.end(), "--repair") != words.end()) return name;
     if (name == "library" && words.size() > 1 && std::find(kLibrary.begin(), kLibrary.end(), words[1]) != kLibrary.end())
+        return name + " " + words[1];
+    static const std::vector<std::string> kLook = {"save", "apply", "rename", "delete"};
+    if (name == "look" && words.size() > 1 && std::find(kLook.begin(), kLook.end(), words[1]) != kLook.end())
         return name + " " + words[1];
     return {};
 }
