@@ -10,8 +10,8 @@
 #include "game/resource_list.h"
 #include "platform/fs/files.h"
 #include "platform/fs/folder_listing.h"
-#include "platform/text/text.h"
 #include "platform/text/ini.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 

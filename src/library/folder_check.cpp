@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <map>
 
+#include "game/category_mount.h"
 #include "game/failure_text.h"
 #include "game/mount_state.h"
-#include "game/category_mount.h"
 #include "game/resource_list.h"
-#include "library/library_index.h"
 #include "library/folder_survey.h"
-#include "platform/text/text.h"
+#include "library/library_index.h"
 #include "platform/fs/files.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 namespace {

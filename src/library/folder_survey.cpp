@@ -8,8 +8,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "game/mount_state.h"
+#include "game/catalogue.h"
 #include "game/category_mount.h"
+#include "game/mount_state.h"
 #include "game/resource_list.h"
 #include "library/library_files.h"
 #include "library/library_index.h"
@@ -165,6 +166,17 @@ private:
         });
     }
 
+    // The package of the item recorded as mounted for a category key, when it is a readable ZIP.
+    std::optional<FilePath> recordedItemPackage(const IniDocument& mountState, const std::string& key) {
+        const std::string item = mountedItemOf(mountState, key);
+        const Category* category = categoryByEntryKey(key);
+        if (item.empty() || !category) return std::nullopt;
+        const auto package = packageFileOf(game_, *category, item);
+        if (!package || reads_.at(std::string(category->packageFolder) + item + ".zip").state != FileState::Readable)
+            return std::nullopt;
+        return package;
+    }
+
     void surveyCategories() {
         const IniDocument mountState = readMountStateFile(game_);
         for (std::size_t i = 0; i < std::size(kCategoryKeys); ++i) {
@@ -179,6 +191,17 @@ private:
                 if (readable) {
                     categoryLines_[i] = entry;
                     if (!isListed) relistLost(inQuotes(key));
+                    continue;
+                }
+                // The item it was mounted from is recorded: its package makes the copy again.
+                if (const auto source = recordedItemPackage(mountState, key); source) {
+                    add(FindingKind::BrokenMountedFile, RepairKind::Recopy,
+                        inQuotes(key) + "已挂载的文件 " + shownPath(file) + " " + problemText(read.state),
+                        "从" + inQuotes(mountedItemOf(mountState, key)) + "的美化包重新复制");
+                    actions().needsMountedFolder = true;
+                    actions().copies.push_back({*source, *game_.file(file)});
+                    categoryLines_[i] = entry;
+                    if (!isListed) listTouched_ = true;
                     continue;
                 }
                 add(FindingKind::BrokenMountedFile, RepairKind::ClearRecord,

@@ -99,6 +99,20 @@ TEST_F(CliCheck, DeletingThePackagesSaysTheLibraryGoesTooAndTheCheckFindsWhatItL
     }
 }
 
+TEST_F(CliCheck, ALostCategoryCopyIsCopiedAgainFromItsRecordedItem) {
+    mountInterface({{"DATA/a.dds", "a"}});
+    const std::string copy = readBytes(game / "Game" / "Korvana" / "kvui.zip");
+    fs::remove(game / "Game" / "Korvana" / "kvui.zip");
+    const ProgramRun found = korvana({"check"});
+    EXPECT_NE(found.out.find("从“安装萌系界面UI”的美化包重新复制"), std::string::npos) << found.out;
+    const ProgramRun repaired = korvana({"check", "--repair"});
+    EXPECT_EQ(repaired.exitStatus, 0) << repaired.out << repaired.err;
+    EXPECT_EQ(readBytes(game / "Game" / "Korvana" / "kvui.zip"), copy);
+    EXPECT_NE(game.resourceList().find("Korvana\\kvui.zip"), std::string::npos) << game.resourceList();
+    EXPECT_EQ(iniRead(game / "into.ini", "挂载", "界面UI"), "1");
+    EXPECT_EQ(korvana({"check"}).exitStatus, 0);
+}
+
 TEST_F(CliCheck, ExitsZeroOnlyWhenNothingIsFoundAndRepairsAGameUpdate) {
     mountInterface({{"DATA/a.dds", "a"}});
     const ProgramRun clean = korvana({"check"});

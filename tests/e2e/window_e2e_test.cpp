@@ -20,9 +20,9 @@
 #include "e2e/map_request_sink.h"
 #include "support/build_paths.h"
 #include "support/game_fixture.h"
-#include "support/text_sharpness.h"
 #include "support/python_zip.h"
 #include "support/run_program.h"
+#include "support/text_sharpness.h"
 #include "support/windows_program.h"
 #include "support/zip_builder.h"
 

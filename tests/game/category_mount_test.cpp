@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/fs/positioned_file.h"
 #include "mount_fixture.h"
+#include "platform/fs/positioned_file.h"
 #include "read_only_folder.h"
 
 namespace korvana::test {

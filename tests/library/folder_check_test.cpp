@@ -8,9 +8,9 @@
 
 #include "game/category_mount.h"
 #include "library/adding.h"
+#include "library/folder_check.h"
 #include "library/library_index.h"
 #include "library/mounting.h"
-#include "library/folder_check.h"
 #include "library_fixture.h"
 #include "platform/fs/folder_lock.h"
 #include "platform/text/codepage.h"
@@ -107,10 +107,18 @@ TEST_F(StateCheckTest, EachDriftIsFoundAndTheRepairLeavesTheWholeFolderAsExpecte
         {"a mounted library copy is not a ZIP any more",
          [&] { writeBytes(f.path("Game/Korvana/" + stored), "half a file"); }, {BrokenMountedFile},
          [](Snapshot&) {}},
+        // Its item is recorded: the item's package makes the copy again, as it was.
         {"the interface category's file was deleted", [&] { fs::remove(f.path("Game/Korvana/kvui.zip")); },
+         {BrokenMountedFile}, [](Snapshot&) {}},
+        {"the interface category's file and its item's package were deleted",
+         [&] {
+             fs::remove(f.path("Game/Korvana/kvui.zip"));
+             fs::remove(f.path("Date/img/安装萌系界面UI.zip"));
+         },
          {BrokenMountedFile},
          [&](Snapshot& e) {
              e.erase("Game/Korvana/kvui.zip");
+             e.erase("Date/img/安装萌系界面UI.zip");
              e["into.ini"] = replaceAll(e["into.ini"], gbk("界面UI=1"), gbk("界面UI=0"));
              e["Game/ClientZips.txt"] = "Aatrox.zip\r\nYasuo.zip\r\nKorvana\\" + stored + "\r\n";
          }},
@@ -193,6 +201,7 @@ TEST_F(StateCheckTest, ARecordThatCannotBeRepairedIsClearedAndNamed) {
     fs::remove(f.path("Game/Korvana/" + stored));
     fs::remove(f.path("Date/add/甲.zip"));
     fs::remove(f.path("Game/Korvana/kvui.zip"));
+    fs::remove(f.path("Date/img/安装萌系界面UI.zip"));  // nothing to copy it again from
     repairGameState(f.state, gameOf(f.state), f.notice);
     const std::string told = f.notice.texts().back();
     EXPECT_NE(told.find("以下记录无法修复，已清除：界面UI、甲.zip"), std::string::npos) << told;

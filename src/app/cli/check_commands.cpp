@@ -6,8 +6,8 @@
 #include "app/cli/mount_commands.h"
 #include "game/catalogue.h"
 #include "game/package_contents.h"
-#include "library/package_names.h"
 #include "library/folder_check.h"
+#include "library/package_names.h"
 #include "platform/fs/files.h"
 #include "platform/text/text.h"
 

@@ -4,9 +4,9 @@
 #include <iostream>
 
 #include "game/catalogue.h"
+#include "game/category_mount.h"
 #include "game/game_folder.h"
 #include "game/mount_state.h"
-#include "game/category_mount.h"
 #include "library/library_index.h"
 #include "platform/fs/files.h"
 #include "platform/text/text.h"

@@ -3,10 +3,10 @@
 #include "app/window/file_list_box.h"
 #include "app/window/main_window.h"
 #include "game/package_contents.h"
+#include "library/folder_check.h"
 #include "library/library_files.h"
 #include "library/library_index.h"
 #include "library/mounting.h"
-#include "library/folder_check.h"
 #include "platform/fs/files.h"
 #include "platform/log/operation_log.h"
 
