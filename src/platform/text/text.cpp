@@ -3,9 +3,7 @@
 #include <algorithm>
 
 namespace korvana {
-namespace {
 
-// The bytes of the UTF-8 character that rest starts with (non-empty), 0 when it starts with none.
 std::size_t utf8SequenceLength(std::string_view rest) {
     const auto c = static_cast<unsigned char>(rest[0]);
     if (c < 0x80) return 1;
@@ -30,8 +28,6 @@ std::size_t utf8SequenceLength(std::string_view rest) {
     if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
     return extra + 1;
 }
-
-}  // namespace
 
 char asciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;

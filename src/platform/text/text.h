@@ -31,6 +31,9 @@ std::string escapedControls(std::string_view text, LineBreaks lineBreaks = LineB
 // "N MB", rounded up; any size a server may announce, up to the largest.
 std::string megabytesText(std::int64_t bytes);
 bool isValidUtf8(std::string_view text);
+// The length of the UTF-8 sequence that text starts with (non-empty), 0 when it starts with none:
+// a stray or truncated byte, an overlong form, a surrogate or a code above U+10FFFF.
+std::size_t utf8SequenceLength(std::string_view text);
 void appendUtf8(std::string& out, char32_t code);
 
 }  // namespace korvana
