@@ -9,6 +9,7 @@
 #include "app/cli/command_line.h"
 #include "app/cli/completion_command.h"
 #include "app/cli/game_commands.h"
+#include "app/cli/json_output.h"
 #include "app/cli/library_commands.h"
 #include "app/cli/log_commands.h"
 #include "app/cli/mount_commands.h"
@@ -146,6 +147,7 @@ int runCommand(const CliCommand& command, const CommandLine& line) {
         }
         ctx.flags.push_back(*it);
     }
+    if (wantsJson(ctx)) ctx.notice.keepStandardOutputForData();
     return runLoggedCommand(command, line, ctx);
 }
 
