@@ -46,8 +46,9 @@ void printIntoIni(const GameOperation& game) {
 std::optional<std::vector<std::string>> programLines(WindowState& state, const GameOperation& game) {
     if (!game.exists(kResourceListPath)) return std::nullopt;
     loadResourceList(state, game);
+    const std::string text = state.ClientZips配置.get();
     std::vector<std::string> lines;
-    for (const std::string_view line : splitLines(state.ClientZips配置.get()))
+    for (const std::string_view line : splitLines(text))
         if (startsWithIgnoringCase(line, "Korvana\\")) lines.emplace_back(line);
     return lines;
 }
