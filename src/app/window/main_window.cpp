@@ -164,6 +164,7 @@ bool MainWindow::open() {
             host_.call([this] {
                 applyGameFolder();
                 startStartupCheck();
+                addGivenFiles();
             });
             detectionDone_.set_value();
         });
@@ -181,6 +182,7 @@ bool MainWindow::open() {
     if (options_.gameFolder) startStartupCheck();
     bindings_.push_back(bindList(controls_.libraryList, state_.libraryList));
     bindings_.emplace_back(state_.libraryList, controls_.dropHintLabel.Handle(), [this] { showDropHint(); });
+    if (options_.gameFolder) addGivenFiles();
     return true;
 }
 

@@ -9,7 +9,7 @@
 namespace korvana {
 
 int runWindowProgram(const std::optional<std::string>& gameFolder, const std::optional<std::string>& configFile,
-                     bool demo, const std::optional<std::string>& scale) {
+                     bool demo, const std::optional<std::string>& scale, const std::vector<std::string>& files) {
     std::string error;
     std::unique_ptr<Host> host = createSdlHost(error);
     if (!host) {
@@ -29,6 +29,7 @@ int runWindowProgram(const std::optional<std::string>& gameFolder, const std::op
     options.findInstallPath = [] { return findGameInWinePrefixes(); };
     options.folders = makeZenityFolderBrowser();
     options.files = makeZenityFileDialog();
+    options.filesToAdd = files;
     int status = 1;
     {
         MainWindow window(*host, std::move(options));

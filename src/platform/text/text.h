@@ -15,6 +15,7 @@ char asciiLower(char c);
 std::string asciiLowerCopy(std::string_view text);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
+bool endsWithIgnoringCase(std::string_view text, std::string_view suffix);
 std::string_view trimBlanks(std::string_view text);  // spaces and tabs at both ends
 // The lines of text, split at LF with a CR before it dropped; a final LF ends the last line
 // rather than starting an empty one.
