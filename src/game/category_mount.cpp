@@ -11,6 +11,7 @@
 #include "game/resource_list.h"
 #include "platform/archive/zip_extract.h"
 #include "platform/fs/files.h"
+#include "platform/fs/interrupt_cleanup.h"
 #include "platform/fs/positioned_file.h"
 #include "platform/text/text.h"
 
@@ -117,7 +118,11 @@ std::optional<std::string> unpackItem(const FileWork& work, bool lobbyPackage, c
         lobby.emplace(work.game());
         if (auto r = lobby->setAside(); !r) return failureReason("无法删除大厅文件", r);
     }
-    result = extractZipInto(package, *work.file(""), programFiles());
+    {
+        // Ctrl+C stops the unpacking, which takes back what it made, rather than the program.
+        const InterruptDeferral deferral;
+        result = extractZipInto(package, *work.file(""), programFiles());
+    }
     if (lobby) {
         // A package that wrote nothing leaves the game its own file.
         if (result.outcome == ExtractOutcome::Done && result.filesWritten > 0)
@@ -150,6 +155,7 @@ void extractItem(const FileWork& work, Notice& notice, const Category& category,
                                      ? "，其中新建的 " + std::to_string(result.filesRemoved) + " 个已删除"
                                      : std::string()) +
                                 "）";
+    if (result.outcome == ExtractOutcome::Interrupted) return tellFailure(notice, "已中断" + written + note);
     if (const auto problem = packageProblemText(result)) {
         // Refusals come before the first write; damage may stop an extraction midway.
         const bool midway = result.outcome == ExtractOutcome::Damaged && result.filesWritten > 0;

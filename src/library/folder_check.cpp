@@ -38,6 +38,7 @@ const char* kindLabel(FindingKind kind) {
         case FindingKind::LostListing: return "资源列表中缺少的行";
         case FindingKind::BrokenMountedFile: return "无法使用的已挂载文件";
         case FindingKind::DanglingLine: return "指向无效文件的行";
+        case FindingKind::UnrecordedLine: return "没有记录的行";
         case FindingKind::OrphanFile: return "不再使用的文件";
         case FindingKind::IndexEntryWithoutFile: return "缺少文件的索引项";
         case FindingKind::FileWithoutIndexEntry: return "不在索引中的文件";

@@ -17,6 +17,7 @@ enum class FindingKind {
     LostListing,            // recorded as mounted, but its line is missing from the list
     BrokenMountedFile,      // a mounted copy (recorded or listed) that is missing or not a readable ZIP
     DanglingLine,           // a "Korvana\" line that nothing records and whose file is unusable
+    UnrecordedLine,         // a "Korvana\" line that nothing records (its record was deleted) over a usable file
     OrphanFile,             // a file in "\Game\Korvana\" that no line and no record names
     IndexEntryWithoutFile,  // an add.ini entry whose package file in "\Date\add\" is missing
     FileWithoutIndexEntry,  // a package file in "\Date\add\" that no entry names

@@ -360,7 +360,14 @@ private:
             const auto file = programFileOf(line);
             if (!file || !builtInEntryName(line).empty() || !handledLines_.insert(asciiLowerCopy(line)).second) return;
             const FileState state = reads_.at("\\Game\\" + std::string(line)).state;
-            if (state != FileState::Readable) dropDangling(std::string(line), state);
+            if (state != FileState::Readable) return dropDangling(std::string(line), state);
+            // The game still loads it, but no command can take it out any more: the library's
+            // index was deleted (with "\\Date") or edited. Its copy goes once the line has.
+            add(FindingKind::UnrecordedLine, RepairKind::DropLine,
+                "资源列表中的" + inQuotes(line) + "没有任何挂载记录（美化包库的索引可能已被删除）",
+                "从资源列表中删除这一行");
+            droppedLines_.emplace_back(line);
+            listTouched_ = true;
         });
     }
 

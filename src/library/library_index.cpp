@@ -172,6 +172,20 @@ IoResult removeIndexEntry(WindowState& state, const FileWork& work, std::string_
     return LibraryIndex(state, work.game()).writeEntryOrder(erasures);
 }
 
+IoResult markAllUnmounted(WindowState& state, const FileWork& work) {
+    const LibraryIndex index(state, work.game());
+    std::vector<IniEntry> unmounted;
+    for (int i = 1; i <= index.entryCount(); ++i) {
+        const std::string name = index.readIndex(kOrderSection, std::to_string(i));
+        if (isStorableKey(name) && index.readIndex(kStateSection, name) == kStateMounted)
+            unmounted.push_back({kStateSection, name, kStateInLibrary});
+    }
+    IoResult result;
+    if (!unmounted.empty()) result = iniWriteAll(*work.file(kLibraryIndexPath), unmounted);
+    reloadLibraryList(state, work.game());
+    return result;
+}
+
 void loadLibraryAssignments(WindowState& state, const GameOperation& game) {
     const LibraryIndex index(state, game);
     const int count = index.entryCount();

@@ -104,6 +104,9 @@ void loadLibraryList(WindowState& state, const GameOperation& game);
 // was loaded. The list shows the result; the selection stays on its package.
 IoResult appendIndexEntry(WindowState& state, const FileWork& work, std::string_view name);
 IoResult removeIndexEntry(WindowState& state, const FileWork& work, std::string_view name);
+// Records every package recorded as mounted as not mounted, in one replacement of the index: for
+// a restore that took every line out of the list. The list shows the result.
+IoResult markAllUnmounted(WindowState& state, const FileWork& work);
 // Puts every package given to a category at the top of that category's option list.
 void loadLibraryAssignments(WindowState& state, const GameOperation& game);
 

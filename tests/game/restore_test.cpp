@@ -78,7 +78,8 @@ TEST_F(Restore, EveryOtherAnswerToTheSecondQuestionWritesTheDefaultList) {
         answer({kResultYes, second});
         restoreInitialConfiguration(state, gameOf(state), notice);
         EXPECT_EQ(game.resourceList(), kDefaultResourceList);
-        EXPECT_EQ(readMountStateKey(gameOf(state), "挂载", "界面UI"), "1");
+        // Its line and its file are gone: the record says so, or the next check would mount it again.
+        EXPECT_EQ(readMountStateKey(gameOf(state), "挂载", "界面UI"), "0");
         EXPECT_TRUE(mountedFilesGone());
         EXPECT_EQ(notice.texts().back(), "已卸载所有挂载项，恢复致初始配置。");
     }

@@ -39,6 +39,7 @@ const char* findingKindName(FindingKind kind) {
     case FindingKind::LostListing: return "lost_listing";
     case FindingKind::BrokenMountedFile: return "broken_mounted_file";
     case FindingKind::DanglingLine: return "dangling_line";
+    case FindingKind::UnrecordedLine: return "unrecorded_line";
     case FindingKind::OrphanFile: return "orphan_file";
     case FindingKind::IndexEntryWithoutFile: return "index_entry_without_file";
     case FindingKind::FileWithoutIndexEntry: return "file_without_index_entry";

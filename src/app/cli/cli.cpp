@@ -121,11 +121,19 @@ std::string commandResult(int status, const ConsoleNotice& notice) {
 
 int runLoggedCommand(const CliCommand& command, const CommandLine& line, CliContext& ctx) {
     const std::string operation = loggedOperation(line.words);
-    if (operation.empty()) return command.run(ctx);
-    const std::size_t named = operation.find(' ') == std::string::npos ? 1 : 2;
-    LoggedOperation logged(operation, {line.words.begin() + static_cast<std::ptrdiff_t>(named), line.words.end()});
-    const int status = command.run(ctx);
-    logged.finish(commandResult(status, ctx.notice));
+    int status = 0;
+    if (operation.empty()) {
+        status = command.run(ctx);
+    } else {
+        const std::size_t named = operation.find(' ') == std::string::npos ? 1 : 2;
+        LoggedOperation logged(operation, {line.words.begin() + static_cast<std::ptrdiff_t>(named), line.words.end()});
+        status = command.run(ctx);
+        logged.finish(interruptRequested() ? "中断" : commandResult(status, ctx.notice));
+    }
+    // Work that took itself back on Ctrl+C has said so and been logged: the program ends as the
+    // signal would have ended it.
+    std::cout.flush();
+    endIfInterrupted();
     return status;
 }
 

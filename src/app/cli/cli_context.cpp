@@ -50,9 +50,9 @@ std::function<int(CliContext&)> withoutArguments(std::function<int(CliContext&)>
     };
 }
 
-bool CliContext::prepareGameFolder() { return knowGameFolder(true); }
+bool CliContext::prepareGameFolder(LibraryUse library) { return knowGameFolder(true, library); }
 
-bool CliContext::readGameFolder() { return knowGameFolder(false); }
+bool CliContext::readGameFolder() { return knowGameFolder(false, LibraryUse::Assignments); }
 
 namespace {
 
@@ -67,7 +67,7 @@ std::string refusalOfGivenFolder(const std::string& folder) {
 
 }  // namespace
 
-bool CliContext::knowGameFolder(bool mendLeftovers) {
+bool CliContext::knowGameFolder(bool mendLeftovers, LibraryUse library) {
     if (gameOption) {
         state.gameFolderEdit.set(*gameOption);
         state.标签1.set("1");
@@ -95,7 +95,7 @@ bool CliContext::knowGameFolder(bool mendLeftovers) {
     if (mendLeftovers) mendWhatKilledRunsLeft(game);
     loadMountState(state, game, true);
     applyUpdateCheckSetting(state, game);
-    loadLibraryAssignments(state, game);
+    if (library == LibraryUse::Assignments) loadLibraryAssignments(state, game);
     return true;
 }
 

@@ -92,7 +92,7 @@ void writePrefix(JsonWriter& json, const WinePrefix& prefix) {
 int printStatusJson(CliContext& ctx) {
     JsonWriter json;
     json.beginObject();
-    if (!ctx.prepareGameFolder()) {
+    if (!ctx.prepareGameFolder(CliContext::LibraryUse::None)) {
         json.key("game_folder").null();
         if (!ctx.gameOption) {
             json.key("searched_prefixes").beginArray();
@@ -132,7 +132,8 @@ int printStatusJson(CliContext& ctx) {
 
 int status(CliContext& ctx) {
     if (wantsJson(ctx)) return printStatusJson(ctx);
-    if (!ctx.prepareGameFolder()) {
+    // It shows no package of the library: the index, however long, is not read.
+    if (!ctx.prepareGameFolder(CliContext::LibraryUse::None)) {
         if (!ctx.gameOption) printSearchedPrefixes();
         return 1;
     }

@@ -9,6 +9,7 @@
 #include "game/category_mount.h"
 #include "game/mount_state.h"
 #include "game/restore.h"
+#include "library/library_index.h"
 #include "library/package_names.h"
 #include "platform/desktop/environment.h"
 #include "platform/fs/files.h"
@@ -180,7 +181,8 @@ int reset(CliContext& ctx) {
                         "标准输入不是终端，无法询问");
     if (!ctx.prepareGameFolder()) return 1;
     ResetAnswers notice(ctx.notice, onlyOurs);
-    restoreInitialConfiguration(ctx.state, ctx.game, notice);
+    restoreInitialConfiguration(ctx.state, ctx.game, notice,
+                                [&ctx](const FileWork& work) { return markAllUnmounted(ctx.state, work); });
     return statusAfter(ctx);
 }
 

@@ -130,7 +130,11 @@ void MainWindow::runMenuCommand(int command) {
         return onFiles("delete", [this](const GameOperation& game) { deleteInstalledPackages(game, *notice_); });
     case kRestoreEnvironment:
         return onFiles("restore",
-                       [this](const GameOperation& game) { restoreInitialConfiguration(state_, game, *notice_); });
+                       [this](const GameOperation& game) {
+                           restoreInitialConfiguration(state_, game, *notice_, [this](const FileWork& work) {
+                               return markAllUnmounted(state_, work);
+                           });
+                       });
     case kCheckAndRepair:
         return onFiles("check", [this](const GameOperation& game) { checkAndOfferRepair(game, false); });
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "app/net_settings.h"
 #include "app/window/window_operations.h"
@@ -13,6 +14,7 @@
 #include "net/update_notice.h"
 #include "net/weekly_heroes.h"
 #include "platform/desktop/desktop_opener.h"
+#include "platform/desktop/heap_memory.h"
 #include "platform/fs/files.h"
 #include "platform/gfx/gfx.h"
 #include "toolkit/toolkit.h"
@@ -25,7 +27,9 @@ constexpr int kWindowFlags = 244;  // close, minimise and the command buttons 32
 constexpr const char* kSkinFolderPath = "\\Skin";
 constexpr const char* kCustomBackgroundPath = "\\Skin\\BackSkin.jpg";
 
-std::string builtInBackground() { return std::string(embeddedAsset("background.jpg")); }
+constexpr const char* kBuiltInBackground = "background.jpg";
+
+std::string builtInBackground() { return std::string(embeddedAsset(kBuiltInBackground)); }
 
 // Stands in when there is no dialog program: every choice is a cancel.
 class NoFileDialog : public FileDialog {
@@ -70,6 +74,8 @@ private:
 
 }  // namespace
 
+ImagePtr decodeBuiltInBackground() { return LoadImageBytes(embeddedAsset(kBuiltInBackground)); }
+
 MainWindow::MainWindow(Host& host, WindowSetupOptions options)
     : host_(host), options_(std::move(options)), switchKnown_(switchRead_.get_future().share()) {
     hasFileDialog_ = options_.files != nullptr;
@@ -111,22 +117,13 @@ LibraryServices MainWindow::libraryServices(DesktopShell& desktop) {
 
 bool MainWindow::open() {
     Ex_Init();
-    // Task place A: the remote switch is read on its own thread; only downloads wait for it.
-    threads_.start([this, settings = readNetSettings(options_.settings)] {
-        std::optional<LoggedOperation> logged;
-        if (!settings.switchPage.empty()) logged.emplace("switch", std::vector<std::string>{});
-        const SwitchReading reading = fetchRemoteSwitch(settings);
-        state_.downloadsAllowed.setTicked(reading.allowed);
-        if (logged) logged->finish((reading.allowed ? "允许：" : "不允许：") + reading.why);
-        switchRead_.set_value();
-    });
-
     WindowSetup setup;
     setup.title = "Korvana";
     setup.rect = {50, 50, kWindowWidth, kWindowHeight};
     setup.minimizeBox = true;
     id_ = host_.createWindow(setup);
     if (!id_) return false;
+    host_.prepareFirstFrame(id_);
     windowNotice_ = std::make_unique<WindowNotice>(host_, id_);
     // Errors of a job are its result in the operation log.
     operationNotice_ = std::make_unique<OperationNotice>(options_.notice ? *options_.notice : *windowNotice_);
@@ -137,7 +134,9 @@ bool MainWindow::open() {
     // Task place B.
     state_.selectedServerCode.set(kNoServerChosen);
     backgroundBytes_ = builtInBackground();
+    const ImagePtr decoded = options_.decodedBackground.valid() ? options_.decodedBackground.get() : nullptr;
     if (!controls_.mainWindow.Attach(id_, {.backgroundImage = backgroundBytes_,
+                                           .decodedBackground = decoded,
                                            .backgroundColour = kNoColour,
                                            .flags = kWindowFlags,
                                            .imageMode = 1,
@@ -171,11 +170,14 @@ bool MainWindow::open() {
     }
     createControls(Stage::Settings);
     createControls(Stage::Heroes);
-    startWeeklyHeroes();  // task place D
     createControls(Stage::DropHint);
     applyGameFolder();
 
-    controls_.mainWindow.ShowAnimated(options_.showEffect, 200);
+    // Nothing of the network is waited for: its threads start once the first frame is shown,
+    // and leave the window's first drawing the processor to itself.
+    controls_.mainWindow.ShowAnimated(options_.showEffect, 200, [this] { startNetworkReads(); });
+    startNetworkReads();  // when no frame was shown
+    releaseFreeHeapPages();  // what the start drew on its way
     controls_.mainWindow.SetCloseEffect(2);
     windowNotice_->windowShown();
     startUpdateCheck();  // task place F
@@ -223,6 +225,20 @@ void MainWindow::loadCustomBackground(const GameOperation& game) {
 void MainWindow::setBackground(std::string bytes) {
     backgroundBytes_ = std::move(bytes);
     controls_.mainWindow.SetBackground(backgroundBytes_, std::nullopt, 1);
+}
+
+void MainWindow::startNetworkReads() {
+    if (std::exchange(networkReadsStarted_, true)) return;
+    // Task place A: only downloads wait for the remote switch.
+    threads_.start([this, settings = readNetSettings(options_.settings)] {
+        std::optional<LoggedOperation> logged;
+        if (!settings.switchPage.empty()) logged.emplace("switch", std::vector<std::string>{});
+        const SwitchReading reading = fetchRemoteSwitch(settings);
+        state_.downloadsAllowed.setTicked(reading.allowed);
+        if (logged) logged->finish((reading.allowed ? "允许：" : "不允许：") + reading.why);
+        switchRead_.set_value();
+    });
+    startWeeklyHeroes();  // task place D
 }
 
 void MainWindow::startWeeklyHeroes() {

@@ -53,10 +53,15 @@ struct WindowSetupOptions {
     // The korvana program whose commands write the diagnostics (korvana status).
     std::filesystem::path program = programFile();
     int showEffect = 1;        // 0 shows the window at once
+    // The built-in background, decoded meanwhile by start-up; decoded by the window when not valid.
+    std::shared_future<ImagePtr> decodedBackground{};
     // Files the program was started with (a ZIP opened with Korvana or dropped on its launcher):
     // added to the library, as dropped files are, once the game folder is known.
     std::vector<std::string> filesToAdd{};
 };
+
+// The built-in background picture, decoded.
+ImagePtr decodeBuiltInBackground();
 
 class MainWindow {
 public:
@@ -108,6 +113,8 @@ private:
     void applyGameFolder();
     void showPackageVersion(const GameOperation& game);
     void loadCustomBackground(const GameOperation& game);
+    // The remote switch and the weekly heroes, each on a thread of its own; once.
+    void startNetworkReads();
     void startWeeklyHeroes();
     void startUpdateCheck();
     void hookWindowEvents();
@@ -178,6 +185,7 @@ private:
     std::string folderApplied_;
     std::string folderBeforeTyping_;  // the game-folder field when it took the focus
     bool assignmentsLoaded_ = false;
+    bool networkReadsStarted_ = false;
     std::vector<FieldBinding> bindings_;
     Ex_PopupMenu titleMenu_, libraryMenu_;
     std::optional<GameFolderServices> folderServices_;

@@ -15,6 +15,7 @@
 #include "platform/archive/zip_reader.h"
 #include "platform/fs/game_path.h"
 #include "platform/fs/game_tree_writer.h"
+#include "platform/fs/interrupt_cleanup.h"
 #include "platform/text/text.h"
 
 namespace korvana {
@@ -251,6 +252,7 @@ public:
             if (step == ZipStep::End) return result_;
             if (step == ZipStep::Damaged) damagedAt(lastName_);
             if (step == ZipStep::Entry) extractEntry(header);
+            if (interruptRequested()) result_.outcome = ExtractOutcome::Interrupted;
             if (result_.outcome != ExtractOutcome::Done) {
                 result_.filesRemoved = tree_.removeMade();
                 return result_;
@@ -292,6 +294,8 @@ private:
         std::optional<FileReplacement> file;
         std::int64_t unpacked = 0;
         for (;;) {
+            // A large entry stops midway too: its temporary goes, the file it would replace stays.
+            if (interruptRequested()) return;
             std::string_view block;
             const ZipData data = reader_.read(block);
             if (data == ZipData::End) break;

@@ -27,6 +27,7 @@ enum class ExtractOutcome {
     TooManyFiles, // the entries outnumber the files the file system can still make: nothing written
     Damaged,      // an entry does not unpack, or fails its CRC-32 or stated size
     WriteFailed,  // a folder or file could not be written
+    Interrupted,  // the program was told to stop (Ctrl+C): what it made was taken back
 };
 
 struct ZipExtraction {

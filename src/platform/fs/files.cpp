@@ -399,7 +399,9 @@ std::optional<std::vector<std::string>> listFolderRemovingStale(int folder) {
     std::vector<std::string> names;
     for (const FolderEntry& entry : *entries) {
         const auto writer = writerOfTemporary(entry.name);
-        if (writer && *writer != self && processIsGone(*writer) && ::unlinkat(folder, entry.name.c_str(), 0) == 0)
+        struct stat st {};
+        if (writer && *writer != self && ::fstatat(folder, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            processIsGoneSince(*writer, st.st_mtime) && ::unlinkat(folder, entry.name.c_str(), 0) == 0)
             continue;
         names.push_back(entry.name);
     }
