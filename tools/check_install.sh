@@ -15,23 +15,34 @@ desktop=$share/applications/org.korvana.Korvana.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 # Docks match the window (its WM_CLASS / Wayland app id) to the launcher by this.
 grep -qx 'StartupWMClass=org.korvana.Korvana' "$desktop" || fail "StartupWMClass is not the application id"
+# A ZIP opened with Korvana from a file manager, or dropped on its launcher, reaches the program.
+grep -qx 'Exec=korvana %F' "$desktop" || fail "the desktop entry does not pass files to korvana"
+grep -qx 'MimeType=application/zip;' "$desktop" || fail "the desktop entry does not take ZIP files"
 
-# The metainfo names a screenshot exactly when an address was configured, and validates offline
-# and online (which fetches the screenshot). Besides this build's, a configuration without an
-# address and one with a screenshot served here.
-validate_metainfo() {  # METAINFO EXPECTED_SCREENSHOT_ADDRESS(empty for none)
-  local shots
+# The metainfo names the developer always, a screenshot and a homepage exactly when their
+# addresses were configured, and validates offline and online (which fetches them). Besides this
+# build's, a configuration without addresses and one with a screenshot and a homepage served here.
+validate_metainfo() {  # METAINFO EXPECTED_SCREENSHOT_ADDRESS EXPECTED_HOMEPAGE (empty for none)
+  local shots homepages
   shots=$(grep -c '<screenshot ' "$1" || true)
   if [ -n "$2" ]; then
     [ "$shots" -eq 1 ] && grep -qF "<image>$2</image>" "$1" || fail "$1 does not name the screenshot $2"
   else
     [ "$shots" -eq 0 ] || fail "$1 names a screenshot though no address was configured"
   fi
+  homepages=$(grep -c '<url type="homepage">' "$1" || true)
+  if [ -n "$3" ]; then
+    [ "$homepages" -eq 1 ] && grep -qF "<url type=\"homepage\">$3</url>" "$1" || fail "$1 does not name the homepage $3"
+  else
+    [ "$homepages" -eq 0 ] || fail "$1 names a homepage though no address was configured"
+  fi
+  grep -q '<developer_name>[^<]' "$1" && grep -q '<developer id="[^"]' "$1" || fail "$1 names no developer"
   appstreamcli validate --no-net "$1" >/dev/null || fail "appstreamcli validate --no-net $1"
   appstreamcli validate "$1" >/dev/null || fail "appstreamcli validate $1 (online)"
 }
 cached_url=$(sed -n 's/^KORVANA_SCREENSHOT_URL:STRING=//p' "$build/CMakeCache.txt")
-validate_metainfo "$share/metainfo/org.korvana.Korvana.metainfo.xml" "$cached_url"
+cached_homepage=$(sed -n 's/^KORVANA_HOMEPAGE_URL:STRING=//p' "$build/CMakeCache.txt")
+validate_metainfo "$share/metainfo/org.korvana.Korvana.metainfo.xml" "$cached_url" "$cached_homepage"
 mkdir "$work/site"
 cp "$(dirname "$0")/../assets/hicolor/256.png" "$work/site/beautify.png"
 python3 -c '
@@ -43,13 +54,16 @@ server.serve_forever()' "$work/site" 2>/dev/null &
 site_pid=$!
 trap 'kill $site_pid 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 50); do [ -f "$work/site/port" ] && break; sleep 0.1; done
-shot="http://127.0.0.1:$(cat "$work/site/port")/beautify.png"
+site="http://127.0.0.1:$(cat "$work/site/port")"
+shot="$site/beautify.png"
 source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
 for url in "" "$shot"; do
   configured=$work/configured-${#url}
+  homepage=${url:+$site/}
   cmake -S "$source_dir" -B "$configured" -G Ninja -DKORVANA_TESTS=OFF -DKORVANA_BENCH=OFF \
-    -DKORVANA_SCREENSHOT_URL="$url" >/dev/null || fail "configuring with KORVANA_SCREENSHOT_URL=$url"
-  validate_metainfo "$configured/dist/org.korvana.Korvana.metainfo.xml" "$url"
+    -DKORVANA_SCREENSHOT_URL="$url" -DKORVANA_HOMEPAGE_URL="$homepage" >/dev/null ||
+    fail "configuring with KORVANA_SCREENSHOT_URL=$url KORVANA_HOMEPAGE_URL=$homepage"
+  validate_metainfo "$configured/dist/org.korvana.Korvana.metainfo.xml" "$url" "$homepage"
 done
 warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$share/man/man1/korvana.1.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man -l: $warnings"

@@ -52,6 +52,7 @@ void MainWindowTest::open(bool withGameFolder) {
     options.notice = drawnNotices ? nullptr : &notice;
     options.demo = demo;
     options.showEffect = 0;
+    options.filesToAdd = filesToAdd;
     options.program = korvana::test::builtProgram();  // not the test program: its commands write the diagnostics
     host->setScale(scale);
     window = std::make_unique<MainWindow>(*host, std::move(options));

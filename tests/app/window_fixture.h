@@ -85,6 +85,7 @@ protected:
     bool demo = false;              // the fixture folder stands for the demo folder
     bool drawnNotices = false;      // the real message box instead of the scripted notice
     double scale = 1;               // the screen scale the window opens at
+    std::vector<std::string> filesToAdd;  // the files the program is started with
     std::unique_ptr<MainWindow> window;
 };
 

@@ -149,6 +149,28 @@ TEST_F(CliCommandLine, AWindowScaleThatIsNoScaleIsRefusedBeforeAnyWindow) {
     }
 }
 
+TEST_F(CliCommandLine, AWordWithASlashOrEndingInZipIsAFileForTheWindow) {
+    const struct {
+        std::string word;
+        bool window;  // else a command
+    } cases[] = {
+        {"pack.zip", true},     {"PACK.ZIP", true},        {"./notes.txt", true},
+        {"/tmp/a b.zip", true}, {"notes.txt", false},      {"zip", false},
+        {"status.zip", true},   {"library", false},
+    };
+    for (const auto& c : cases) {
+        // Without a display the window says so before it looks at the files.
+        const ProgramRun run = onGame({c.word});
+        if (c.window) {
+            EXPECT_EQ(run.exitStatus, 1) << c.word << run.err;
+            EXPECT_TRUE(contains(run.err, "找不到显示器")) << c.word << run.err;
+        } else {
+            EXPECT_NE(run.exitStatus, 1) << c.word << run.err;
+            EXPECT_FALSE(contains(run.err, "找不到显示器")) << c.word << run.err;
+        }
+    }
+}
+
 TEST_F(CliCommandLine, ContradictionsAreRefused) {
     const std::string root = game.root().string();
     struct Case {

@@ -114,9 +114,9 @@ TEST_F(CliExitCodes, RefusalsAndDeclinedQuestionsExitOneOnStandardError) {
 
 TEST_F(CliExitCodes, UsageErrorsNameTheCommandsOwnUsage) {
     const Expected cases[] = {
-        {{"status", "extra"}, 2, Stream::Err, "多余的参数：extra\n  用法：korvana status\n"},
-        {{"check", "foo"}, 2, Stream::Err, "多余的参数：foo\n  用法：korvana check [--repair]\n"},
-        {{"categories", "x"}, 2, Stream::Err, "用法：korvana categories\n"},
+        {{"status", "extra"}, 2, Stream::Err, "多余的参数：extra\n  用法：korvana status [--json]\n"},
+        {{"check", "foo"}, 2, Stream::Err, "多余的参数：foo\n  用法：korvana check [--repair|--json]\n"},
+        {{"categories", "x"}, 2, Stream::Err, "用法：korvana categories [--json]\n"},
         {{"reset", "--all", "x"}, 2, Stream::Err, "用法：korvana reset --only-ours|--all\n"},
         {{"library", "add"}, 2, Stream::Err, "缺少参数：文件\n  用法：korvana library add 文件\n"},
         {{"library", "assign", "a.zip"}, 2, Stream::Err, "缺少参数：美化项\n  用法：korvana library assign 名称 美化项\n"},
@@ -124,7 +124,7 @@ TEST_F(CliExitCodes, UsageErrorsNameTheCommandsOwnUsage) {
         {{"library", "repair", "x"}, 2, Stream::Err, "多余的参数：x\n  用法：korvana library repair\n"},
         {{"library", "frob"}, 2, Stream::Err, "未知子命令：frob"},
         {{"--frob", "status"}, 2, Stream::Err, "未知选项：--frob"},
-        {{"status", "--frob"}, 2, Stream::Err, "未知选项：--frob\n  用法：korvana status\n"},
+        {{"status", "--frob"}, 2, Stream::Err, "未知选项：--frob\n  用法：korvana status [--json]\n"},
     };
     for (const Expected& c : cases) {
         const ProgramRun run = onGame(c.args);
@@ -286,7 +286,8 @@ TEST_F(CliExitCodes, HelpOfACommandWithOptionsExplainsEachOption) {
     const Case cases[] = {
         {"reset", {"  --only-ours  第二个询问答“是”", "  --all  第二个询问答“否”"}},
         {"game-folder", {"  --save  ", "  --no-save  "}},
-        {"check", {"  --repair  修复找到的问题"}},
+        {"check", {"  --repair  修复找到的问题", "  --json  "}},
+        {"status", {"  --json  在标准输出上输出一个 JSON 文档"}},
     };
     for (const Case& c : cases) {
         const ProgramRun run = korvana({"help", c.command});
@@ -296,7 +297,7 @@ TEST_F(CliExitCodes, HelpOfACommandWithOptionsExplainsEachOption) {
         for (const std::string& line : c.explained) EXPECT_TRUE(contains(run.out, "\n" + line)) << c.command << run.out;
     }
     // A command without options keeps its one line.
-    const ProgramRun plain = korvana({"help", "status"});
+    const ProgramRun plain = korvana({"help", "launch"});
     EXPECT_EQ(std::count(plain.out.begin(), plain.out.end(), '\n'), 1) << plain.out;
 }
 

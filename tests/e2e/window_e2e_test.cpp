@@ -68,6 +68,7 @@ public:
         if (demo) args.emplace_back("--demo");
         else args.insert(args.end(), {"--game", game_.root().string()});
         if (scale_ != 1) args.insert(args.end(), {"--scale", std::to_string(scale_)});
+        args.insert(args.end(), files.begin(), files.end());
         environment.push_back(desktop_.displayVariable());
         environment.push_back("XDG_DATA_HOME=" + (game_.temp() / "data").string());
         environment.push_back("XDG_CONFIG_HOME=" + (game_.temp() / "config").string());
@@ -75,6 +76,7 @@ public:
         return program_->started();
     }
     ChildProcess& program() { return *program_; }
+    std::vector<std::string> files;  // given after the options, as a file manager gives them
 
     const DesktopSession& desktop() const { return desktop_; }
     const std::string& window() const { return window_; }
@@ -199,6 +201,20 @@ TEST(WindowEndToEnd, TheWindowAndItsNoticesCarryTheApplicationIdAsTheirClass) {
         ASSERT_TRUE(wmClass.has_value());
         EXPECT_EQ(*wmClass, "WM_CLASS(STRING) = \"org.korvana.Korvana\", \"org.korvana.Korvana\"\n");
     }
+}
+
+TEST(WindowEndToEnd, FilesGivenAtStartAreAddedToTheLibraryOrRefused) {
+    if (!toolsPresent(false)) GTEST_SKIP() << "Xvfb, xdotool, xprop and ImageMagick are needed";
+    WindowOnDesktop session(false);
+    const std::filesystem::path zip = session.file("in") / "given pack.zip";
+    writeZip(zip, {{"ui/a.png", "png"}});
+    writeBytes(session.file("in") / "notes.txt", "text");
+    session.files = {zip.string(), (session.file("in") / "notes.txt").string()};
+    ASSERT_TRUE(session.start());
+    EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(session.game() / "Date" / "add" / "given pack.zip"); }));
+    // The text file is refused in a box of its own; an add that succeeds shows none.
+    EXPECT_TRUE(waitFor([&] { return session.boxCount() == 1; }));
+    EXPECT_FALSE(std::filesystem::exists(session.game() / "Date" / "add" / "notes.txt"));
 }
 
 TEST(WindowEndToEnd, AWindowManagerThatNeverMapsTheWindowDoesNotFreezeTheProgram) {

@@ -25,6 +25,19 @@ TEST(Text, ControlCharactersAreShownNotObeyed) {
     for (const auto& c : cases) EXPECT_EQ(escapedControls(c.text), c.shown) << c.shown;
 }
 
+TEST(Text, EndsWithIgnoringCaseFoldsAsciiOnly) {
+    const struct {
+        std::string text;
+        std::string suffix;
+        bool ends;
+    } cases[] = {
+        {"pack.zip", ".zip", true}, {"PACK.ZIP", ".zip", true}, {"pack.zip.txt", ".zip", false},
+        {"zip", ".zip", false},     {"", ".zip", false},        {"a", "", true},
+        {"界面.ZiP", ".zip", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(endsWithIgnoringCase(c.text, c.suffix), c.ends) << c.text;
+}
+
 TEST(Text, AValueShowsItsLineBreaksAndTabsEscaped) {
     EXPECT_EQ(escapedControls("a.zip\n[错误] 伪造\tx", LineBreaks::Escaped), "a.zip\\x0a[错误] 伪造\\x09x");
     EXPECT_EQ(escapedControls("蓝色\x1b[2J", LineBreaks::Escaped), "蓝色\\x1b[2J");

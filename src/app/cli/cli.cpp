@@ -9,6 +9,7 @@
 #include "app/cli/command_line.h"
 #include "app/cli/completion_command.h"
 #include "app/cli/game_commands.h"
+#include "app/cli/json_output.h"
 #include "app/cli/library_commands.h"
 #include "app/cli/log_commands.h"
 #include "app/cli/look_commands.h"
@@ -158,6 +159,7 @@ int runCommand(const CliCommand& command, const CommandLine& line) {
         }
         ctx.flags.push_back(*it);
     }
+    if (wantsJson(ctx)) ctx.notice.keepStandardOutputForData();
     return runLoggedCommand(command, line, ctx);
 }
 
@@ -179,8 +181,8 @@ int runCommandLine(int argc, char** argv, const DrawingParts* drawing) {
         if (line->demo) line->game = demoFolderPath().string();
         return runCommand(*commandNamed(commands, kCompleteCommand), *line);
     }
-    // Without a command the program opens its window.
-    const bool opensWindow = line->words.empty();
+    // Without a command the program opens its window; given files, it adds them there.
+    const bool opensWindow = line->words.empty() || namesFile(line->words.front());
     if (!drawing && (opensWindow || line->demo)) return handToWindowProgram(argv);
     removeAbandonedInstallerCopies();
     if (line->demo) {
@@ -191,7 +193,11 @@ int runCommandLine(int argc, char** argv, const DrawingParts* drawing) {
         }
         line->game = demo.path.string();
     }
-    if (opensWindow) return drawing->runWindow(line->game, line->config, line->demo.has_value(), line->scale);
+    if (opensWindow) {
+        std::vector<std::string> files;
+        for (const std::string& word : line->words) files.push_back(absolutePathText(word));
+        return drawing->runWindow(line->game, line->config, line->demo.has_value(), line->scale, files);
+    }
     const std::string& name = line->words.front();
     if (name == "help") return printHelp(commands, {line->words.begin() + 1, line->words.end()});
     const CliCommand* command = commandNamed(commands, name);

@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "demo/demo_folder.h"
 
@@ -9,7 +10,7 @@ namespace korvana {
 // What only the program that draws has: its window, and the demo folder, whose pictures it draws.
 struct DrawingParts {
     int (*runWindow)(const std::optional<std::string>& gameFolder, const std::optional<std::string>& configFile,
-                     bool demo, const std::optional<std::string>& scale);
+                     bool demo, const std::optional<std::string>& scale, const std::vector<std::string>& files);
     DemoFolder (*prepareDemo)(bool reset);
 };
 

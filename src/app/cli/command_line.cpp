@@ -5,6 +5,7 @@
 
 #include "app/cli/console_notice.h"
 #include "platform/desktop/display_scale.h"
+#include "platform/text/text.h"
 
 namespace korvana {
 namespace {
@@ -31,6 +32,10 @@ std::string absolutePathText(const std::string& text) {
     // "/games/lol/" and "/games/lol" are one folder: store it without the trailing separator.
     if (!path.has_filename() && path.has_parent_path() && path != path.root_path()) path = path.parent_path();
     return path.string();
+}
+
+bool namesFile(const std::string& word) {
+    return word.find('/') != std::string::npos || endsWithIgnoringCase(word, ".zip");
 }
 
 std::optional<CommandLine> parseCommandLine(int argc, char** argv) {

@@ -24,6 +24,10 @@ struct CommandLine {
 // nullopt after saying on standard error what is wrong (a missing value, a contradiction).
 std::optional<CommandLine> parseCommandLine(int argc, char** argv);
 
+// Whether the first word names a file to add rather than a command: it holds a slash or ends in
+// ".zip" (any letter case), which no command does. A file manager passes absolute paths.
+bool namesFile(const std::string& word);
+
 // A path given on the command line, made absolute and normal where it enters, so that it means
 // the same from any working folder and is stored that way. The empty text stays empty.
 std::string absolutePathText(const std::string& text);

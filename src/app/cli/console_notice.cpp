@@ -58,7 +58,7 @@ int ConsoleNotice::showNotice(const std::string& text, NoticeIcon icon, NoticeBu
     std::lock_guard lock(mutex_);
     const bool error = icon == NoticeIcon::Error || (buttons == NoticeButtons::Ok && isRefusal(text));
     const bool question = isQuestion(buttons);
-    print(error || question ? std::cerr : std::cout, text, title);
+    print(error || question || dataOnly_ ? std::cerr : std::cout, text, title);
     if (error && !sawError_) firstError_ = text;
     if (error) sawError_ = true;
     if (!question) return kResultOk;

@@ -38,12 +38,15 @@ public:
     // A failure the front end told without a notice (a refused argument): it counts as the
     // first error notice would.
     void noteFailure(const std::string& text);
+    // Standard output carries a document (--json): every notice goes to standard error.
+    void keepStandardOutputForData() { dataOnly_ = true; }
 
 private:
     mutable std::mutex mutex_;
     std::optional<bool> answer_;
     void print(std::ostream& out, const std::string& text, const std::optional<std::string>& title);
 
+    bool dataOnly_ = false;
     bool sawError_ = false;
     bool declined_ = false;
     std::string firstError_;

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/cli/command_line.h"
+#include "app/cli/json_output.h"
 #include "game/game_folder.h"
 #include "game/game_launch.h"
 #include "game/mount_state.h"
@@ -23,37 +24,42 @@ private:
     std::string folder_;
 };
 
+struct IntoIniKey {
+    const char* section;
+    const char* key;
+};
+// The keys of into.ini that status shows.
+constexpr IntoIniKey kShownKeys[] = {
+    {"挂载", "界面UI"},   {"挂载", "载入边框"},   {"挂载", "大龙皮肤"},   {"挂载", "技能边框"},
+    {"挂载", "载入背景"}, {"挂载", "守卫皮肤"},   {"检测更新", "是否"},   {"美化包", "当前版本号"},
+    {"美化包", "安装事件时间"}, {"更新", "更新"}, {"更新", "修复环境"},
+};
+
 void printIntoIni(const GameOperation& game) {
-    struct Key {
-        const char* section;
-        const char* key;
-    };
-    static const Key keys[] = {
-        {"挂载", "界面UI"},   {"挂载", "载入边框"},   {"挂载", "大龙皮肤"},   {"挂载", "技能边框"},
-        {"挂载", "载入背景"}, {"挂载", "守卫皮肤"},   {"检测更新", "是否"},   {"美化包", "当前版本号"},
-        {"美化包", "安装事件时间"}, {"更新", "更新"}, {"更新", "修复环境"},
-    };
     std::cout << "into.ini：" << (game.exists(kMountStatePath) ? "" : "（不存在）") << "\n";
     const IniDocument file = readMountStateFile(game);
-    for (const Key& k : keys) std::cout << "  [" << k.section << "] " << k.key << " = " << shownValue(file.get(k.section, k.key)) << "\n";
+    for (const IntoIniKey& k : kShownKeys)
+        std::cout << "  [" << k.section << "] " << k.key << " = " << shownValue(file.get(k.section, k.key)) << "\n";
+}
+
+// The lines of the resource list that are the program's own; nullopt when there is no list.
+std::optional<std::vector<std::string>> programLines(WindowState& state, const GameOperation& game) {
+    if (!game.exists(kResourceListPath)) return std::nullopt;
+    loadResourceList(state, game);
+    const std::string text = state.ClientZips配置.get();
+    std::vector<std::string> lines;
+    for (const std::string_view line : splitLines(text))
+        if (startsWithIgnoringCase(line, "Korvana\\")) lines.emplace_back(line);
+    return lines;
 }
 
 void printProgramLines(WindowState& state, const GameOperation& game) {
     std::cout << "资源列表中本程序的行：\n";
-    if (!game.exists(kResourceListPath)) {
-        std::cout << "  （资源列表不存在）\n";
-        return;
-    }
-    loadResourceList(state, game);
-    const std::string text = state.ClientZips配置.get();
-    int shown = 0;
-    for (const std::string_view line : splitLines(text)) {
-        if (startsWithIgnoringCase(line, "Korvana\\")) {
-            std::cout << "  " << shownValue(line) << "\n";
-            ++shown;
-        }
-    }
-    if (shown == 0) std::cout << "  （无）\n";
+    const auto lines = programLines(state, game);
+    if (!lines) std::cout << "  （资源列表不存在）\n";
+    else if (lines->empty()) std::cout << "  （无）\n";
+    else
+        for (const std::string& line : *lines) std::cout << "  " << shownValue(line) << "\n";
 }
 
 // The prefix the game's programs run in and the wine they run with.
@@ -76,7 +82,56 @@ void printSearchedPrefixes() {
     std::cout << "查找的位置：$WINEPREFIX、~/.wine、Lutris、Bottles、Heroic、winetricks、PlayOnLinux、Steam Proton\n";
 }
 
+void writePrefix(JsonWriter& json, const WinePrefix& prefix) {
+    json.beginObject();
+    valueOrNull(json.key("path"), prefix.path.string());
+    json.field("source", prefix.source).endObject();
+}
+
+// The facts of status as one document.
+int printStatusJson(CliContext& ctx) {
+    JsonWriter json;
+    json.beginObject();
+    if (!ctx.prepareGameFolder(CliContext::LibraryUse::None)) {
+        json.key("game_folder").null();
+        if (!ctx.gameOption) {
+            json.key("searched_prefixes").beginArray();
+            for (const WinePrefix& prefix : knownWinePrefixes()) writePrefix(json, prefix);
+            json.endArray();
+        }
+        printJson(json.endObject());
+        return 1;
+    }
+    json.field("game_folder", ctx.game.root()).field("source", ctx.folderSource);
+    writePrefix(json.key("wine_prefix"), launchPrefixOfGame(ctx.game.root()));
+    const WineChoice wine = chooseWine(launchPrefixOfGame(ctx.game.root()).runner);
+    json.key("wine").beginObject();
+    valueOrNull(json.key("program"), wine.failure.empty() ? wine.shown : std::string());
+    valueOrNull(json.key("problem"), wine.failure);
+    json.endObject();
+    const IniDocument mountState = readMountStateFile(ctx.game);
+    json.key("categories").beginArray();
+    for (const auto& [name, field] : ctx.state.categoryEntries()) {
+        json.beginObject().field("key", name);
+        valueOrNull(json.key("entry"), field->get());
+        valueOrNull(json.key("mounted_item"), field->get().empty() ? std::string() : mountedItemOf(mountState, name));
+        json.endObject();
+    }
+    json.endArray();
+    json.key("into_ini").beginObject().field("exists", ctx.game.exists(kMountStatePath)).key("values").beginArray();
+    for (const IntoIniKey& k : kShownKeys)
+        json.beginObject().field("section", k.section).field("key", k.key).field("value", mountState.get(k.section, k.key)).endObject();
+    json.endArray().endObject();
+    const auto lines = programLines(ctx.state, ctx.game);
+    json.key("resource_list").beginObject().field("exists", lines.has_value()).key("program_lines").beginArray();
+    for (const std::string& line : lines.value_or(std::vector<std::string>{})) json.value(line);
+    json.endArray().endObject();
+    printJson(json.endObject());
+    return ctx.exitStatus();
+}
+
 int status(CliContext& ctx) {
+    if (wantsJson(ctx)) return printStatusJson(ctx);
     // It shows no package of the library: the index, however long, is not read.
     if (!ctx.prepareGameFolder(CliContext::LibraryUse::None)) {
         if (!ctx.gameOption) printSearchedPrefixes();
@@ -132,7 +187,8 @@ int launch(CliContext& ctx) {
 
 std::vector<CliCommand> gameFolderCommands() {
     return {
-        {"status", "  显示游戏路径及其来源、Wine 前缀、分类挂载、into.ini 和资源列表中本程序的行", {}, withoutArguments(status)},
+        {"status", "[--json]  显示游戏路径及其来源、Wine 前缀、分类挂载、into.ini 和资源列表中本程序的行", {jsonFlag()},
+         withoutArguments(status)},
         {"game-folder",
          "文件夹 [--save|--no-save]  检查并设置游戏路径；保存与否照 config.ini 中原来的设置，"
          "--save 保存到 config.ini，--no-save 不再保存",

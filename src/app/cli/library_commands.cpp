@@ -8,6 +8,7 @@
 #include "app/cli/check_commands.h"
 #include "app/cli/command_line.h"
 #include "app/cli/console_desktop.h"
+#include "app/cli/json_output.h"
 #include "app/cli/mount_commands.h"
 #include "app/cli/net_commands.h"
 #include "game/catalogue.h"
@@ -134,7 +135,7 @@ const std::vector<Subcommand>& subcommands() {
          }},
         {"repair", "  修复挂接数据（删除索引 add.ini）", 0, false,
          [](Run& r) { repairLibraryIndex(r.ctx.state, r.ctx.game, r.ctx.notice); }},
-        {"show", "名称  列出美化包里的文件和大小（同“查看内容”）", 1, true,
+        {"show", "名称  列出美化包里的文件和大小（同“查看内容”；--json 输出 JSON）", 1, true,
          [](Run& r) { printPackageFiles(r.ctx, libraryPackage(r.ctx.game, r.args[0]).path, r.args[0]); }},
         {"open-list", "  用关联的程序打开 ClientZips.txt", 0, false,
          [](Run& r) { openResourceList(r.ctx.game, r.services.desktop); }},
@@ -159,6 +160,18 @@ void printRows(const ListRows& rows) {
     if (rows.rowCount() == 0) std::cout << "    （没有美化包）\n";
 }
 
+void printRowsJson(const std::string& gameFolder, const ListRows& rows) {
+    JsonWriter json;
+    json.beginObject().field("game_folder", gameFolder).key("packages").beginArray();
+    for (int row = 1; row <= rows.rowCount(); ++row) {
+        json.beginObject().field("name", rows.cell(row, kNameColumn)).field("state", rows.cell(row, kStateColumn));
+        valueOrNull(json.key("category"), rows.cell(row, kLabelColumn));
+        valueOrNull(json.key("note_time"), rows.cell(row, kNoteTimeColumn));
+        json.endObject();
+    }
+    printJson(json.endArray().endObject());
+}
+
 // "缺少参数：文件" or "多余的参数：x" when the subcommand's arguments (after its name) are too few
 // or too many; empty when they fit.
 std::string argumentCountProblem(const Subcommand& sub, const std::vector<std::string>& arguments) {
@@ -174,7 +187,7 @@ std::string argumentCountProblem(const Subcommand& sub, const std::vector<std::s
 }
 
 std::string usage() {
-    std::string text = "[子命令]  不带子命令：列出简易挂载的美化包";
+    std::string text = "[子命令] [--json]  不带子命令：列出简易挂载的美化包";
     for (const Subcommand& sub : subcommands()) text += "\n      library " + std::string(sub.name) + " " + sub.usage;
     return text;
 }
@@ -189,6 +202,8 @@ int library(CliContext& ctx) {
         ctx.usageLine = "korvana library " + std::string(sub->name) + (arguments.empty() ? "" : " " + arguments);
         if (const std::string problem = argumentCountProblem(*sub, ctx.arguments); !problem.empty())
             return ctx.usageError(problem);
+        if (wantsJson(ctx) && std::string(sub->name) != "show")
+            return ctx.usageError("--json 只用于 library 和 library show");
         if (std::string(sub->name) == "assign" && !targetNamed(ctx.arguments[2]))
             return ctx.fail(2, "没有美化项“" + shownValue(ctx.arguments[2]) +
                                    "”：可用 界面UI、载入边框、守卫皮肤、载入背景、技能边框、大龙皮肤");
@@ -198,6 +213,10 @@ int library(CliContext& ctx) {
     // As when the library tile is clicked: the view opens with the list loaded from the index.
     state.currentCategory.set(kLibraryCategory);
     loadLibraryList(state, ctx.game);
+    if (!sub && wantsJson(ctx)) {
+        printRowsJson(ctx.game.root(), state.libraryList);
+        return ctx.exitStatus();
+    }
     if (!sub) {
         std::cout << "游戏路径：" << shownValue(ctx.game.root()) << "\n";
         printRows(state.libraryList);
@@ -230,7 +249,7 @@ int about(CliContext& ctx) {
 
 std::vector<CliCommand> libraryCommands() {
     return {
-        {"library", usage(), {}, library},
+        {"library", usage(), {jsonFlag()}, library},
         {"about", "help|summary|author|submit-background  帮助、更新摘要、作者、提交背景的说明", {}, about},
     };
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "app/cli/json_output.h"
 #include "app/cli/net_commands.h"
 #include "game/catalogue.h"
 #include "game/category_mount.h"
@@ -72,7 +73,31 @@ namespace {
 // The exit status after a handler: 1 without a game folder (the handler has said so).
 int statusAfter(CliContext& ctx) { return ctx.game.root().empty() ? 1 : ctx.exitStatus(); }
 
-int categories(CliContext&) {
+const char* kindName(CategoryKind kind) {
+    switch (kind) {
+    case CategoryKind::List: return "list";
+    case CategoryKind::Extract: return "extract";
+    case CategoryKind::Library: return "library";
+    }
+    return "";
+}
+
+int printCategoriesJson() {
+    JsonWriter json;
+    json.beginArray();
+    for (const Category& c : categoryTable()) {
+        json.beginObject().field("number", c.tile).field("name", c.name);
+        valueOrNull(json.key("entry_key"), std::string(c.entryKey));
+        json.field("tile_words", c.tileWords).field("kind", kindName(c.kind));
+        if (c.kind != CategoryKind::Library) json.field("list_name", c.listName).field("item_count", c.fixedItems.size());
+        json.endObject();
+    }
+    printJson(json.endArray());
+    return 0;
+}
+
+int categories(CliContext& ctx) {
+    if (wantsJson(ctx)) return printCategoriesJson();
     for (const Category& c : categoryTable()) {
         std::cout << c.tile << "  " << c.name;
         if (!c.entryKey.empty() && c.entryKey != c.name) std::cout << " / " << c.entryKey;
@@ -95,6 +120,20 @@ int items(CliContext& ctx) {
         return file && fileExists(*file) ? "有" : "无";
     };
     const std::string mounted = mountedItemOf(readMountStateFile(ctx.game), category->entryKey);
+    if (wantsJson(ctx)) {
+        JsonWriter json;
+        json.beginObject().field("category", category->name).key("items").beginArray();
+        for (int i = 0; i < list.count(); ++i) {
+            const std::string item = list.itemText(i);
+            const auto package = packageFileOf(ctx.game, *category, item);
+            const auto preview = previewFileOf(ctx.game, *category, item);
+            json.beginObject().field("number", i + 1).field("name", item)
+                .field("package", package && fileExists(*package)).field("preview", preview && fileExists(*preview))
+                .field("mounted", !mounted.empty() && item == mounted).endObject();
+        }
+        printJson(json.endArray().endObject());
+        return 0;
+    }
     for (int i = 0; i < list.count(); ++i) {
         const std::string item = list.itemText(i);
         std::cout << i + 1 << ". " << shownValue(item) << "  美化包：" << present(packageFileOf(ctx.game, *category, item))
@@ -157,8 +196,8 @@ int deletePackages(CliContext& ctx) {
 
 std::vector<CliCommand> mountCommands() {
     return {
-        {"categories", "  列出九个分类及其图块文字", {}, withoutArguments(categories)},
-        {"items", "分类  按顺序列出分类的各项，标出美化包和预览是否已在磁盘上", {}, items},
+        {"categories", "[--json]  列出九个分类及其图块文字", {jsonFlag()}, withoutArguments(categories)},
+        {"items", "分类 [--json]  按顺序列出分类的各项，标出美化包和预览是否已在磁盘上", {jsonFlag()}, items},
         {"mount", "分类 项  挂载（或解压）分类中的这一项", {}, mount},
         {"restore", "分类  把列表分类还原为游戏默认", {}, restore},
         {"reset",

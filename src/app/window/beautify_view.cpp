@@ -5,6 +5,7 @@
 #include "library/library_index.h"
 #include "platform/fs/files.h"
 #include "platform/fs/positioned_file.h"
+#include "platform/text/text.h"
 #include "state/download_request.h"
 #include "toolkit/toolkit.h"
 
@@ -117,6 +118,17 @@ void MainWindow::stepItem(int step) {
     // A preview that does not decode keeps the picture, as a missing one does.
     if (const auto bytes = readFile(*preview))
         if (ImagePtr picture = LoadImageBytes(*bytes)) controls_.动画框.Picture(std::move(picture));
+}
+
+void MainWindow::addGivenFiles() {
+    if (options_.filesToAdd.empty()) return;
+    // An add is accepted only while the library view is open, as it is for a drop.
+    showPage(Tab::Beautify);
+    openLibrary();
+    for (const std::string& file : options_.filesToAdd) {
+        if (endsWithIgnoringCase(file, ".zip")) addDroppedFile(file);
+        else tell(*notice_, "不是 ZIP 文件，没有添加到美化包库：" + file, NoticeIcon::Error);
+    }
 }
 
 void MainWindow::addDroppedFile(const std::string& path) {

@@ -163,6 +163,7 @@ bool MainWindow::open() {
             host_.call([this] {
                 applyGameFolder();
                 startStartupCheck();
+                addGivenFiles();
             });
             detectionDone_.set_value();
         });
@@ -183,6 +184,7 @@ bool MainWindow::open() {
     if (options_.gameFolder) startStartupCheck();
     bindings_.push_back(bindList(controls_.libraryList, state_.libraryList));
     bindings_.emplace_back(state_.libraryList, controls_.dropHintLabel.Handle(), [this] { showDropHint(); });
+    if (options_.gameFolder) addGivenFiles();
     return true;
 }
 

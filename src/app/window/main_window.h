@@ -55,6 +55,9 @@ struct WindowSetupOptions {
     int showEffect = 1;        // 0 shows the window at once
     // The built-in background, decoded meanwhile by start-up; decoded by the window when not valid.
     std::shared_future<ImagePtr> decodedBackground{};
+    // Files the program was started with (a ZIP opened with Korvana or dropped on its launcher):
+    // added to the library, as dropped files are, once the game folder is known.
+    std::vector<std::string> filesToAdd{};
 };
 
 // The built-in background picture, decoded.
@@ -84,6 +87,9 @@ public:
     void onCaptionCommand(int kind, LParam at = 0);
     void runMenuCommand(int command);
     void addDroppedFile(const std::string& path);
+    // The files the program was started with: the library view opens and each ZIP is added;
+    // any other file is refused with a notice.
+    void addGivenFiles();
     void restoreDefaultBackground();
     void exitProgram();
     // "导出诊断信息": the log and the status report in a ZIP on the desktop.

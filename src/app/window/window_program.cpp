@@ -24,7 +24,7 @@ std::shared_future<ImagePtr> warmUpDrawing() {
 }  // namespace
 
 int runWindowProgram(const std::optional<std::string>& gameFolder, const std::optional<std::string>& configFile,
-                     bool demo, const std::optional<std::string>& scale) {
+                     bool demo, const std::optional<std::string>& scale, const std::vector<std::string>& files) {
     keepLargeBlocksApart();
     std::shared_future<ImagePtr> background;
     std::string error;
@@ -52,6 +52,7 @@ int runWindowProgram(const std::optional<std::string>& gameFolder, const std::op
     options.findInstallPath = [] { return findGameInWinePrefixes(); };
     options.folders = makeZenityFolderBrowser();
     options.files = makeZenityFileDialog();
+    options.filesToAdd = files;
     options.decodedBackground = std::move(background);
     int status = 1;
     {

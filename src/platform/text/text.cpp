@@ -3,9 +3,7 @@
 #include <algorithm>
 
 namespace korvana {
-namespace {
 
-// The bytes of the UTF-8 character that rest starts with (non-empty), 0 when it starts with none.
 std::size_t utf8SequenceLength(std::string_view rest) {
     const auto c = static_cast<unsigned char>(rest[0]);
     if (c < 0x80) return 1;
@@ -31,8 +29,6 @@ std::size_t utf8SequenceLength(std::string_view rest) {
     return extra + 1;
 }
 
-}  // namespace
-
 char asciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -52,6 +48,10 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && equalsIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 std::string_view trimBlanks(std::string_view text) {

@@ -15,6 +15,7 @@ char asciiLower(char c);
 std::string asciiLowerCopy(std::string_view text);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
+bool endsWithIgnoringCase(std::string_view text, std::string_view suffix);
 std::string_view trimBlanks(std::string_view text);  // spaces and tabs at both ends
 // The lines of text, split at LF with a CR before it dropped; a final LF ends the last line
 // rather than starting an empty one.
@@ -33,6 +34,9 @@ std::string escapedControls(std::string_view text, LineBreaks lineBreaks = LineB
 // "N MB", rounded up; any size a server may announce, up to the largest.
 std::string megabytesText(std::int64_t bytes);
 bool isValidUtf8(std::string_view text);
+// The length of the UTF-8 sequence that text starts with (non-empty), 0 when it starts with none:
+// a stray or truncated byte, an overlong form, a surrogate or a code above U+10FFFF.
+std::size_t utf8SequenceLength(std::string_view text);
 void appendUtf8(std::string& out, char32_t code);
 
 }  // namespace korvana
