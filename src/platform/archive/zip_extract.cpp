@@ -58,10 +58,17 @@ private:
     std::vector<FileIdentity> files_, folders_;
 };
 
-// libarchive has applied the UTF-8 flag already: a flagged name that is not UTF-8 comes empty.
-std::optional<std::string> entryName(const ZipEntryHeader& header) { return zipEntryName(header.stored, false); }
+std::optional<std::string> entryName(const ZipEntryHeader& header) {
+    return zipEntryName(header.stored, header.flaggedUtf8);
+}
 
-std::string shownName(const ZipEntryHeader& header) { return entryName(header).value_or(header.stored); }
+// The name a message shows: as read, else as stored, its backslashes shown as the separators they
+// are taken for.
+std::string shownName(const ZipEntryHeader& header) {
+    std::string name = entryName(header).value_or(header.stored);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
 
 bool isFolderEntry(const ZipEntryHeader& header, std::string_view name) {
     return header.folder || name.back() == '/' || name.back() == '\\';
@@ -175,7 +182,7 @@ ZipSurvey surveyArchive(int fd, bool readData = false) {
         }
         ++survey.entries;
         const auto name = entryName(header);
-        refusal.stoppedAt = name.value_or(header.stored);
+        refusal.stoppedAt = shownName(header);
         if (header.encrypted) {
             refusal.outcome = ExtractOutcome::Encrypted;
             return survey;
