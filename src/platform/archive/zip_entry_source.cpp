@@ -86,28 +86,36 @@ ZipStep ZipEntrySource::next(ZipEntryHeader& header) {
     header.size = record_.size;
     header.method = record_.method == zip::kStored ? "uncompressed" : "deflation";
     header.readable = true;
-    // The local header must be the record's: a name that differs would write another file than
-    // the directory lists, and another method would unpack other bytes.
+    header.encrypted = false;
+    inEntry_ = true;
+    // A local header that is not the record's makes the entry damaged, found where its data is
+    // read, under the name the directory gives it.
+    headerSound_ = startEntry(header);
+    return ZipStep::Entry;
+}
+
+// Checks the entry's local header against its record and prepares to read its data.
+bool ZipEntrySource::startEntry(ZipEntryHeader& header) {
     std::string_view local;
     if (!view(record_.localHeader, zip::kLocalHeader, kHeaderReadAhead, local) || !local.starts_with("PK\x03\x04"))
-        return ZipStep::Damaged;
+        return false;
     const std::uint16_t flags = zip::u16(local, 6), method = zip::u16(local, 8);
     const std::size_t nameLength = zip::u16(local, 26), extraLength = zip::u16(local, 28);
     header.encrypted = flags & (zip::kEncryptedFlag | zip::kStrongEncryptionFlag);
-    if (method != record_.method) return ZipStep::Damaged;
+    // Another name would write another file than the directory lists, another method unpack
+    // other bytes.
     std::string_view name;
-    if (!view(record_.localHeader + zip::kLocalHeader, nameLength, kHeaderReadAhead, name) || name != record_.stored)
-        return ZipStep::Damaged;
+    if (method != record_.method ||
+        !view(record_.localHeader + zip::kLocalHeader, nameLength, kHeaderReadAhead, name) || name != record_.stored)
+        return false;
     dataAt_ = record_.localHeader + zip::kLocalHeader + nameLength + extraLength;
     packedLeft_ = record_.packed;
     // The data lies before the directory, whole: an archive cut short or a forged size ends here.
-    if (dataAt_ > directory_.start() || packedLeft_ > directory_.start() - dataAt_) return ZipStep::Damaged;
+    if (dataAt_ > directory_.start() || packedLeft_ > directory_.start() - dataAt_) return false;
     unpacked_ = 0;
     crc_ = 0;
     streamEnded_ = false;
-    inEntry_ = !header.folder;
-    if (inEntry_ && record_.method == zip::kDeflated && !startStream()) return ZipStep::Damaged;
-    return ZipStep::Entry;
+    return header.folder || record_.method != zip::kDeflated || startStream();
 }
 
 // One stream serves every entry: made once, reset for each. Raw deflate, as ZIP stores it: no
@@ -125,6 +133,8 @@ bool ZipEntrySource::startStream() {
 
 ZipData ZipEntrySource::read(std::string_view& block) {
     if (!inEntry_) return ZipData::End;
+    if (!headerSound_) return ZipData::Damaged;
+    if (record_.folder) return ZipData::End;
     if (record_.size == 0) return record_.crc == 0 ? ZipData::End : ZipData::Damaged;
     return record_.method == zip::kStored ? readStored(block) : readDeflated(block);
 }

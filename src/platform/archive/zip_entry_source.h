@@ -28,12 +28,13 @@ public:
     ZipEntrySource& operator=(const ZipEntrySource&) = delete;
 
     ZipStep next(ZipEntryHeader& header) override;
-    // An entry that the directory states empty is read by its CRC-32 alone, as the libarchive
+    // An entry whose local header disagrees with its record is damaged; a folder has no data. An entry that the directory states empty is read by its CRC-32 alone, as the libarchive
     // reader does: with the CRC-32 of nothing (0) it is empty, with any other it is damaged.
     ZipData read(std::string_view& block) override;
 
 private:
     bool view(std::uint64_t offset, std::size_t length, std::size_t readAhead, std::string_view& bytes);
+    bool startEntry(ZipEntryHeader& header);
     bool startStream();
     ZipData readStored(std::string_view& block);
     ZipData readDeflated(std::string_view& block);
@@ -43,7 +44,8 @@ private:
     int fd_;
     ZipDirectoryReader directory_;
     ZipDirectoryRecord record_;
-    bool inEntry_ = false;  // a file entry whose data is being read
+    bool inEntry_ = false;      // an entry is current
+    bool headerSound_ = false;  // its local header agrees with its record
 
     // The archive's bytes from windowAt_ on, read ahead so that small entries cost no read each.
     std::vector<char> window_;
