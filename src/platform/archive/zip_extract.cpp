@@ -234,7 +234,7 @@ std::optional<FileIdentity> identityOfOpen(int fd) {
 }
 
 // Whether the bytes of an open file from offset on are block.
-bool holds(int fd, std::int64_t offset, std::string_view block, std::vector<char>& buffer) {
+bool readsAs(int fd, std::int64_t offset, std::string_view block, std::vector<char>& buffer) {
     buffer.resize(block.size());
     std::size_t done = 0;
     while (done < block.size()) {
@@ -245,6 +245,15 @@ bool holds(int fd, std::int64_t offset, std::string_view block, std::vector<char
         done += static_cast<std::size_t>(n);
     }
     return std::memcmp(buffer.data(), block.data(), block.size()) == 0;
+}
+
+// The same, a file's first bytes looked at alone: a file that differs mostly does so from its
+// start, and then costs one small read (from the disk, where the game's files are not cached).
+bool holds(int fd, std::int64_t offset, std::string_view block, std::vector<char>& buffer) {
+    constexpr std::size_t kFirstLook = 16 << 10;
+    const std::size_t first = offset == 0 ? std::min(block.size(), kFirstLook) : 0;
+    return readsAs(fd, offset, block.substr(0, first), buffer) &&
+           readsAs(fd, offset + static_cast<std::int64_t>(first), block.substr(first), buffer);
 }
 
 class Extractor {
@@ -326,7 +335,8 @@ private:
         }
         // No fsync per file (an archive has thousands): the rename still swaps a replaced file whole.
         if (file) {
-            const auto written = identityOfOpen(file->fd());
+            // Only a file made where none stood is linked into place before its close.
+            const auto written = content.type == 0 ? identityOfOpen(file->fd()) : std::nullopt;
             if (auto r = file->commit(false); !r) {
                 // The file may stand in place all the same (its close failed after the link):
                 // then it is taken back with the rest.
