@@ -167,50 +167,41 @@ bool dataIsSound(ZipReader& reader) {
 // readData: every entry's data is read and checked in the same pass, up to the first damaged one.
 ZipSurvey surveyArchive(int fd, bool readData = false) {
     ZipSurvey survey;
-    ZipExtraction& refusal = survey.refusal;
     ZipReader reader(fd);
     ZipEntryHeader header;
     NameKinds names(fd);
+    // Named by the entry the survey stands at: after a damaged step, the last one read.
+    const auto refuse = [&](ExtractOutcome outcome) {
+        survey.refusal.outcome = outcome;
+        survey.refusal.stoppedAt = shownName(header);
+        return survey;
+    };
     for (ZipStep step = reader.next(header); step != ZipStep::End; step = reader.next(header)) {
         if (step == ZipStep::Damaged) {
             // A file that begins as a ZIP but has no readable directory was cut short, unless
             // it was written as a stream that never had one.
-            refusal.outcome = survey.entries > 0 || (startsAsZip(fd) && !holdsOnlyLocalEntries(fd))
-                                  ? ExtractOutcome::Damaged
-                                  : ExtractOutcome::NotAZip;
-            return survey;
+            return refuse(survey.entries > 0 || (startsAsZip(fd) && !holdsOnlyLocalEntries(fd))
+                              ? ExtractOutcome::Damaged
+                              : ExtractOutcome::NotAZip);
         }
         ++survey.entries;
-        const auto name = entryName(header);
-        refusal.stoppedAt = shownName(header);
-        if (header.encrypted) {
-            refusal.outcome = ExtractOutcome::Encrypted;
-            return survey;
-        }
-        if (header.link) {
-            refusal.outcome = ExtractOutcome::HoldsLink;
-            return survey;
-        }
+        if (header.encrypted) return refuse(ExtractOutcome::Encrypted);
+        if (header.link) return refuse(ExtractOutcome::HoldsLink);
         if (!header.folder && !header.readable) {
-            refusal.outcome = ExtractOutcome::Unsupported;
-            refusal.method = compressionMethodName(header.method);
-            return survey;
+            survey.refusal.method = compressionMethodName(header.method);
+            return refuse(ExtractOutcome::Unsupported);
         }
-        if (name && names.clashes(header, *name)) {
-            refusal.outcome = ExtractOutcome::NameClash;
-            return survey;
-        }
+        if (const auto name = entryName(header); name && names.clashes(header, *name))
+            return refuse(ExtractOutcome::NameClash);
         survey.unpackedSize += std::min<std::int64_t>(header.size.value_or(0), std::int64_t{1} << 50);
         // After damaged data the reader cannot be trusted to go on: the rest is surveyed anew.
         if (readData && !dataIsSound(reader)) {
-            survey.damagedAt = refusal.stoppedAt;
-            refusal.stoppedAt.clear();
+            survey.damagedAt = shownName(header);
             return survey;
         }
     }
-    refusal.stoppedAt.clear();
     // An archive without entries has nothing to mount.
-    if (survey.entries == 0) refusal.outcome = ExtractOutcome::NotAZip;
+    if (survey.entries == 0) survey.refusal.outcome = ExtractOutcome::NotAZip;
     return survey;
 }
 
