@@ -326,6 +326,9 @@ private:
         }
         // No fsync per file (an archive has thousands): the rename still swaps a replaced file whole.
         if (file) {
+            // Closed before the rename: a replaced file still open would be freed at its close as
+            // an orphan, a journal entry more, instead of within the rename.
+            existing.reset();
             // Only a file made where none stood is linked into place before its close.
             const auto written = content.type == 0 ? identityOfOpen(file->fd()) : std::nullopt;
             if (auto r = file->commit(false); !r) {
