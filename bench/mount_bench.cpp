@@ -215,7 +215,8 @@ void reportMeasured(const char* what, const char* tool, const std::vector<Measur
     // than the ratio of the medians when other work on the machine comes and goes.
     const auto pairedRatio = [&](double Measured::*field) {
         std::vector<double> ratios;
-        for (std::size_t i = 0; i < ours.size() && i < theirs.size(); ++i) ratios.push_back(ours[i].*field / theirs[i].*field);
+        for (std::size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
+            ratios.push_back(ours[i].*field / theirs[i].*field);
         return median(ratios);
     };
     const double wall = med(ours, &Measured::wall), theirWall = med(theirs, &Measured::wall);

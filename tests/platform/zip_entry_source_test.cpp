@@ -31,7 +31,8 @@ std::map<std::string, std::string> sourceFiles() {
         c = static_cast<char>(state);
     }
     std::string layout;
-    while (layout.size() < (600 << 10)) layout += "<frame width='800' height='500'>lobby " + std::to_string(layout.size()) + "</frame>\n";
+    while (layout.size() < (600 << 10))
+        layout += "<frame width='800' height='500'>lobby " + std::to_string(layout.size()) + "</frame>\n";
     return {{"Air/mod/lp/picture.png", picture},
             {"Air/mod/lp/frame.xml", layout},
             {"Air/empty.txt", ""},
@@ -117,7 +118,8 @@ TEST_F(ZipEntrySourceTest, ReadsWhatEachToolWritesToTheBytesItWasMadeFrom) {
         {"Info-ZIP's archive behind a stub, offsets adjusted (zip -A)",
          "{ printf 'MZ stub'; zip -q -r -X - Air Game | cat; } > \"$OUT\" && zip -q -A \"$OUT\""},
         {"bsdtar, deflated", "bsdtar --format zip -cf \"$OUT\" Air Game"},
-        {"bsdtar, stored with data descriptors", "bsdtar --format zip --options zip:compression=store -cf \"$OUT\" Air Game"},
+        {"bsdtar, stored with data descriptors",
+         "bsdtar --format zip --options zip:compression=store -cf \"$OUT\" Air Game"},
         {"7-Zip, deflated", "7zz a -tzip \"$OUT\" Air Game"},
         {"7-Zip, stored", "7zz a -tzip -mx0 \"$OUT\" Air Game"},
         {"python zipfile, deflated",
@@ -144,7 +146,8 @@ TEST_F(ZipEntrySourceTest, ReadsWhatEachToolWritesToTheBytesItWasMadeFrom) {
         EXPECT_TRUE(back.whole);
         // Compared name by name: a message of a whole megabyte helps no one.
         EXPECT_EQ(back.files.size(), expected.size());
-        for (const auto& [name, bytes] : expected) EXPECT_TRUE(back.files.count(name) && back.files.at(name) == bytes) << name;
+        for (const auto& [name, bytes] : expected)
+            EXPECT_TRUE(back.files.count(name) && back.files.at(name) == bytes) << name;
         for (const std::string& folder : back.folders) EXPECT_EQ(folder.back(), '/') << folder;
         EXPECT_EQ(checkZipArchive(path).outcome, ExtractOutcome::Done);
     }
@@ -154,7 +157,8 @@ TEST_F(ZipEntrySourceTest, ReadsWhatEachToolWritesToTheBytesItWasMadeFrom) {
 std::size_t recordOf(const std::string& bytes, std::string_view signature, std::size_t nameAt, std::size_t lengthAt,
                      const std::string& name) {
     for (std::size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 4))
-        if (zip::u16(bytes, at + lengthAt) == name.size() && bytes.compare(at + nameAt, name.size(), name) == 0) return at;
+        if (zip::u16(bytes, at + lengthAt) == name.size() && bytes.compare(at + nameAt, name.size(), name) == 0)
+            return at;
     ADD_FAILURE() << "no record of " << name;
     return 0;
 }
@@ -188,8 +192,10 @@ TEST_F(ZipEntrySourceTest, RefusesEachDamageAtItsEntry) {
         {"a CRC-32 mismatch", deflated, [&](std::string& b) { add32(b, centralOf(b, frame) + 16, 1); }, frame},
         {"a byte of the data flipped", deflated,
          [&](std::string& b) { b[localOf(b, picture) + zip::kLocalHeader + picture.size() + 1000] ^= 0x20; }, picture},
-        {"an unpacked size one byte too large", deflated, [&](std::string& b) { add32(b, centralOf(b, frame) + 24, 1); }, frame},
-        {"an unpacked size one byte too small", deflated, [&](std::string& b) { add32(b, centralOf(b, frame) + 24, -1); }, frame},
+        {"an unpacked size one byte too large", deflated,
+         [&](std::string& b) { add32(b, centralOf(b, frame) + 24, 1); }, frame},
+        {"an unpacked size one byte too small", deflated,
+         [&](std::string& b) { add32(b, centralOf(b, frame) + 24, -1); }, frame},
         {"an unpacked size 4 GiB too large, in the ZIP64 field", zip64,
          [&](std::string& b) { add32(b, centralOf(b, frame) + zip::kEntryHeader + frame.size() + 8, 1); }, frame},
         {"a packed size that ends the data early", deflated,
@@ -231,10 +237,11 @@ TEST_F(ZipEntrySourceTest, ACutShortArchiveIsLeftToLibarchiveAndDamaged) {
 // The entries are read in the order of the central directory, as the game reads them, whatever
 // the order of their data; an entry of another method leaves the whole archive to libarchive.
 TEST_F(ZipEntrySourceTest, FollowsTheDirectorysOrderAndLeavesOtherMethodsToLibarchive) {
-    const fs::path reordered = make("reordered.zip", python("z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
-                                                   "z.writestr('first.txt', 'first')\n"
-                                                   "z.writestr('second.txt', 'second')\n"
-                                                   "z.filelist.reverse()\nz.close()\n"));
+    const fs::path reordered =
+        make("reordered.zip", python("z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+                                     "z.writestr('first.txt', 'first')\n"
+                                     "z.writestr('second.txt', 'second')\n"
+                                     "z.filelist.reverse()\nz.close()\n"));
     UniqueFd fd;
     auto source = openOwn(reordered, fd);
     ASSERT_NE(source, nullptr);

@@ -166,7 +166,8 @@ std::optional<ZipDirectoryRecord> recordAt(std::string_view bytes, std::int64_t 
     record.stored = stored;
     record.flaggedUtf8 = flags & zip::kUtf8NameFlag;
     record.method = u16(bytes, 10);
-    record.encrypted = (flags & (zip::kEncryptedFlag | zip::kStrongEncryptionFlag)) || record.method == zip::kAesEncrypted;
+    record.encrypted =
+        (flags & (zip::kEncryptedFlag | zip::kStrongEncryptionFlag)) || record.method == zip::kAesEncrypted;
     record.crc = u32(bytes, 16);
     record.link = isLink(madeBy, attributes);
     record.folder = (!stored.empty() && (stored.back() == '/' || stored.back() == '\\')) ||

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "platform/archive/zip_format.h"
 
@@ -185,7 +184,8 @@ ZipData ZipEntrySource::readDeflated(std::string_view& block) {
 ZipData ZipEntrySource::produced(std::string_view bytes, std::string_view& block) {
     unpacked_ += static_cast<std::int64_t>(bytes.size());
     if (unpacked_ > record_.size) return ZipData::Damaged;
-    crc_ = static_cast<std::uint32_t>(crc32(crc_, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+    const auto* data = reinterpret_cast<const Bytef*>(bytes.data());
+    crc_ = static_cast<std::uint32_t>(crc32(crc_, data, static_cast<uInt>(bytes.size())));
     block = bytes;
     return ZipData::Block;
 }

@@ -28,8 +28,9 @@ public:
     ZipEntrySource& operator=(const ZipEntrySource&) = delete;
 
     ZipStep next(ZipEntryHeader& header) override;
-    // An entry whose local header disagrees with its record is damaged; a folder has no data. An entry that the directory states empty is read by its CRC-32 alone, as the libarchive
-    // reader does: with the CRC-32 of nothing (0) it is empty, with any other it is damaged.
+    // An entry whose local header disagrees with its record is damaged; a folder has no data. An
+    // entry that the directory states empty is read by its CRC-32 alone, as the libarchive reader
+    // does: with the CRC-32 of nothing (0) it is empty, with any other it is damaged.
     ZipData read(std::string_view& block) override;
 
 private:
