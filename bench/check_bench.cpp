@@ -21,7 +21,7 @@
 #include "game/package_contents.h"
 #include "library/library_index.h"
 #include "library/package_names.h"
-#include "library/state_check.h"
+#include "library/folder_check.h"
 #include "platform/archive/zip_write.h"
 #include "platform/fs/files.h"
 #include "platform/text/ini.h"
@@ -103,13 +103,13 @@ int main(int argc, char** argv) {
     const fs::path root = work / "game";
     makeGameFolder(root);
     WindowState state;
-    state.gameFolderEdit.set(root.string());
+    const GameOperation game(root.string());
 
     StateCheck check;
-    const double checkMs = medianMs(rounds, [&] { check = checkGameState(state); });
+    const double checkMs = medianMs(rounds, [&] { check = checkGameState(state, game); });
     std::size_t groups = 0, sharedPaths = 0;
     const double conflictMs = medianMs(rounds, [&] {
-        const auto found = findConflicts(mountedPackages(state, libraryPackageNamer(state)));
+        const auto found = findConflicts(mountedPackages(game, libraryPackageNamer(state, game)));
         groups = found.size();
         sharedPaths = 0;
         for (const auto& group : found) sharedPaths += group.paths.size();

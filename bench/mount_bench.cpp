@@ -30,7 +30,7 @@
 #include <fcntl.h>
 
 #include "game/catalogue.h"
-#include "game/mount_worker.h"
+#include "game/category_mount.h"
 #include "platform/archive/zip_write.h"
 #include "state/download_request.h"
 #include "state/notice.h"
@@ -55,7 +55,7 @@ public:
 
 class NoDownloads : public DownloadRequester {
 public:
-    void requestPackageDownload(WindowState&) override { std::cerr << "unexpected download request\n"; }
+    void requestPackageDownload(WindowState&, const GameOperation&) override { std::cerr << "unexpected download request\n"; }
 };
 
 std::string randomBytes(std::mt19937_64& rng, std::size_t size) {
@@ -255,7 +255,7 @@ int main(int argc, char** argv) {
     const fs::path copied = work / "cp-target.zip";
     const auto mountOnce = [&](int) {
         fs::remove(mounted);
-        return seconds([&] { mountCategoryItem(state, notice, downloads); });
+        return seconds([&] { mountCategoryItem(state, GameOperation(game.string()), notice, downloads); });
     };
     const auto copyOnce = [&](const std::string& after) {
         return [&, after](int) {

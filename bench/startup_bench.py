@@ -3,10 +3,12 @@
 
     bench/startup_bench.py [build folder] [rounds]
 
-Command line: `korvana --version` and `korvana --game G status` against `curl --version`.
-Window (on an Xvfb display started with -br): exec to the first frame on the display of
-`korvana` (which hands the window to korvana-window) against bench/bare_sdl_window, both timed
-from outside by bench/first_frame_probe; then the resident memory of the idle window after 3 s.
+Command line: `korvana --version` and `korvana --game G status` against `curl --version`, and
+`korvana status` on game folders whose library index lists 1,000 and 10,000 packages (status
+shows none of them). Window (on an Xvfb display started with -br): exec to the first frame on
+the display of `korvana` (which hands the window to korvana-window), of korvana-window itself
+and of `korvana --scale 2`, against bench/bare_sdl_window, all timed from outside by
+bench/first_frame_probe; then the resident memory of the idle window after 3 s.
 Every server address points at a closed port. A round runs every program once, in an order
 that turns from round to round; figures are medians over the rounds, ratios the medians of the
 ratios within each round.
@@ -24,6 +26,7 @@ rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 15
 subprocess.run(["flock", "/tmp/korvana-build.lock", "cmake", "--build", build, "--target", "korvana",
                 "bare_sdl_window", "first_frame_probe"], check=True, stdout=subprocess.DEVNULL)
 korvana = os.path.realpath(os.path.join(build, "src/app/korvana"))
+korvana_window = os.path.realpath(os.path.join(build, "src/app/korvana-window"))
 bare = os.path.realpath(os.path.join(build, "bench/bare_sdl_window"))
 probe = os.path.realpath(os.path.join(build, "bench/first_frame_probe"))
 
@@ -35,6 +38,23 @@ with open(os.path.join(game, "TCLS", "Client.exe"), "wb") as f:
     f.write(b"MZ")
 with open(os.path.join(game, "Game", "ClientZips.txt"), "wb") as f:
     f.write(b"a.zip\r\n")
+
+
+def library_game(n):
+    """A copy of the game folder whose add.ini lists n packages, every tenth given to a category."""
+    folder = os.path.join(work, f"game-{n}")
+    shutil.copytree(game, folder)
+    os.makedirs(os.path.join(folder, "Date", "add"))
+    lines = ["[n]", f"n={n}", "[add]"] + [f"{i}=美化包{i}.zip" for i in range(1, n + 1)]
+    lines += ["[挂载]"] + [f"美化包{i}.zip={i % 2}" for i in range(1, n + 1)]
+    lines += ["[in]"] + [f"美化包{i}.zip=载入背景" for i in range(1, n + 1, 10)]
+    lines += ["[time]"] + [f"美化包{i}.zip=2026-12-14 10:00" for i in range(1, n + 1)]
+    with open(os.path.join(folder, "Date", "add", "add.ini"), "wb") as f:
+        f.write(("\r\n".join(lines) + "\r\n").encode("gbk"))
+    return folder
+
+
+game_1000, game_10000 = library_game(1000), library_game(10000)
 config = os.path.join(work, "config.ini")
 with open(config, "wb") as f:
     keys = ["更新公告", "下载开关", "战绩查询", "周免英雄"]
@@ -67,6 +87,7 @@ def report(figures, name, reference, unit="ms", goal=None):
     print(line + (f"   (goal ≤ {goal})" if goal else ""))
 
 
+load_before = os.getloadavg()
 commands = measure({
     "korvana --version": lambda: wall_ms([korvana, "--version"]),
     "korvana --game G status": lambda: wall_ms([korvana, "--game", game, "--config", config, "status"]),
@@ -74,6 +95,12 @@ commands = measure({
 })
 report(commands, "korvana --version", "curl --version", goal=1.2)
 report(commands, "korvana --game G status", "curl --version", goal=1.2)
+
+library = measure({
+    "status, 10,000 library entries": lambda: wall_ms([korvana, "--game", game_10000, "--config", config, "status"]),
+    "status, 1,000 library entries": lambda: wall_ms([korvana, "--game", game_1000, "--config", config, "status"]),
+})
+report(library, "status, 10,000 library entries", "status, 1,000 library entries", goal=1.3)
 
 number = 150 + os.getpid() % 100
 display = f":{number}"
@@ -92,9 +119,14 @@ try:
 
     window = measure({
         "korvana window, first frame": lambda: first_frame([korvana, "--game", game, "--config", config]),
+        "korvana-window, first frame": lambda: first_frame([korvana_window, "--game", game, "--config", config]),
+        "korvana --scale 2, first frame": lambda: first_frame([korvana, "--game", game, "--config", config,
+                                                               "--scale", "2"]),
         "bare SDL2 window": lambda: first_frame([bare]),
     })
-    report(window, "korvana window, first frame", "bare SDL2 window", goal=1.5)
+    report(window, "korvana window, first frame", "bare SDL2 window", goal=2.0)
+    report(window, "korvana-window, first frame", "bare SDL2 window", goal=2.0)
+    report(window, "korvana --scale 2, first frame", "bare SDL2 window", goal=2.5)
 
     idle = subprocess.Popen([korvana, "--game", game, "--config", config], env=environment,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -104,6 +136,7 @@ try:
     idle.terminate()
     idle.wait()
     print(f"{'korvana window, idle memory':32} {rss / 1024:7.1f} MiB   (goal ≤ 32 MiB)")
+    print("load average before and after:", load_before, os.getloadavg())
 finally:
     xvfb.terminate()
     xvfb.wait()

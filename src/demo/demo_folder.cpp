@@ -6,6 +6,7 @@
 
 #include "platform/desktop/environment.h"
 #include "platform/fs/files.h"
+#include "platform/fs/folder_listing.h"
 
 namespace korvana {
 namespace {
@@ -14,9 +15,8 @@ constexpr std::string_view kWorkPrefixes[] = {"demo.new-", "demo.old-"};
 
 // The work folders that runs killed while laying out or replacing the demo left beside it.
 void removeAbandonedWorkFolders(const std::filesystem::path& parent) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(parent, error)) {
-        const std::string name = entry.path().filename().string();
+    for (const FolderEntry& entry : listFolder(FilePath(parent)).value_or(std::vector<FolderEntry>{})) {
+        const std::string& name = entry.name;
         for (const std::string_view prefix : kWorkPrefixes) {
             if (!name.starts_with(prefix)) continue;
             long pid = 0;

@@ -9,7 +9,6 @@
 #include "demo/demo_library.h"
 #include "demo/demo_pictures.h"
 #include "game/catalogue.h"
-#include "game/game_root.h"
 #include "game/mount_state.h"
 #include "game/restore.h"
 #include "platform/archive/zip_write.h"
@@ -51,17 +50,17 @@ std::string writeNew(const std::optional<std::filesystem::path>& path, std::stri
     return result ? std::string() : path->string() + "：" + ioErrorText(result);
 }
 
-std::string writeItems(const WindowState& state, const Category& category) {
+std::string writeItems(const GameOperation& game, const Category& category) {
     const int count = static_cast<int>(category.fixedItems.size());
     for (int i = 0; i < count; ++i) {
         const std::string_view item = category.fixedItems[static_cast<std::size_t>(i)];
         std::vector<ZipMember> members;
         for (const std::string& path : packagePaths(category.tile))
             members.push_back({path, "Korvana 演示美化包：" + std::string(item) + "\n"});
-        if (auto error = writeNew(packageFileOf(state, category, item), zipArchive(members)); !error.empty())
+        if (auto error = writeNew(packageFileOf(game, category, item), zipArchive(members)); !error.empty())
             return error;
         const PreviewLook look{category.name, item, i + 1, count, category.tile, category.name == "技能边框"};
-        if (auto error = writeNew(previewFileOf(state, category, item), demoPreviewJpeg(look)); !error.empty())
+        if (auto error = writeNew(previewFileOf(game, category, item), demoPreviewJpeg(look)); !error.empty())
             return error;
     }
     return {};
@@ -71,30 +70,30 @@ std::string writeItems(const WindowState& state, const Category& category) {
 
 std::string layOutDemo(const std::filesystem::path& root) {
     WindowState state;
-    state.gameFolderEdit.set(root.string());
+    const GameOperation game(root.string());
     fillCatalogueLists(state);
-    if (auto error = writeNew(gameFile(state, "\\TCLS\\Client.exe"), kClientStandIn); !error.empty()) return error;
-    if (auto error = writeNew(gameFile(state, "\\Game\\ClientZips.txt"), kDefaultResourceList); !error.empty())
+    if (auto error = writeNew(game.file("\\TCLS\\Client.exe"), kClientStandIn); !error.empty()) return error;
+    if (auto error = writeNew(game.file("\\Game\\ClientZips.txt"), kDefaultResourceList); !error.empty())
         return error;
     // The archives the list names stand in too, so that the state check finds the game whole.
     const std::string archive = zipArchive({{"korvana-demo.txt", "Korvana 演示：代替游戏自己的资源包\n"}});
     for (const std::string_view line : splitLines(kDefaultResourceList))
-        if (auto error = writeNew(gameFile(state, "\\Game\\" + std::string(line)), archive); !error.empty())
+        if (auto error = writeNew(game.file("\\Game\\" + std::string(line)), archive); !error.empty())
             return error;
     for (const Category& category : categoryTable()) {
         if (category.kind == CategoryKind::Library) continue;
-        if (auto error = writeItems(state, category); !error.empty()) return error;
+        if (auto error = writeItems(game, category); !error.empty()) return error;
         // Tile 2's marker is one of its items' previews; tile 1's is a picture of its own.
         const std::string_view marker = previewMarkerFile(category.tile);
-        if (gameFileExists(state, marker)) continue;
+        if (game.exists(marker)) continue;
         const PreviewLook look{category.name, "侦察守卫操作", 1, 1, category.tile, false};
-        if (auto error = writeNew(gameFile(state, marker), demoPreviewJpeg(look)); !error.empty()) return error;
+        if (auto error = writeNew(game.file(marker), demoPreviewJpeg(look)); !error.empty()) return error;
     }
     // The demo never goes online by itself; the settings page can turn the check on.
     const IniEntry settings[] = {{"检测更新", "是否", "0"}, {"美化包", "当前版本号", "演示"}};
-    if (auto result = iniWriteAll(*gameFile(state, kMountStatePath), settings); !result)
+    if (auto result = iniWriteAll(*game.file(kMountStatePath), settings); !result)
         return "into.ini：" + ioErrorText(result);
-    return layOutDemoLibrary(state);
+    return layOutDemoLibrary(state, game);
 }
 
 }  // namespace korvana

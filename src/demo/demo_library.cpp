@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "demo/demo_pictures.h"
-#include "game/game_root.h"
 #include "library/adding.h"
 #include "library/assigning.h"
 #include "library/library_index.h"
@@ -44,7 +43,7 @@ public:
 
 class NoDownloads : public DownloadRequester {
 public:
-    void requestPackageDownload(WindowState&) override {}
+    void requestPackageDownload(WindowState&, const GameOperation&) override {}
 };
 
 struct LibraryPackage {
@@ -61,9 +60,9 @@ constexpr const char* kAssignedLabel = "载入背景";
 
 }  // namespace
 
-std::string layOutDemoLibrary(WindowState& state) {
+std::string layOutDemoLibrary(WindowState& state, const GameOperation& game) {
     // The packages come from a folder of their own, as a user's downloads would.
-    const auto sources = gameFile(state, "\\新美化包");
+    const auto sources = game.file("\\新美化包");
     if (!sources) return "无效的路径";
     if (auto result = makeFolders(*sources); !result) return sources->string() + "：" + ioErrorText(result);
     for (const LibraryPackage& package : kPackages) {
@@ -83,18 +82,18 @@ std::string layOutDemoLibrary(WindowState& state) {
     const SettingsFile noSettings{std::filesystem::path()};
     LibraryServices services{notice, picture, desktop, downloads, noSettings, {}};
     state.currentCategory.set(kLibraryCategory);
-    loadLibraryList(state);
+    loadLibraryList(state, game);
     for (const LibraryPackage& package : kPackages)
-        registerPackage(state, services, (*sources / package.name).string(), package.name);
-    if (state.libraryList.selectFirstWithName(kPackages[0].name) != 0) mountLibraryPackage(state, services);
+        registerPackage(state, game, services, (*sources / package.name).string(), package.name);
+    if (state.libraryList.selectFirstWithName(kPackages[0].name) != 0) mountLibraryPackage(state, game, services);
     if (state.libraryList.selectFirstWithName(kPackages[1].name) != 0) {
-        assignToCategory(state, notice, *assignTargetByLabel(kAssignedLabel));
-        addItemPicture(state, services);
+        assignToCategory(state, game, notice, *assignTargetByLabel(kAssignedLabel));
+        addItemPicture(state, game, services);
     }
     deleteTreeBelow(*sources);
     if (!notice.problem.empty()) return notice.problem;
     // What the handlers wrote must read back as the three rows, one mounted and one given.
-    loadLibraryList(state);
+    loadLibraryList(state, game);
     const ListRows& rows = state.libraryList;
     const bool complete = rows.rowCount() == 3 && rows.cell(1, kStateColumn) == kStateMountedText &&
                           rows.cell(2, kLabelColumn) == kAssignedLabel;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "game/game_root.h"
 #include "platform/fs/game_path.h"
 
 namespace korvana {
@@ -80,11 +79,11 @@ const std::array<Category, 9> kCategories = {{
     {"英雄皮肤", 9, "简易 挂载", "", nullptr, K::Library, "", "", "", "", nullptr, "", D::Item, {}},
 }};
 
-std::optional<FilePath> itemFile(const WindowState& state, std::string_view folder, std::string_view item,
+std::optional<FilePath> itemFile(const GameOperation& game, std::string_view folder, std::string_view item,
                                               std::string_view extension) {
     const std::string name = std::string(item) + std::string(extension);
     if (folder.empty() || !isPlainFileName(name)) return std::nullopt;
-    return gameFile(state, std::string(folder) + name);
+    return game.file(std::string(folder) + name);
 }
 
 }  // namespace
@@ -151,22 +150,12 @@ std::string previewPathOf(const Category& category, std::string_view item) {
     return std::string(category.previewFolder) + std::string(item) + ".jpg";
 }
 
-std::optional<FilePath> packageFileOf(const WindowState& state, const Category& category,
-                                                   std::string_view item) {
-    return itemFile(state, category.packageFolder, item, ".zip");
+std::optional<FilePath> packageFileOf(const GameOperation& game, const Category& category, std::string_view item) {
+    return itemFile(game, category.packageFolder, item, ".zip");
 }
 
-std::optional<FilePath> previewFileOf(const WindowState& state, const Category& category,
-                                                   std::string_view item) {
-    return itemFile(state, category.previewFolder, item, ".jpg");
-}
-
-std::optional<FilePath> currentPackageFile(const WindowState& state, const Category& category) {
-    return packageFileOf(state, category, currentItemText(state, category));
-}
-
-std::optional<FilePath> currentPreviewFile(const WindowState& state, const Category& category) {
-    return previewFileOf(state, category, currentItemText(state, category));
+std::optional<FilePath> previewFileOf(const GameOperation& game, const Category& category, std::string_view item) {
+    return itemFile(game, category.previewFolder, item, ".jpg");
 }
 
 std::string downloadKeyFor(const Category& category, std::string_view item) {

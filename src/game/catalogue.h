@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/fs/file_path.h"
+#include "platform/fs/game_operation.h"
 #include "state/window_state.h"
 
 namespace korvana {
@@ -70,13 +70,8 @@ std::string packagePathOf(const Category& category, std::string_view item);
 std::string previewPathOf(const Category& category, std::string_view item);
 // The files on disk for an item; none without a game folder or when the item is not a plain
 // file name (library item names come from outside).
-std::optional<FilePath> packageFileOf(const WindowState& state, const Category& category,
-                                                   std::string_view item);
-std::optional<FilePath> previewFileOf(const WindowState& state, const Category& category,
-                                                   std::string_view item);
-// The same for the current item of the category's list.
-std::optional<FilePath> currentPackageFile(const WindowState& state, const Category& category);
-std::optional<FilePath> currentPreviewFile(const WindowState& state, const Category& category);
+std::optional<FilePath> packageFileOf(const GameOperation& game, const Category& category, std::string_view item);
+std::optional<FilePath> previewFileOf(const GameOperation& game, const Category& category, std::string_view item);
 
 // The text a missing package hands to the download for item.
 std::string downloadKeyFor(const Category& category, std::string_view item);

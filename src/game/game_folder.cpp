@@ -1,7 +1,6 @@
 #include "game/game_folder.h"
 
 #include "game/game_launch.h"
-#include "game/game_root.h"
 #include "game/mount_state.h"
 #include "game/resource_list.h"
 #include "platform/fs/files.h"
@@ -69,7 +68,7 @@ std::thread applySavedSettings(WindowState& state, const GameFolderServices& ser
     if (loadSaved) state.gameFolderEdit.set(settings.get(kConfigSection, kPathKey));
     if (loadSaved) state.savePathCheck.setTicked(true);
     if (state.gameFolderEdit.get().empty()) state.标签1.set("0");
-    loadMountState(state, loadSaved);
+    loadMountState(state, GameOperation(state.gameFolderEdit.get()), loadSaved);
     return std::thread([&state, &services] { detectGameFolder(state, services); });
 }
 
@@ -88,8 +87,9 @@ void detectGameFolder(WindowState& state, const GameFolderServices& services) {
 void chooseGameFolder(WindowState& state, const GameFolderServices& services, FolderBrowser& browser) {
     std::string chosen = browser.chooseFolder("请选择游戏目录");
     if (chosen.empty()) return;  // a cancel keeps the folder there is
+    const bool usable = isGameFolder(chosen);
     state.gameFolderEdit.set(std::move(chosen));
-    if (!isGameFolder(gameRoot(state))) {
+    if (!usable) {
         tell(services.notice, kNotAGameFolderText, NoticeIcon::Error);
         state.gameFolderEdit.set({});
         return;
@@ -101,18 +101,17 @@ void saveGameFolderSetting(WindowState& state, const GameFolderServices& service
     writeFolderSetting(state, services);
 }
 
-void saveUpdateCheckSetting(WindowState& state, const GameFolderServices& services) {
-    if (gameRoot(state).empty()) {
-        tell(services.notice, kNoGameFolderText, NoticeIcon::Warning);
-        return;
-    }
-    const IoResult result =
-        writeMountStateKey(state, kUpdateSection, kUpdateKey, state.autoUpdateCheck.ticked() ? "1" : "0");
+void saveUpdateCheckSetting(WindowState& state, const GameOperation& game, const GameFolderServices& services) {
+    if (!game.hasFolder()) return tell(services.notice, kNoGameFolderText, NoticeIcon::Warning);
+    const IoResult result = [&] {
+        const FileWork work(game);
+        return writeMountStateKey(work, kUpdateSection, kUpdateKey, state.autoUpdateCheck.ticked() ? "1" : "0");
+    }();
     if (!result) tell(services.notice, "保存设置失败：" + ioErrorText(result), NoticeIcon::Error);
 }
 
-void applyUpdateCheckSetting(WindowState& state) {
-    state.是否检测更新标签.set(readMountStateKey(state, kUpdateSection, kUpdateKey));
+void applyUpdateCheckSetting(WindowState& state, const GameOperation& game) {
+    state.是否检测更新标签.set(readMountStateKey(game, kUpdateSection, kUpdateKey));
     const std::string value = state.是否检测更新标签.get();
     state.autoUpdateCheck.setTicked(value == "1" || value.empty());
 }

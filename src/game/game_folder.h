@@ -9,6 +9,7 @@
 
 #include "game/settings_file.h"
 #include "platform/desktop/shell.h"
+#include "platform/fs/game_operation.h"
 #include "platform/wine/wine_prefixes.h"
 #include "state/notice.h"
 #include "state/window_state.h"
@@ -46,8 +47,8 @@ void chooseGameFolder(WindowState& state, const GameFolderServices& services, Fo
 // Click handler of "是否游戏保存路径", after the box has changed.
 void saveGameFolderSetting(WindowState& state, const GameFolderServices& services);
 // Click handler of "是否自动检测更新", after the box has changed.
-void saveUpdateCheckSetting(WindowState& state, const GameFolderServices& services);
+void saveUpdateCheckSetting(WindowState& state, const GameOperation& game, const GameFolderServices& services);
 // Start-up: into.ini [检测更新] 是否 into 是否检测更新标签; ticks autoUpdateCheck for "1" or empty.
-void applyUpdateCheckSetting(WindowState& state);
+void applyUpdateCheckSetting(WindowState& state, const GameOperation& game);
 
 }  // namespace korvana

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/fs/game_operation.h"
 #include "platform/wine/launch.h"
-#include "state/window_state.h"
 
 namespace korvana {
 
@@ -19,6 +19,6 @@ using GameProgramStart = std::function<StartOutcome(const std::filesystem::path&
 
 // Starts "\TCLS\Client.exe" below the game folder. Returns why it could not be started (no game
 // folder, no launcher, no wine able to run it, wine's own refusal), or the empty text when it started.
-std::string launchGame(const WindowState& state, const GameProgramStart& start);
+std::string launchGame(const GameOperation& game, const GameProgramStart& start);
 
 }  // namespace korvana

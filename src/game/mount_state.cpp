@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "game/game_root.h"
 #include "platform/text/ini.h"
 
 namespace korvana {
@@ -18,30 +17,38 @@ std::string categoryEntryText(std::string_view categoryKey) {
     return {};
 }
 
-std::string readMountStateKey(const WindowState& state, std::string_view section, std::string_view key) {
-    return readMountStateFile(state).get(section, key);
+std::string readMountStateKey(const GameOperation& game, std::string_view section, std::string_view key) {
+    return readMountStateFile(game).get(section, key);
 }
 
-IniDocument readMountStateFile(const WindowState& state) {
-    const auto path = gameFile(state, kMountStatePath);
+IniDocument readMountStateFile(const GameOperation& game) {
+    const auto path = game.file(kMountStatePath);
     return path ? IniDocument::read(*path) : IniDocument();
 }
 
-IoResult writeMountStateKey(const WindowState& state, std::string_view section, std::string_view key,
+IoResult writeMountStateKey(const FileWork& work, std::string_view section, std::string_view key,
                             std::string_view value) {
-    const auto path = gameFile(state, kMountStatePath);
+    const auto path = work.file(kMountStatePath);
     if (!path) return IoResult::fail(ENOENT);
     return iniWrite(*path, section, key, value);
 }
 
-bool mountStateFileExists(const WindowState& state) { return gameFileExists(state, kMountStatePath); }
-
-IoResult writeMountState(const WindowState& state, std::string_view key, std::string_view value) {
-    return writeMountStateKey(state, kMountSection, key, value);
+IoResult writeMountState(const FileWork& work, std::string_view key, std::string_view value, std::string_view item) {
+    const auto path = work.file(kMountStatePath);
+    if (!path) return IoResult::fail(ENOENT);
+    const std::string mounted = value == "1" ? std::string(item) : std::string();
+    const IniEntry entries[] = {{kMountSection, std::string(key), std::string(value)},
+                                {kMountedItemSection, std::string(key), mounted}};
+    return iniWriteAll(*path, entries);
 }
 
-void loadMountState(WindowState& state, bool readFile) {
-    const auto path = gameFile(state, kMountStatePath);
+std::string mountedItemOf(const IniDocument& mountState, std::string_view categoryKey) {
+    if (mountState.get(kMountSection, categoryKey) != "1") return {};
+    return mountState.get(kMountedItemSection, categoryKey);
+}
+
+void loadMountState(WindowState& state, const GameOperation& game, bool readFile) {
+    const auto path = game.file(kMountStatePath);
     IoResult result;
     const IniDocument document = readFile && path ? IniDocument::read(*path, &result) : IniDocument();
     // A file that is there but cannot be read says nothing: the fields keep what they hold.

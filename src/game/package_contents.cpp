@@ -5,7 +5,6 @@
 #include <map>
 #include <unordered_set>
 
-#include "game/game_root.h"
 #include "game/mount_state.h"
 #include "game/resource_list.h"
 #include "platform/archive/zip_directory.h"
@@ -148,16 +147,16 @@ std::optional<std::string> programFileOf(std::string_view line) {
     return std::string(name);
 }
 
-std::vector<NamedPackage> mountedPackages(const WindowState& state, const PackageNamer& nameOf) {
+std::vector<NamedPackage> mountedPackages(const GameOperation& game, const PackageNamer& nameOf) {
     std::vector<NamedPackage> packages;
-    const auto list = gameFile(state, kResourceListPath);
+    const auto list = game.file(kResourceListPath);
     const auto text = list ? readFile(*list) : std::nullopt;
     if (!text) return packages;
     // Every byte of the list counts, as for the edits.
     forEachListLine(*text, [&](std::string_view line) {
         const auto fileName = programFileOf(line);
         if (!fileName) return;
-        const auto file = gameFile(state, "\\Game\\Korvana\\" + *fileName);
+        const auto file = game.file("\\Game\\Korvana\\" + *fileName);
         auto files = file ? packageFiles(*file) : std::nullopt;
         if (!files) return;
         std::string label = nameOf ? nameOf(line) : std::string();
@@ -168,8 +167,8 @@ std::vector<NamedPackage> mountedPackages(const WindowState& state, const Packag
     return packages;
 }
 
-std::string conflictNote(const WindowState& state, std::string_view entry, const PackageNamer& nameOf) {
-    const std::vector<NamedPackage> packages = mountedPackages(state, nameOf);
+std::string conflictNote(const GameOperation& game, std::string_view entry, const PackageNamer& nameOf) {
+    const std::vector<NamedPackage> packages = mountedPackages(game, nameOf);
     const auto mounted = std::find_if(packages.begin(), packages.end(),
                                       [&](const NamedPackage& p) { return equalsIgnoringCase(p.entry, entry); });
     if (mounted == packages.end()) return {};

@@ -9,8 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fs/file_path.h"
-#include "state/window_state.h"
+#include "platform/fs/game_operation.h"
 
 namespace korvana {
 
@@ -59,10 +58,10 @@ std::string builtInEntryName(std::string_view entry);
 std::optional<std::string> programFileOf(std::string_view line);
 
 // The program's lines of the resource list in list order whose files are readable packages.
-std::vector<NamedPackage> mountedPackages(const WindowState& state, const PackageNamer& nameOf);
+std::vector<NamedPackage> mountedPackages(const GameOperation& game, const PackageNamer& nameOf);
 
 // What the done notice of a mount adds when the newly listed entry shares files with the other
 // mounted packages: "（与“X”有 N 个相同文件）", several joined by "；"; empty otherwise.
-std::string conflictNote(const WindowState& state, std::string_view entry, const PackageNamer& nameOf);
+std::string conflictNote(const GameOperation& game, std::string_view entry, const PackageNamer& nameOf);
 
 }  // namespace korvana

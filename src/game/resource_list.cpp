@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "game/game_root.h"
-#include "platform/fs/folder_lock.h"
 #include "platform/text/text.h"
 
 namespace korvana {
@@ -59,8 +57,8 @@ std::string squeezeBlankLineText(std::string_view text) {
     return out;
 }
 
-IoResult loadResourceList(WindowState& state) {
-    const auto path = gameFile(state, kResourceListPath);
+IoResult loadResourceList(WindowState& state, const GameOperation& game) {
+    const auto path = game.file(kResourceListPath);
     if (!path) {
         state.ClientZips配置.set({});
         return IoResult::fail(ENOENT);
@@ -72,8 +70,9 @@ IoResult loadResourceList(WindowState& state) {
     return {};
 }
 
-IoResult saveResourceList(WindowState& state) {
-    const auto path = gameFile(state, kResourceListPath);
+IoResult saveResourceList(WindowState& state, const FileWork& work) {
+    if (auto r = work.status(); !r) return r;
+    const auto path = work.file(kResourceListPath);
     if (!path) return IoResult::fail(ENOENT);
     return writeFileAtomic(*path, state.ClientZips配置.get());
 }
@@ -86,35 +85,29 @@ void squeezeBlankLines(WindowState& state) {
     state.ClientZips配置.set(squeezeBlankLineText(state.ClientZips配置.get()));
 }
 
-IoResult rebuildResourceList(WindowState& state) {
-    const FolderLock lock(gameRoot(state));
-    if (auto r = lock.status(); !r) return r;
-    if (auto r = loadResourceList(state); !r) return r;
+IoResult rebuildResourceList(WindowState& state, const FileWork& work) {
+    if (auto r = loadResourceList(state, work.game()); !r) return r;
     for (const char* entry : kBuiltInEntries) removeResourceEntry(state, entry);
     std::string text = state.ClientZips配置.get();
     for (const auto& [name, field] : state.categoryEntries()) text += "\r\n" + field->get();
     state.ClientZips配置.set(std::move(text));
     squeezeBlankLines(state);
-    return saveResourceList(state);
+    return saveResourceList(state, work);
 }
 
-IoResult addResourceEntry(WindowState& state, std::string_view entry) {
-    const FolderLock lock(gameRoot(state));
-    if (auto r = lock.status(); !r) return r;
-    if (auto r = loadResourceList(state); !r) return r;
+IoResult addResourceEntry(WindowState& state, const FileWork& work, std::string_view entry) {
+    if (auto r = loadResourceList(state, work.game()); !r) return r;
     removeResourceEntry(state, entry);
     state.ClientZips配置.set(state.ClientZips配置.get() + "\r\n" + std::string(entry));
     squeezeBlankLines(state);
-    return saveResourceList(state);
+    return saveResourceList(state, work);
 }
 
-IoResult dropResourceEntry(WindowState& state, std::string_view entry) {
-    const FolderLock lock(gameRoot(state));
-    if (auto r = lock.status(); !r) return r;
-    if (auto r = loadResourceList(state); !r) return r;
+IoResult dropResourceEntry(WindowState& state, const FileWork& work, std::string_view entry) {
+    if (auto r = loadResourceList(state, work.game()); !r) return r;
     removeResourceEntry(state, entry);
     squeezeBlankLines(state);
-    return saveResourceList(state);
+    return saveResourceList(state, work);
 }
 
 }  // namespace korvana

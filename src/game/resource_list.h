@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/fs/files.h"
+#include "platform/fs/game_operation.h"
 #include "state/window_state.h"
 
 namespace korvana {
@@ -44,16 +45,16 @@ std::string removeEntryLines(std::string_view text, std::string_view entry);
 std::string squeezeBlankLineText(std::string_view text);
 
 // Working-text operations. A missing file loads as the empty text; no game folder fails.
-IoResult loadResourceList(WindowState& state);
-IoResult saveResourceList(WindowState& state);
+IoResult loadResourceList(WindowState& state, const GameOperation& game);
+IoResult saveResourceList(WindowState& state, const FileWork& work);
 void removeResourceEntry(WindowState& state, std::string_view entry);
 void squeezeBlankLines(WindowState& state);
-// The edits below hold the game folder's lock from load to save.
-// Load, take out the six built-in entries, append the six category entries, squeeze, save.
-IoResult rebuildResourceList(WindowState& state);
-// Load, take out the entry, append it as the last line, squeeze, save.
-IoResult addResourceEntry(WindowState& state, std::string_view entry);
-// Load, take out the entry, squeeze, save.
-IoResult dropResourceEntry(WindowState& state, std::string_view entry);
+// The edits below load, change and save under the file work's lock.
+// Take out the six built-in entries, append the six category entries, squeeze.
+IoResult rebuildResourceList(WindowState& state, const FileWork& work);
+// Take out the entry, append it as the last line, squeeze.
+IoResult addResourceEntry(WindowState& state, const FileWork& work, std::string_view entry);
+// Take out the entry, squeeze.
+IoResult dropResourceEntry(WindowState& state, const FileWork& work, std::string_view entry);
 
 }  // namespace korvana

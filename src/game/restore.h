@@ -1,8 +1,10 @@
 #pragma once
 // Taking the program's changes back: the whole resource list and the mounted files, or the
 // built-in package store below "\Date".
+#include <functional>
 #include <string_view>
 
+#include "platform/fs/game_operation.h"
 #include "state/notice.h"
 #include "state/window_state.h"
 
@@ -11,11 +13,16 @@ namespace korvana {
 // The game's own resource list: 30 lines, CR LF between them, none after the last.
 extern const std::string_view kDefaultResourceList;
 
+// What else a restore to the game's default list takes back, under the same lock: the library's
+// records of mounted packages (their lines are gone with the rest).
+using AlsoUnmounted = std::function<IoResult(const FileWork&)>;
 // Click handler of "恢复环境": asks twice, then cleans the list of the program's names (Yes) or
-// writes kDefaultResourceList (any other answer), and deletes the six mounted files.
-void restoreInitialConfiguration(WindowState& state, Notice& notice);
+// writes kDefaultResourceList (any other answer: every category and alsoUnmounted are then
+// recorded unmounted), and deletes the six mounted files.
+void restoreInitialConfiguration(WindowState& state, const GameOperation& game, Notice& notice,
+                                 const AlsoUnmounted& alsoUnmounted = {});
 
 // Click handler of "删除已安装美化包": deletes the folder "\Date" with everything in it.
-void deleteInstalledPackages(WindowState& state, Notice& notice);
+void deleteInstalledPackages(const GameOperation& game, Notice& notice);
 
 }  // namespace korvana

@@ -3,20 +3,18 @@
 #include <cerrno>
 #include <vector>
 
-#include "game/game_root.h"
 #include "game/package_problem.h"
 #include "library/library_files.h"
 #include "library/library_index.h"
 #include "platform/archive/zip_extract.h"
-#include "platform/fs/folder_lock.h"
 #include "platform/text/codepage.h"
 #include "platform/text/text.h"
 
 namespace korvana {
 namespace {
 
-bool isListed(const WindowState& state, std::string_view name) {
-    const LibraryIndex index(state);
+bool isListed(const WindowState& state, const GameOperation& game, std::string_view name) {
+    const LibraryIndex index(state, game);
     const int rows = state.libraryList.rowCount();
     for (int i = 1; i <= rows; ++i)
         if (index.readIndex(kOrderSection, std::to_string(i)) == name) return true;
@@ -25,8 +23,8 @@ bool isListed(const WindowState& state, std::string_view name) {
 
 // A package keeps its stored name for good: only rows without one get one. An index edited by
 // hand can hold such rows; mounting gives them one too, so a failure here is left to it.
-void giveStoredNamesWhereMissing(WindowState& state, const LibraryServices& services) {
-    const LibraryIndex index(state);
+void giveStoredNamesWhereMissing(WindowState& state, const GameOperation& game, const LibraryServices& services) {
+    const LibraryIndex index(state, game);
     std::vector<std::string> names;
     for (int row = 1; row <= state.libraryList.rowCount(); ++row) names.push_back(state.libraryList.cell(row, kNameColumn));
     for (const std::string& name : names) {
@@ -36,8 +34,8 @@ void giveStoredNamesWhereMissing(WindowState& state, const LibraryServices& serv
 }
 
 // Takes an add back: the entry goes, and a copy that replaced nothing is removed.
-void undoAdd(WindowState& state, std::string_view name, const GamePath& copy, bool copyIsNew) {
-    removeIndexEntry(state, name);
+void undoAdd(WindowState& state, const FileWork& work, std::string_view name, const GamePath& copy, bool copyIsNew) {
+    removeIndexEntry(state, work, name);
     if (copyIsNew) deletePackage(copy);
 }
 
@@ -48,19 +46,20 @@ std::string packageNameOf(std::string_view sourcePath) {
     return std::string(cut == std::string_view::npos ? sourcePath : sourcePath.substr(cut + 1));
 }
 
-void addPackageFromDialog(WindowState& state, LibraryServices& services) {
+void addPackageFromDialog(WindowState& state, const GameOperation& game, LibraryServices& services) {
     const std::string source = services.files.chooseFile("添加", kZipFilter, {});
     if (source.empty()) return;
     const std::string name = packageNameOf(source);
     if (state.currentCategory.get() != kLibraryCategory) return;
-    registerPackage(state, services, source, name);
+    registerPackage(state, game, services, source, name);
 }
 
-void addDroppedFile(WindowState& state, LibraryServices& services, std::string_view sourcePath) {
+void addDroppedFile(WindowState& state, const GameOperation& game, LibraryServices& services,
+                    std::string_view sourcePath) {
     const std::string name = packageNameOf(sourcePath);
     if (asciiLowerCopy(name).find(".zip") == std::string::npos || state.currentCategory.get() != kLibraryCategory)
         return;
-    registerPackage(state, services, sourcePath, name);
+    registerPackage(state, game, services, sourcePath, name);
 }
 
 namespace {
@@ -77,11 +76,11 @@ std::optional<std::string> reservedNameReason(std::string_view name) {
 
 // The add itself, from the duplicate check to the order written: another process's add or
 // delete waits meanwhile, else one of the two would be lost.
-bool addUnderLock(WindowState& state, Notice& notice, std::string_view sourcePath, std::string_view packageName,
-                  const std::string& storedName) {
-    const FolderLock lock(gameRoot(state));
-    loadLibraryList(state);
-    if (isListed(state, packageName)) {
+bool addUnderLock(WindowState& state, const FileWork& work, Notice& notice, std::string_view sourcePath,
+                  std::string_view packageName, const std::string& storedName) {
+    const GameOperation& game = work.game();
+    loadLibraryList(state, game);
+    if (isListed(state, game, packageName)) {
         notice.showNotice(kDuplicateText, NoticeIcon::Warning, NoticeButtons::Ok, kDuplicateTitle);
         return false;
     }
@@ -94,13 +93,13 @@ bool addUnderLock(WindowState& state, Notice& notice, std::string_view sourcePat
         tell(notice, std::string(kAddFailedPrefix) + "文件名含有无法保存到索引的字符", NoticeIcon::Error);
         return false;
     }
-    const auto folder = gameFile(state, kLibraryFolderPath);
+    const auto folder = game.file(kLibraryFolderPath);
     if (!folder) {
         tell(notice, std::string(kAddFailedPrefix) + kNoGameFolderText, NoticeIcon::Error);
         return false;
     }
     const std::filesystem::path source(std::string{sourcePath});
-    const GamePath copy = libraryPackage(state, packageName);
+    const GamePath copy = libraryPackage(game, packageName);
     const bool copyIsNew = copy.path && !fileExists(*copy.path);
     IoResult result = makeFolders(*folder);
     if (result) result = copyPackage({source}, copy);
@@ -108,13 +107,13 @@ bool addUnderLock(WindowState& state, Notice& notice, std::string_view sourcePat
         tellFailure(notice, kAddFailedPrefix, result);
         return false;
     }
-    const LibraryIndex index(state);
+    const LibraryIndex index(state, game);
     // The state first: an entry listed without it would end the list when it loads.
     result = index.writeIndex(kStateSection, packageName, kStateInLibrary);
-    if (result) result = appendIndexEntry(state, packageName);
+    if (result) result = appendIndexEntry(state, work, packageName);
     if (result && !storedName.empty()) result = index.writeIndex(kStoredNameSection, packageName, storedName);
     if (!result) {
-        undoAdd(state, packageName, copy, copyIsNew);
+        undoAdd(state, work, packageName, copy, copyIsNew);
         tellFailure(notice, kAddFailedPrefix, result);
         return false;
     }
@@ -123,8 +122,8 @@ bool addUnderLock(WindowState& state, Notice& notice, std::string_view sourcePat
 
 }  // namespace
 
-bool registerPackage(WindowState& state, LibraryServices& services, std::string_view sourcePath,
-                     std::string_view packageName) {
+bool registerPackage(WindowState& state, const GameOperation& game, LibraryServices& services,
+                     std::string_view sourcePath, std::string_view packageName) {
     // Whatever its name says, the archive is read as a mount would read it, every entry
     // unpacked: what cannot be mounted is not added. A file that cannot be opened at all is
     // left to the copy, which says why. Read before the lock: a large package takes a while.
@@ -133,18 +132,22 @@ bool registerPackage(WindowState& state, LibraryServices& services, std::string_
         return false;
     }
     // Made before the lock: the conversion lets the window run other commands.
-    const std::string storedName = LibraryIndex(state).readIndex(kStoredNameSection, packageName).empty()
+    const std::string storedName = LibraryIndex(state, game).readIndex(kStoredNameSection, packageName).empty()
                                        ? makeStoredName(packageName, services.processPending)
                                        : std::string();
-    if (!addUnderLock(state, services.notice, sourcePath, packageName, storedName)) return false;
-    giveStoredNamesWhereMissing(state, services);
+    {
+        NoticesAfterWork shownAfter(services.notice);
+        const FileWork work(game);
+        if (!addUnderLock(state, work, shownAfter, sourcePath, packageName, storedName)) return false;
+    }
+    giveStoredNamesWhereMissing(state, game, services);
     return true;
 }
 
-void stampNoteTime(WindowState& state, Notice& notice) {
+void stampNoteTime(WindowState& state, const GameOperation& game, Notice& notice) {
     ListRows& rows = state.libraryList;
     rows.setCell(rows.selectedRow(), kNoteTimeColumn, noteTimeText());
-    if (auto result = LibraryIndex(state).writeNoteTimes(); !result) tellFailure(notice, "添加时间失败：", result);
+    if (auto result = LibraryIndex(state, game).writeNoteTimes(); !result) tellFailure(notice, "添加时间失败：", result);
 }
 
 }  // namespace korvana

@@ -17,15 +17,16 @@ inline constexpr const char* kAddFailedPrefix = "添加失败：";
 std::string packageNameOf(std::string_view sourcePath);
 
 // "添加": a ZIP file from the open-file dialog, while the library view is open.
-void addPackageFromDialog(WindowState& state, LibraryServices& services);
+void addPackageFromDialog(WindowState& state, const GameOperation& game, LibraryServices& services);
 // A file dropped on the window: taken when its name holds ".zip" (any case) and the library
 // view is open.
-void addDroppedFile(WindowState& state, LibraryServices& services, std::string_view sourcePath);
+void addDroppedFile(WindowState& state, const GameOperation& game, LibraryServices& services,
+                    std::string_view sourcePath);
 // Refuses a listed name and a file that is not a readable ZIP archive; otherwise adds the row,
 // copies the file into the library folder and records it in the index. A failure leaves no row and no index entry. Returns whether it added.
-bool registerPackage(WindowState& state, LibraryServices& services, std::string_view sourcePath,
+bool registerPackage(WindowState& state, const GameOperation& game, LibraryServices& services, std::string_view sourcePath,
                      std::string_view packageName);
 // "添加时间": the selected row gets the current note time; every row's time is written.
-void stampNoteTime(WindowState& state, Notice& notice);
+void stampNoteTime(WindowState& state, const GameOperation& game, Notice& notice);
 
 }  // namespace korvana

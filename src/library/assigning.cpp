@@ -7,7 +7,7 @@
 
 namespace korvana {
 
-void assignToCategory(WindowState& state, Notice& notice, const AssignTarget& target) {
+void assignToCategory(WindowState& state, const GameOperation& game, Notice& notice, const AssignTarget& target) {
     ListRows& rows = state.libraryList;
     const int row = rows.selectedRow();
     if (rows.cell(row, kStateColumn) == kStateMountedText) {
@@ -27,14 +27,14 @@ void assignToCategory(WindowState& state, Notice& notice, const AssignTarget& ta
 
     // The copy first: an item listed without its package would only ask for a download. A
     // failure after it takes the copy away again: the assignment is done whole or not at all.
-    const GamePath copy = pathIn(state, target.packageFolder, name);
-    if (auto result = copyPackage(libraryPackage(state, name), copy); !result)
+    const GamePath copy = pathIn(game, target.packageFolder, name);
+    if (auto result = copyPackage(libraryPackage(game, name), copy); !result)
         return tellFailure(notice, kAddFailedPrefix, result);
     // The state and the category in one replacement of the index: the assignment is recorded
     // whole or not at all.
     rows.setCell(row, kLabelColumn, std::string(target.label));
     const IniEntry assigned{kStateSection, name, kStateAssigned};
-    if (auto result = LibraryIndex(state).writeCategories({&assigned, 1}); !result) {
+    if (auto result = LibraryIndex(state, game).writeCategories({&assigned, 1}); !result) {
         rows.setCell(row, kLabelColumn, {});
         deletePackage(copy);
         return tellFailure(notice, kAddFailedPrefix, result);
@@ -43,7 +43,7 @@ void assignToCategory(WindowState& state, Notice& notice, const AssignTarget& ta
     (state.*(target.list)).insertTop(itemTextOf(name));
 }
 
-bool unassignFromCategory(WindowState& state, Notice& notice) {
+bool unassignFromCategory(WindowState& state, const GameOperation& game, Notice& notice) {
     ListRows& rows = state.libraryList;
     const int row = rows.selectedRow();
     const std::string label = rows.cell(row, kLabelColumn);
@@ -53,7 +53,7 @@ bool unassignFromCategory(WindowState& state, Notice& notice) {
     }
     const std::string name = rows.cell(row, kNameColumn);
     const std::string previousState = rows.cell(row, kStateColumn);
-    const LibraryIndex index(state);
+    const LibraryIndex index(state, game);
     const std::string previousCode = index.readIndex(kStateSection, name);
     rows.setCell(row, kLabelColumn, {});
     rows.setCell(row, kStateColumn, kStateInLibraryText);
@@ -73,7 +73,7 @@ bool unassignFromCategory(WindowState& state, Notice& notice) {
     return true;
 }
 
-void addItemPicture(WindowState& state, LibraryServices& services) {
+void addItemPicture(WindowState& state, const GameOperation& game, LibraryServices& services) {
     Notice& notice = services.notice;
     ListRows& rows = state.libraryList;
     const int row = rows.selectedRow();
@@ -87,7 +87,7 @@ void addItemPicture(WindowState& state, LibraryServices& services) {
         return tell(notice, "不是可用的 BMP、JPEG、PNG 或 GIF 图片：" + picture, NoticeIcon::Error);
     const std::string name = rows.cell(row, kNameColumn);
     if (!checkUsableName(notice, name)) return;
-    const GamePath preview = pathIn(state, target->pictureFolder, itemTextOf(name) + ".jpg");
+    const GamePath preview = pathIn(game, target->pictureFolder, itemTextOf(name) + ".jpg");
     if (auto result = copyPackage({std::filesystem::path(picture)}, preview); !result)
         return tellFailure(notice, kAddFailedPrefix, result);
     tell(notice, kPictureAddedText, NoticeIcon::Information);

@@ -19,11 +19,11 @@ inline constexpr const char* kPictureFilter = "BMP,JPG,PNG,GIF|*.bmp;*.jpg;*.png
 inline constexpr const char* kUnmountFailedPrefix = "卸载失败：";
 
 // "添加到界面UI" and its five siblings: the selected package becomes an item of target.
-void assignToCategory(WindowState& state, Notice& notice, const AssignTarget& target);
+void assignToCategory(WindowState& state, const GameOperation& game, Notice& notice, const AssignTarget& target);
 // "卸载美化项": the selected package leaves its category. Returns whether it did.
-bool unassignFromCategory(WindowState& state, Notice& notice);
+bool unassignFromCategory(WindowState& state, const GameOperation& game, Notice& notice);
 // "添加美化项图片": a picture file, bytes unchanged, becomes the preview of the selected
 // package's item.
-void addItemPicture(WindowState& state, LibraryServices& services);
+void addItemPicture(WindowState& state, const GameOperation& game, LibraryServices& services);
 
 }  // namespace korvana

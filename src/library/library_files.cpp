@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "game/game_root.h"
 #include "library/library_index.h"
 #include "platform/fs/game_path.h"
 
@@ -18,13 +17,13 @@ bool checkUsableName(Notice& notice, std::string_view name) {
     return false;
 }
 
-GamePath pathIn(const WindowState& state, std::string_view folder, std::string_view name) {
+GamePath pathIn(const GameOperation& game, std::string_view folder, std::string_view name) {
     if (!isPlainFileName(name)) return {};
-    return {gameFile(state, std::string(folder) + std::string(name))};
+    return {game.file(std::string(folder) + std::string(name))};
 }
 
-GamePath libraryPackage(const WindowState& state, std::string_view name) {
-    return pathIn(state, "\\Date\\add\\", name);
+GamePath libraryPackage(const GameOperation& game, std::string_view name) {
+    return pathIn(game, "\\Date\\add\\", name);
 }
 
 IoResult copyPackage(const GamePath& from, const GamePath& to) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/fs/files.h"
+#include "platform/fs/game_operation.h"
 #include "state/notice.h"
 #include "state/window_state.h"
 
@@ -25,9 +26,9 @@ struct GamePath {
     std::optional<FilePath> path;
     IoResult missing() const { return path ? IoResult::ok() : IoResult::fail(ENOENT); }
 };
-GamePath pathIn(const WindowState& state, std::string_view folder, std::string_view name);
+GamePath pathIn(const GameOperation& game, std::string_view folder, std::string_view name);
 // "\Date\add\" + name.
-GamePath libraryPackage(const WindowState& state, std::string_view name);
+GamePath libraryPackage(const GameOperation& game, std::string_view name);
 
 // Copies from to to, making to's folder when it is missing; both must be known.
 IoResult copyPackage(const GamePath& from, const GamePath& to);

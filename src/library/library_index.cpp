@@ -5,8 +5,6 @@
 #include <charconv>
 #include <vector>
 
-#include "game/game_root.h"
-#include "platform/fs/folder_lock.h"
 #include "platform/text/ini.h"
 #include "platform/text/text.h"
 
@@ -48,7 +46,7 @@ std::string itemTextOf(std::string_view packageName) {
 
 const IniDocument& LibraryIndex::document() const {
     if (!document_) {
-        const auto path = gameFile(state_, kLibraryIndexPath);
+        const auto path = game_.file(kLibraryIndexPath);
         document_ = path ? IniDocument::read(*path) : IniDocument();
     }
     return *document_;
@@ -64,14 +62,14 @@ IoResult LibraryIndex::written(IoResult result) const {
 }
 
 IoResult LibraryIndex::writeIndex(std::string_view section, std::string_view key, std::string_view value) const {
-    const auto path = gameFile(state_, kLibraryIndexPath);
+    const auto path = game_.file(kLibraryIndexPath);
     if (!path) return IoResult::fail(ENOENT);
     if (!isStorableKey(key)) return IoResult::fail(EINVAL);
     return written(iniWrite(*path, section, key, value));
 }
 
 IoResult LibraryIndex::writeEntryOrder(std::span<const IniEntry> erasures) const {
-    const auto path = gameFile(state_, kLibraryIndexPath);
+    const auto path = game_.file(kLibraryIndexPath);
     if (!path) return IoResult::fail(ENOENT);
     const ListRows& rows = state_.libraryList;
     const int count = rows.rowCount();
@@ -84,7 +82,7 @@ IoResult LibraryIndex::writeEntryOrder(std::span<const IniEntry> erasures) const
 }
 
 IoResult LibraryIndex::writePerRow(std::string_view section, int valueColumn, std::span<const IniEntry> alsoWrite) const {
-    const auto path = gameFile(state_, kLibraryIndexPath);
+    const auto path = game_.file(kLibraryIndexPath);
     if (!path) return IoResult::fail(ENOENT);
     const ListRows& rows = state_.libraryList;
     std::vector<IniEntry> entries;
@@ -110,7 +108,7 @@ int LibraryIndex::entryCount() const {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
     if (error != std::errc() || count < 0) return 0;
     (void)end;
-    return count;
+    return static_cast<int>(std::min<std::size_t>(count, document().lineCount()));
 }
 
 std::vector<IniEntry> packageKeyErasures(std::string_view name) {
@@ -120,10 +118,10 @@ std::vector<IniEntry> packageKeyErasures(std::string_view name) {
     return erasures;
 }
 
-void loadLibraryList(WindowState& state) {
+void loadLibraryList(WindowState& state, const GameOperation& game) {
     ListRows& rows = state.libraryList;
     rows.deleteAll();
-    const LibraryIndex index(state);
+    const LibraryIndex index(state, game);
     const int count = index.entryCount();
     for (int i = 1; i <= count; ++i) {
         const std::string name = index.readIndex(kOrderSection, std::to_string(i));
@@ -139,26 +137,24 @@ void loadLibraryList(WindowState& state) {
 namespace {
 
 // Loads the list again, selecting the package that was selected before.
-void reloadLibraryList(WindowState& state) {
+void reloadLibraryList(WindowState& state, const GameOperation& game) {
     ListRows& rows = state.libraryList;
     const std::string selected = rows.cell(rows.selectedRow(), kNameColumn);
-    loadLibraryList(state);
+    loadLibraryList(state, game);
     if (!selected.empty()) rows.selectFirstWithName(selected);
 }
 
 }  // namespace
 
-IoResult appendIndexEntry(WindowState& state, std::string_view name) {
-    const FolderLock lock(gameRoot(state));
-    reloadLibraryList(state);
+IoResult appendIndexEntry(WindowState& state, const FileWork& work, std::string_view name) {
+    reloadLibraryList(state, work.game());
     const int row = state.libraryList.appendRow(std::string(name));
     state.libraryList.setCell(row, kStateColumn, kStateInLibraryText);
-    return LibraryIndex(state).writeEntryOrder();
+    return LibraryIndex(state, work.game()).writeEntryOrder();
 }
 
-IoResult removeIndexEntry(WindowState& state, std::string_view name) {
-    const FolderLock lock(gameRoot(state));
-    reloadLibraryList(state);
+IoResult removeIndexEntry(WindowState& state, const FileWork& work, std::string_view name) {
+    reloadLibraryList(state, work.game());
     ListRows& rows = state.libraryList;
     const int before = rows.rowCount();
     for (int row = 1; row <= rows.rowCount(); ++row)
@@ -173,13 +169,26 @@ IoResult removeIndexEntry(WindowState& state, std::string_view name) {
     if (!shared && rows.rowCount() < before && isStorableKey(name)) erasures = packageKeyErasures(name);
     // The order's last slot is free now.
     if (rows.rowCount() < before) erasures.push_back(iniErasure(kOrderSection, std::to_string(before)));
-    return LibraryIndex(state).writeEntryOrder(erasures);
+    return LibraryIndex(state, work.game()).writeEntryOrder(erasures);
 }
 
-void loadLibraryAssignments(WindowState& state) {
-    const LibraryIndex index(state);
-    // Every entry needs a line of its own: a hand-edited count beyond that names nothing more.
-    const int count = static_cast<int>(std::min<std::size_t>(index.entryCount(), index.lineCount()));
+IoResult markAllUnmounted(WindowState& state, const FileWork& work) {
+    const LibraryIndex index(state, work.game());
+    std::vector<IniEntry> unmounted;
+    for (int i = 1; i <= index.entryCount(); ++i) {
+        const std::string name = index.readIndex(kOrderSection, std::to_string(i));
+        if (isStorableKey(name) && index.readIndex(kStateSection, name) == kStateMounted)
+            unmounted.push_back({kStateSection, name, kStateInLibrary});
+    }
+    IoResult result;
+    if (!unmounted.empty()) result = iniWriteAll(*work.file(kLibraryIndexPath), unmounted);
+    reloadLibraryList(state, work.game());
+    return result;
+}
+
+void loadLibraryAssignments(WindowState& state, const GameOperation& game) {
+    const LibraryIndex index(state, game);
+    const int count = index.entryCount();
     for (int i = 1; i <= count; ++i) {
         const std::string name = index.readIndex(kOrderSection, std::to_string(i));
         if (const AssignTarget* target = assignTargetByLabel(index.readIndex(kLabelSection, name)))

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/fs/files.h"
+#include "platform/fs/game_operation.h"
 #include "platform/text/ini.h"
 #include "state/window_state.h"
 
@@ -63,11 +64,11 @@ bool isStorableKey(std::string_view name);
 // The option-list text of a package: its name with every ".zip" (this letter case) removed.
 std::string itemTextOf(std::string_view packageName);
 
-// Key-by-key access to add.ini of the current game folder; the path is formed at every access.
-// The file is read and decoded once for the reads of one index object, again after its writes.
+// Key-by-key access to add.ini of the operation's game folder. The file is read and decoded once
+// for the reads of one index object, again after its writes.
 class LibraryIndex {
 public:
-    explicit LibraryIndex(const WindowState& state) : state_(state) {}
+    LibraryIndex(const WindowState& state, const GameOperation& game) : state_(state), game_(game) {}
 
     std::string readIndex(std::string_view section, std::string_view key) const;
     IoResult writeIndex(std::string_view section, std::string_view key, std::string_view value) const;
@@ -79,15 +80,16 @@ public:
     IoResult writeCategories(std::span<const IniEntry> alsoWrite = {}) const;
     // [time] (column 1 of row i) = column 5 of row i, likewise.
     IoResult writeNoteTimes() const;
-    // [n] n as a number; empty or unreadable counts as 0.
+    // [n] n as a number; empty or unreadable counts as 0. Every entry needs a line of its own: a
+    // hand-edited count beyond the file's lines names nothing more.
     int entryCount() const;
-    std::size_t lineCount() const { return document().lineCount(); }
 
 private:
     const IniDocument& document() const;
     IoResult writePerRow(std::string_view section, int valueColumn, std::span<const IniEntry> alsoWrite = {}) const;
     IoResult written(IoResult result) const;
     const WindowState& state_;
+    GameOperation game_;
     mutable std::optional<IniDocument> document_;
 };
 
@@ -96,13 +98,16 @@ private:
 std::vector<IniEntry> packageKeyErasures(std::string_view name);
 
 // Fills libraryList from the index, stopping at the first entry without a valid state code.
-void loadLibraryList(WindowState& state);
+void loadLibraryList(WindowState& state, const GameOperation& game);
 // The order of the index with name added at the end, or taken out, as one step under the game
 // folder's lock from the index as it stands: another process may have changed it since the list
 // was loaded. The list shows the result; the selection stays on its package.
-IoResult appendIndexEntry(WindowState& state, std::string_view name);
-IoResult removeIndexEntry(WindowState& state, std::string_view name);
+IoResult appendIndexEntry(WindowState& state, const FileWork& work, std::string_view name);
+IoResult removeIndexEntry(WindowState& state, const FileWork& work, std::string_view name);
+// Records every package recorded as mounted as not mounted, in one replacement of the index: for
+// a restore that took every line out of the list. The list shows the result.
+IoResult markAllUnmounted(WindowState& state, const FileWork& work);
 // Puts every package given to a category at the top of that category's option list.
-void loadLibraryAssignments(WindowState& state);
+void loadLibraryAssignments(WindowState& state, const GameOperation& game);
 
 }  // namespace korvana

@@ -1,6 +1,5 @@
 #include "library/menu_commands.h"
 
-#include "game/game_root.h"
 #include "game/resource_list.h"
 #include "library/library_files.h"
 #include "library/library_index.h"
@@ -46,7 +45,7 @@ void showInformation(Notice& notice, const std::string& text, const char* title)
 
 }  // namespace
 
-void exportPackage(WindowState& state, LibraryServices& services) {
+void exportPackage(WindowState& state, const GameOperation& game, LibraryServices& services) {
     Notice& notice = services.notice;
     const std::filesystem::path desktop = services.desktop.desktopFolder();
     // The export folder is opened below the desktop: a link there (to anywhere) is not followed.
@@ -63,22 +62,22 @@ void exportPackage(WindowState& state, LibraryServices& services) {
     // With no row selected there is nothing to copy; the folder opens all the same.
     if (!name.empty()) {
         if (!checkUsableName(notice, name)) return;
-        if (auto result = copyPackage(libraryPackage(state, name), {folder / name}); !result)
+        if (auto result = copyPackage(libraryPackage(game, name), {folder / name}); !result)
             return tellFailure(notice, kExportFailedPrefix, result);
     }
     services.desktop.openWithAssociatedProgram(folder);
 }
 
-void repairLibraryIndex(WindowState& state, Notice& notice) {
-    const auto index = gameFile(state, kLibraryIndexPath);
+void repairLibraryIndex(WindowState& state, const GameOperation& game, Notice& notice) {
+    const auto index = game.file(kLibraryIndexPath);
     if (!index) return tell(notice, std::string(kRepairFailedPrefix) + kNoGameFolderText, NoticeIcon::Error);
     if (auto result = deleteFile(*index); !result) return tellFailure(notice, kRepairFailedPrefix, result);
     showInformation(notice, kRepairText, kRepairTitle);
-    loadLibraryList(state);
+    loadLibraryList(state, game);
 }
 
-void openResourceList(const WindowState& state, DesktopShell& desktop) {
-    if (const auto list = gameFile(state, kResourceListPath)) desktop.openWithAssociatedProgram(*list);
+void openResourceList(const GameOperation& game, DesktopShell& desktop) {
+    if (const auto list = game.file(kResourceListPath)) desktop.openWithAssociatedProgram(*list);
 }
 
 void showSubmitBackgroundNote(Notice& notice, const SettingsFile& settings) {

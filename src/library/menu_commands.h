@@ -15,11 +15,11 @@ inline constexpr const char* kRepairFailedPrefix = "修复失败：";
 inline constexpr const char* kContactSection = "联系";
 
 // "导出压缩包": copies the selected package to "导出数据" on the desktop and opens that folder.
-void exportPackage(WindowState& state, LibraryServices& services);
+void exportPackage(WindowState& state, const GameOperation& game, LibraryServices& services);
 // "修复挂接数据": deletes add.ini and reloads the (now empty) list.
-void repairLibraryIndex(WindowState& state, Notice& notice);
+void repairLibraryIndex(WindowState& state, const GameOperation& game, Notice& notice);
 // "打开ClientZips.txt".
-void openResourceList(const WindowState& state, DesktopShell& desktop);
+void openResourceList(const GameOperation& game, DesktopShell& desktop);
 
 void showSubmitBackgroundNote(Notice& notice, const SettingsFile& settings);
 void showUpdateSummary(Notice& notice);

@@ -16,12 +16,12 @@ inline constexpr const char* kDeleteFailedPrefix = "删除失败：";
 inline constexpr const char* kLibraryMountedFolder = "\\Game\\Korvana\\";
 
 // "挂载": copies the selected package into "\Game\Korvana\" under its stored name and lists it.
-void mountLibraryPackage(WindowState& state, LibraryServices& services);
+void mountLibraryPackage(WindowState& state, const GameOperation& game, LibraryServices& services);
 // "卸载": deletes the mounted copy and takes it out of the list. Returns whether it unmounted.
-bool unmountLibraryPackage(WindowState& state, LibraryServices& services);
+bool unmountLibraryPackage(WindowState& state, const GameOperation& game, LibraryServices& services);
 // "删除": takes the selected package out of the library (out of its category first).
-void deleteLibraryPackage(WindowState& state, LibraryServices& services);
+void deleteLibraryPackage(WindowState& state, const GameOperation& game, LibraryServices& services);
 // "刷新".
-void refreshLibraryList(WindowState& state);
+void refreshLibraryList(WindowState& state, const GameOperation& game);
 
 }  // namespace korvana

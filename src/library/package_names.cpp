@@ -8,13 +8,12 @@
 
 namespace korvana {
 
-PackageNamer libraryPackageNamer(const WindowState& state) {
+PackageNamer libraryPackageNamer(const WindowState& state, const GameOperation& game) {
     auto names = std::make_shared<std::unordered_map<std::string, std::string>>();
-    const LibraryIndex index(state);
+    const LibraryIndex index(state, game);
     const int count = index.entryCount();
     for (int i = 1; i <= count; ++i) {
         const std::string name = index.readIndex(kOrderSection, std::to_string(i));
-        if (name.empty()) break;  // a hand-edited count may run on far beyond the entries
         if (const std::string stored = index.readIndex(kStoredNameSection, name); !stored.empty())
             names->emplace(asciiLowerCopy(kProgramEntryPrefix + stored), name);
     }

@@ -7,6 +7,6 @@
 namespace korvana {
 
 // Reads the index once; the namer knows every entry with a stored name, and nothing else.
-PackageNamer libraryPackageNamer(const WindowState& state);
+PackageNamer libraryPackageNamer(const WindowState& state, const GameOperation& game);
 
 }  // namespace korvana

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/desktop/desktop_opener.h"
 #include "platform/wine/launch.h"
 #include "platform/wine/wine_prefixes.h"
 #include "state/notice.h"

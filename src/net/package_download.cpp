@@ -22,17 +22,16 @@ void reportFailure(WindowState& state, const NetServices& services, const std::s
 
 // A refused download leaves nothing of itself in the game folder: neither the download nor an
 // installer copy an older version put beside it.
-void removeRefusedDownload(const FilePath& downloaded, const std::string& root) {
+void removeRefusedDownload(const FilePath& downloaded, const GameOperation& game) {
     deleteFile(downloaded);
-    if (const auto installer = resolveGamePath(root, kInstallerPath)) deleteFile(*installer);
+    if (const auto installer = game.file(kInstallerPath)) deleteFile(*installer);
 }
 
 // Copies the finished file into a private folder, judges the signature of that copy and starts
 // it when the signature holds, then removes the download; false after telling why not. The copy goes once the installer
 // has ended (or at the next start of the program when we end first).
-bool runInstaller(WindowState& state, const NetServices& services) {
-    const std::string root = state.gameFolderEdit.get();
-    const auto downloaded = resolveGamePath(root, kDownloadTargetPath);
+bool runInstaller(const NetServices& services, const GameOperation& game) {
+    const auto downloaded = game.file(kDownloadTargetPath);
     if (!downloaded) {
         tell(services.notice, kNoGameFolderText, NoticeIcon::Error);
         return false;
@@ -45,12 +44,12 @@ bool runInstaller(WindowState& state, const NetServices& services) {
     const TrustVerdict verdict = verifyAuthenticode(
         copy->fd(), TrustAnchors{services.trustSystemCertificates, services.settings.trustedCertificates});
     if (!verdict.valid) {
-        removeRefusedDownload(*downloaded, root);
+        removeRefusedDownload(*downloaded, game);
         tell(services.notice, "安装程序未通过签名验证，已阻止运行并删除。\r\n" + verdict.reason, NoticeIcon::Error);
         return false;
     }
     // The copy goes once the installer has ended, or here when it never started.
-    const StartOutcome start = services.startInstaller(copy->path(), root, [copy]() mutable { copy.reset(); });
+    const StartOutcome start = services.startInstaller(copy->path(), game.root(), [copy]() mutable { copy.reset(); });
     if (!start.started) {
         tell(services.notice, "启动安装程序失败：" + start.failure, NoticeIcon::Error);
         return false;
@@ -79,13 +78,14 @@ PageOpening openPageNamedBy(const NetServices& services, NoticeMarkers markers) 
 
 }  // namespace
 
-void onDownloadEvent(WindowState& state, const NetServices& services, const DownloadEvent& event) {
+void onDownloadEvent(WindowState& state, const NetServices& services, const GameOperation& game,
+                     const DownloadEvent& event) {
     switch (event.status) {
         case DownloadStatus::Progress:
             if (event.total > 0) state.downloadProgressBar.setValue(event.done * kProgressScale / event.total);
             break;
         case DownloadStatus::Finished: {
-            const bool started = runInstaller(state, services);
+            const bool started = runInstaller(services, game);
             state.downloadProgressBar.hide();
             if (started) tell(services.notice, "下载完成！", NoticeIcon::Information);
             break;
@@ -98,20 +98,24 @@ void onDownloadEvent(WindowState& state, const NetServices& services, const Down
 
 PackageDownloads::~PackageDownloads() { waitUntilIdle(); }
 
-void PackageDownloads::requestPackageDownload(WindowState& state) {
-    start(state.下载1.get(), state.下载2.get());
+void PackageDownloads::requestPackageDownload(WindowState& state, const GameOperation& game) {
+    start(state.下载1.get(), state.下载2.get(), game);
 }
 
-void PackageDownloads::downloadItemPackage() { requestPackageDownload(state_); }
-void PackageDownloads::downloadUiPreviews() { start(kUiPreviewsField.left, kUiPreviewsField.right); }
-void PackageDownloads::downloadOtherPreviews() { start(kOtherPreviewsField.left, kOtherPreviewsField.right); }
+void PackageDownloads::downloadItemPackage(const GameOperation& game) { requestPackageDownload(state_, game); }
+void PackageDownloads::downloadUiPreviews(const GameOperation& game) {
+    start(kUiPreviewsField.left, kUiPreviewsField.right, game);
+}
+void PackageDownloads::downloadOtherPreviews(const GameOperation& game) {
+    start(kOtherPreviewsField.left, kOtherPreviewsField.right, game);
+}
 
 void PackageDownloads::waitUntilIdle() {
     std::lock_guard lock(mutex_);
     if (starter_.joinable()) starter_.join();
 }
 
-void PackageDownloads::start(std::string left, std::string right) {
+void PackageDownloads::start(std::string left, std::string right, GameOperation game) {
     std::unique_lock lock(mutex_);
     if (running_) {
         lock.unlock();  // the notice may stay up for a while
@@ -121,8 +125,8 @@ void PackageDownloads::start(std::string left, std::string right) {
     if (starter_.joinable()) starter_.join();
     running_ = true;
     try {
-        starter_ = std::thread([this, left = std::move(left), right = std::move(right)] {
-            run(left, right);
+        starter_ = std::thread([this, left = std::move(left), right = std::move(right), game = std::move(game)] {
+            run(left, right, game);
             running_ = false;
         });
     } catch (const std::system_error&) {
@@ -143,7 +147,7 @@ LoggedOperation downloadOperation(const std::string& left) {
 
 }  // namespace
 
-void PackageDownloads::run(const std::string& left, const std::string& right) {
+void PackageDownloads::run(const std::string& left, const std::string& right, const GameOperation& game) {
     LoggedOperation logged = downloadOperation(left);
     if (const std::string missing = missingAddressText(services_.settings, {NetAddress::NoticePage}); !missing.empty())
         return tell(services_.notice, missing, NoticeIcon::Error);
@@ -157,9 +161,9 @@ void PackageDownloads::run(const std::string& left, const std::string& right) {
     state_.downloadProgressBar.show();
     const NoticePageReading notice = readNoticePage(services_.settings);
     // The engine reports from threads of its own: their errors are this download's result.
-    const auto report = [this, &logged](const DownloadEvent& event) {
+    const auto report = [this, &logged, &game](const DownloadEvent& event) {
         const LoggedOperation::Joined joined(logged);
-        onDownloadEvent(state_, services_, event);
+        onDownloadEvent(state_, services_, game, event);
     };
     // A page that could not be read names no address: say why it could not, not that none is there.
     if (!notice.failure.empty()) return report({DownloadStatus::Failed, 0, 0, "无法读取更新公告：" + notice.failure});
@@ -167,7 +171,7 @@ void PackageDownloads::run(const std::string& left, const std::string& right) {
     order.url = textBetween(notice.page, left, right, true, 0);
     services_.awaitDownloadSwitch();
     order.allowed = state_.downloadsAllowed.ticked();
-    const auto target = resolveGamePath(state_.gameFolderEdit.get(), kDownloadTargetPath);
+    const auto target = game.file(kDownloadTargetPath);
     if (!target) return report({DownloadStatus::Failed, 0, 0, kNoGameFolderText});
     order.target = *target;
     try {

@@ -18,7 +18,8 @@ inline constexpr const char* kInstallerPath = "\\资源下载.exe";
 
 // The callback of every starter: moves the progress bar and, at the end, runs the verified
 // installer or says why the download failed.
-void onDownloadEvent(WindowState& state, const NetServices& services, const DownloadEvent& event);
+void onDownloadEvent(WindowState& state, const NetServices& services, const GameOperation& game,
+                     const DownloadEvent& event);
 
 // One download at a time, each on a starter thread of its own.
 class PackageDownloads : public DownloadRequester {
@@ -28,19 +29,19 @@ public:
     PackageDownloads(const PackageDownloads&) = delete;
     PackageDownloads& operator=(const PackageDownloads&) = delete;
 
-    // The mount worker's request: the markers are the texts of 下载1 and 下载2.
-    void requestPackageDownload(WindowState& state) override;
-    void downloadItemPackage();
-    void downloadUiPreviews();
-    void downloadOtherPreviews();
+    // The category mount's request: the markers are the texts of 下载1 and 下载2.
+    void requestPackageDownload(WindowState& state, const GameOperation& game) override;
+    void downloadItemPackage(const GameOperation& game);
+    void downloadUiPreviews(const GameOperation& game);
+    void downloadOtherPreviews(const GameOperation& game);
     // Whether a download is running now.
     bool busy() const { return running_; }
     // Returns once the running download (if any) has ended and been reported.
     void waitUntilIdle();
 
 private:
-    void start(std::string left, std::string right);
-    void run(const std::string& left, const std::string& right);
+    void start(std::string left, std::string right, GameOperation game);
+    void run(const std::string& left, const std::string& right, const GameOperation& game);
 
     WindowState& state_;
     NetServices services_;

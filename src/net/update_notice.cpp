@@ -31,12 +31,12 @@ constexpr Rename kFirstStartRenames[] = {
     {"取消EZ未来战士-资料边框.jpg", "卸载EZ未来战士边框.jpg"},
 };
 
-void renameFirstStartFiles(const std::string& root) {
-    const auto marker = resolveGamePath(root, std::string("\\Date\\qt\\") + kFirstStartRenames[0].from);
+void renameFirstStartFiles(const GameOperation& game) {
+    const auto marker = game.file(std::string("\\Date\\qt\\") + kFirstStartRenames[0].from);
     if (!marker || !fileExists(*marker)) return;
     for (const Rename& rename : kFirstStartRenames) {
-        const auto from = resolveGamePath(root, std::string("\\Date\\qt\\") + rename.from);
-        const auto to = resolveGamePath(root, std::string("\\Date\\qt\\") + rename.to);
+        const auto from = game.file(std::string("\\Date\\qt\\") + rename.from);
+        const auto to = game.file(std::string("\\Date\\qt\\") + rename.to);
         // A missing source is no error: the files may have been renamed by hand.
         if (from && to && fileExists(*from)) renamePath(*from, *to);
     }
@@ -103,7 +103,7 @@ void checkForUpdate(WindowState& state, const NetServices& services) {
 }
 
 void runStartupUpdateCheck(WindowState& state, const NetServices& services,
-                           const std::function<void()>& waitForGameFolder) {
+                           const GameFolderWhenKnown& gameFolderWhenKnown) {
     if (!state.autoUpdateCheck.ticked()) return;
     const std::string latest = noticeField(fetchNoticePage(services.settings), kLatestVersionField);
     state.latestVersionText.set(latest);
@@ -111,9 +111,8 @@ void runStartupUpdateCheck(WindowState& state, const NetServices& services,
         if (!latest.empty()) tell(services.notice, "发现新版本！", NoticeIcon::Information);
         return;
     }
-    waitForGameFolder();
-    const std::string root = state.gameFolderEdit.get();
-    const auto intoIni = resolveGamePath(root, "\\into.ini");
+    const GameOperation game = gameFolderWhenKnown();
+    const auto intoIni = game.file("\\into.ini");
     if (!intoIni) return;  // no game folder: nothing to keep
     if (!fileExists(*intoIni)) {
         iniWrite(*intoIni, kUpdateSection, kShownLatestKey, "1");
@@ -132,7 +131,7 @@ void runStartupUpdateCheck(WindowState& state, const NetServices& services,
     }
     services.notice.showNotice(kFirstStartNotice, NoticeIcon::Warning, NoticeButtons::Ok, std::string());
     services.showUpdateSummary();
-    renameFirstStartFiles(root);
+    renameFirstStartFiles(game);
     iniWrite(*intoIni, kUpdateSection, kRepairedKey, "0");
 }
 
@@ -141,6 +140,7 @@ std::thread startStartupUpdateCheck(WindowState& state, NetServices services,
     return std::thread([&state, services = std::move(services), detectionFinished] {
         runStartupUpdateCheck(state, services, [&] {
             if (state.gameFolderEdit.get().empty() && detectionFinished.valid()) detectionFinished.wait();
+            return GameOperation(state.gameFolderEdit.get());
         });
     });
 }

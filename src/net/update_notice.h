@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "net/net_services.h"
+#include "platform/fs/game_operation.h"
 #include "state/window_state.h"
 
 namespace korvana {
@@ -52,14 +53,14 @@ void readRemoteSwitch(WindowState& state, const NetSettings& settings);
 // Click handler of "检测更新".
 void checkForUpdate(WindowState& state, const NetServices& services);
 
-// The start-up update check with its first-start bookkeeping in into.ini. waitForGameFolder
-// returns once the game folder is settled; nothing below it is touched before.
-void runStartupUpdateCheck(WindowState& state, const NetServices& services,
-                           const std::function<void()>& waitForGameFolder);
+// The start-up update check with its first-start bookkeeping in into.ini. gameFolderWhenKnown
+// returns the game folder once it is settled; nothing below it is touched before.
+using GameFolderWhenKnown = std::function<GameOperation()>;
+void runStartupUpdateCheck(WindowState& state, const NetServices& services, const GameFolderWhenKnown& gameFolderWhenKnown);
 
 // Starts the start-up update check on a thread of its own. When no game folder is known yet it
-// waits for detectionFinished (set once the game-folder detection has ended) before it touches
-// anything below the game folder. The caller joins the thread before the state goes away.
+// waits for detectionFinished (set once the game-folder detection has ended): its operation on the
+// game folder starts then. The caller joins the thread before the state goes away.
 std::thread startStartupUpdateCheck(WindowState& state, NetServices services,
                                     std::shared_future<void> detectionFinished);
 

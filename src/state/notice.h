@@ -2,6 +2,7 @@
 // The notice call: every message and question of the program goes through it.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvana {
 
@@ -52,5 +53,35 @@ inline bool ask(Notice& notice, const std::string& text, NoticeIcon icon,
                 const std::optional<std::string>& title = std::nullopt) {
     return notice.showNotice(text, icon, NoticeButtons::YesNo, title) == kResultYes;
 }
+
+// Keeps what an operation tells during its file work and shows it when it goes out of scope.
+// Declared before the operation's FileWork, it shows its notices after the folder's lock is
+// released, so that no player's pause at a message holds the folder. Messages only: a question
+// cannot wait, and one asked through it is declined.
+class NoticesAfterWork final : public Notice {
+public:
+    explicit NoticesAfterWork(Notice& target) : target_(target) {}
+    ~NoticesAfterWork() override {
+        for (const Held& held : held_) target_.showNotice(held.text, held.icon, held.buttons, held.title);
+    }
+    NoticesAfterWork(const NoticesAfterWork&) = delete;
+    NoticesAfterWork& operator=(const NoticesAfterWork&) = delete;
+
+    int showNotice(const std::string& text, NoticeIcon icon, NoticeButtons buttons,
+                   const std::optional<std::string>& title) override {
+        held_.push_back({text, icon, buttons, title});
+        return buttons == NoticeButtons::Ok ? kResultOk : kResultCancel;
+    }
+
+private:
+    struct Held {
+        std::string text;
+        NoticeIcon icon;
+        NoticeButtons buttons;
+        std::optional<std::string> title;
+    };
+    Notice& target_;
+    std::vector<Held> held_;
+};
 
 }  // namespace korvana

@@ -143,7 +143,8 @@ bool Ex_Window::Attach(WindowId window, const AttachOptions& o) {
         }
     }
     busy_ = false;
-    SetBackground(o.backgroundImage, o.backgroundColour, 2);
+    if (o.decodedBackground) SetBackgroundImage(o.decodedBackground, o.backgroundColour, 2);
+    else SetBackground(o.backgroundImage, o.backgroundColour, 2);
     if (layeredAlpha_ != -1 && (flags_ == 0 || !animate)) presentAll();
     animate_ = animate;
     return true;

@@ -18,6 +18,7 @@ class Ex_CaptionButton;
 
 struct AttachOptions {
     std::optional<std::string> backgroundImage{};  // image file bytes
+    ImagePtr decodedBackground{};  // backgroundImage decoded already (elsewhere, meanwhile): not decoded again
     std::optional<Rgb> backgroundColour{};          // -1 (0xFFFFFFFF) = none
     std::optional<int> flags{};
     std::optional<int> layeredAlpha{};  // -1 = ordinary window
@@ -65,11 +66,15 @@ public:
     bool DragByClient(std::optional<bool> value = std::nullopt);
     int FrameStyle(std::optional<int> value = std::nullopt);
     void SetBackground(std::optional<std::string> imageBytes, std::optional<Rgb> colour, int redrawMode);
+    // The same with the picture decoded: nullopt keeps the current one.
+    void SetBackgroundImage(std::optional<ImagePtr> image, std::optional<Rgb> colour, int redrawMode);
     void LayoutCaption();
     Argb ShadowColour(std::optional<Argb> value = std::nullopt);
     void SetFocus(Ex_Control* control, bool fromMouse);
     void RedrawRect(std::optional<RectF> rect = std::nullopt);
-    void ShowAnimated(int effect, std::optional<int> durationMs = std::nullopt);
+    // afterFirstFrame runs once the first visible frame is on the screen, while the effect goes on.
+    void ShowAnimated(int effect, std::optional<int> durationMs = std::nullopt,
+                      const std::function<void()>& afterFirstFrame = {});
     void SetCloseEffect(int effect) { closeEffect_ = effect; }
     CursorKind DefaultCursor(std::optional<CursorKind> value = std::nullopt);
 
@@ -157,7 +162,10 @@ private:
     void showTooltipWindow(const std::string& text);
     // The tooltip's delay timer: an identifier no control can have (handles are aligned addresses).
     std::uintptr_t tooltipTimer() const { return self() + 1; }
-    void playFrames(int count, const std::function<void(Graphics&, int frame, int& pauseMs)>& frame);
+    // Draws and presents count frames; afterFirstFrame runs once the first frame held on the
+    // screen (one with a pause after it) is presented.
+    void playFrames(int count, const std::function<void(Graphics&, int frame, int& pauseMs)>& frame,
+                    const std::function<void()>& afterFirstFrame = {});
     void windowFadeTick();
     void destroyTree(Ex_Control* first);
     void forgetControl(Ex_Control* control);

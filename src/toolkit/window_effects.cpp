@@ -12,10 +12,12 @@ namespace {
 constexpr int kTooltipOffsetX = 12, kTooltipOffsetY = 20;  // clear of the arrow cursor
 }  // namespace
 
-void Ex_Window::playFrames(int count, const std::function<void(Graphics&, int frame, int& pauseMs)>& frame) {
+void Ex_Window::playFrames(int count, const std::function<void(Graphics&, int frame, int& pauseMs)>& frame,
+                           const std::function<void()>& afterFirstFrame) {
     Host& host = currentHost();
     Bitmap buffer(clientW_, clientH_, scale_);
     if (buffer.empty()) return;
+    bool firstFrameHeld = false;
     for (int j = 1; j <= count && attached(); ++j) {
         int pause = 0;
         {
@@ -24,18 +26,23 @@ void Ex_Window::playFrames(int count, const std::function<void(Graphics&, int fr
             frame(g, j, pause);
         }
         presentPixels(buffer, window_);
+        if (afterFirstFrame && !firstFrameHeld && (pause > 0 || j == count)) {
+            firstFrameHeld = true;
+            afterFirstFrame();
+        }
         host.processPending();
         if (pause > 0) host.delay(static_cast<unsigned>(pause));
     }
 }
 
-void Ex_Window::ShowAnimated(int effect, std::optional<int> durationMs) {
+void Ex_Window::ShowAnimated(int effect, std::optional<int> durationMs, const std::function<void()>& afterFirstFrame) {
     Host& host = currentHost();
     host.processPending();
     if (!attached()) return;
     if (effect == 0) {
         host.show(window_, true);
         presentAll();
+        if (afterFirstFrame) afterFirstFrame();
         return;
     }
     const float W = static_cast<float>(clientW_), H = static_cast<float>(clientH_);
@@ -57,7 +64,8 @@ void Ex_Window::ShowAnimated(int effect, std::optional<int> durationMs) {
             g.drawBitmap(compose_, {-(10 - j) * W / 20, 0, W, H}, alpha);
             pause = duration / 10;
         }
-    });
+        if (alpha == 0) pause = 0;  // nothing of this frame shows: it is not held on the screen
+    }, afterFirstFrame);
     if (!attached()) return;
     host.setOpacity(window_, 1.0f);
     endBusy();

@@ -241,13 +241,20 @@ void Ex_Window::drawFrameAndBackground(Graphics& g) {
 
 void Ex_Window::SetBackground(std::optional<std::string> imageBytes, std::optional<Rgb> colour, int redrawMode) {
     if (!attached() || compose_.empty()) return;
+    std::optional<ImagePtr> image;
+    if (imageBytes && !skinOwner_) image = LoadImageBytes(*imageBytes);
+    SetBackgroundImage(std::move(image), colour, redrawMode);
+}
+
+void Ex_Window::SetBackgroundImage(std::optional<ImagePtr> image, std::optional<Rgb> colour, int redrawMode) {
+    if (!attached() || compose_.empty()) return;
     busy_ = true;
     Ex_Window* owner = skinOwner_ ? fromWindow(skinOwner_) : nullptr;
     if (owner) {
         backgroundImage_ = owner->backgroundImage_;
         themeColour_ = owner->themeColour_;
-    } else if (imageBytes) {
-        backgroundImage_ = LoadImageBytes(*imageBytes);
+    } else if (image) {
+        backgroundImage_ = std::move(*image);
         if (backgroundImage_) themeColour_ = meanColour(*backgroundImage_);
     }
     if (colour && *colour != kNoColour) themeColour_ = *colour;

@@ -22,7 +22,7 @@ protected:
     int current(int tile) { return itemList(window->state(), *categoryByTile(tile))->currentIndex(); }
     void preview(int tile, int index, Argb colour) {
         const Category& c = *categoryByTile(tile);
-        writeBytes(*previewFileOf(window->state(), c, item(tile, index)), solidPicture(colour));
+        writeBytes(*previewFileOf(gameOf(window->state()), c, item(tile, index)), solidPicture(colour));
     }
     void openTile(int tile) {
         clickControl(window->controls().categoryTiles[static_cast<size_t>(tile - 1)]);
@@ -95,7 +95,7 @@ TEST_F(BeautifyTest, SteppingStopsAtBothEndsAndKeepsThePictureWithoutAPreview) {
     step(window->controls().nextButton);  // no preview: the title changes, the picture stays
     EXPECT_EQ(title(), item(7, 1));
     EXPECT_TRUE(isColour(previewPixel(), kRed));
-    writeBytes(*previewFileOf(window->state(), *categoryByTile(7), item(7, 2)), "not a picture");
+    writeBytes(*previewFileOf(gameOf(window->state()), *categoryByTile(7), item(7, 2)), "not a picture");
     step(window->controls().nextButton);  // nor does a preview that is no picture blank it
     EXPECT_EQ(title(), item(7, 2));
     EXPECT_TRUE(isColour(previewPixel(), kRed));
@@ -130,7 +130,7 @@ TEST_F(BeautifyTest, MountingTheShownItemListsIt) {
     openTile(2);
     clickControl(window->controls().mountButton);  // nothing chosen yet
     step(window->controls().nextButton);
-    writeZip(*packageFileOf(window->state(), *categoryByTile(2), item(2, 0)), {{"a.txt", "a"}});
+    writeZip(*packageFileOf(gameOf(window->state()), *categoryByTile(2), item(2, 0)), {{"a.txt", "a"}});
     clickControl(window->controls().mountButton);
     EXPECT_EQ(noticeTexts(), (std::vector<std::string>{"请选择一个美化方案！", "挂载完成"}));
     EXPECT_NE(game.resourceList().find("Korvana\\zrbk.zip"), std::string::npos);

@@ -8,10 +8,10 @@
 
 #include "demo/demo_folder.h"
 #include "game/catalogue.h"
-#include "game/game_root.h"
 #include "game/restore.h"
 #include "library/library_index.h"
 #include "platform/gfx/gfx.h"
+#include "support/game_fixture.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -66,27 +66,27 @@ TEST_F(DemoLayout, EveryBuiltInItemHasAPackageAndAPreview) {
         if (category.kind == CategoryKind::Library) continue;
         for (const char* item : category.fixedItems) {
             ++items;
-            const auto package = readBytes(*packageFileOf(state, category, item));
+            const auto package = readBytes(*packageFileOf(gameOf(state), category, item));
             EXPECT_EQ(package.substr(0, 4), std::string("PK\3\4", 4)) << category.name << " " << item;
-            const auto preview = LoadImageBytes(readBytes(*previewFileOf(state, category, item)));
+            const auto preview = LoadImageBytes(readBytes(*previewFileOf(gameOf(state), category, item)));
             ASSERT_TRUE(preview) << category.name << " " << item;
             EXPECT_GT(preview->width(), 0);
         }
-        EXPECT_TRUE(gameFileExists(state, previewMarkerFile(category.tile))) << category.name;
+        EXPECT_TRUE(gameOf(state).exists(previewMarkerFile(category.tile))) << category.name;
     }
     EXPECT_EQ(items, 125);
 }
 
 TEST_F(DemoLayout, NeighbouringPreviewsDiffer) {
     const Category& backgrounds = *categoryByName("载入背景");
-    const auto first = LoadImageBytes(readBytes(*previewFileOf(state, backgrounds, backgrounds.fixedItems[0])));
-    const auto second = LoadImageBytes(readBytes(*previewFileOf(state, backgrounds, backgrounds.fixedItems[1])));
+    const auto first = LoadImageBytes(readBytes(*previewFileOf(gameOf(state), backgrounds, backgrounds.fixedItems[0])));
+    const auto second = LoadImageBytes(readBytes(*previewFileOf(gameOf(state), backgrounds, backgrounds.fixedItems[1])));
     ASSERT_TRUE(first && second);
     EXPECT_NE(meanColour(*first), meanColour(*second));
 }
 
 TEST_F(DemoLayout, TheLibraryHoldsThreePackagesOneMountedOneGivenWithAPicture) {
-    loadLibraryList(state);
+    loadLibraryList(state, gameOf(state));
     const ListRows& rows = state.libraryList;
     ASSERT_EQ(rows.rowCount(), 3);
     EXPECT_EQ(rows.cell(1, kNameColumn), "冰霜守卫.zip");
@@ -96,10 +96,10 @@ TEST_F(DemoLayout, TheLibraryHoldsThreePackagesOneMountedOneGivenWithAPicture) {
     EXPECT_EQ(rows.cell(2, kLabelColumn), "载入背景");
     EXPECT_EQ(rows.cell(3, kStateColumn), kStateInLibraryText);
 
-    loadLibraryAssignments(state);
+    loadLibraryAssignments(state, gameOf(state));
     const Category& backgrounds = *categoryByName("载入背景");
     EXPECT_EQ(state.组合框载入背景.itemText(0), "星空载入背景");
-    EXPECT_TRUE(LoadImageBytes(readBytes(*previewFileOf(state, backgrounds, "星空载入背景"))));
+    EXPECT_TRUE(LoadImageBytes(readBytes(*previewFileOf(gameOf(state), backgrounds, "星空载入背景"))));
     EXPECT_NE(readBytes(dir->path() / "demo" / "Game" / "ClientZips.txt").find("\r\nKorvana\\"), std::string::npos);
     // The packages' source folder is gone again.
     EXPECT_FALSE(std::filesystem::exists(dir->path() / "demo" / "新美化包"));

@@ -42,6 +42,63 @@ protected:
     GameFolderFixture game;
 };
 
+TEST_F(CliCheck, AResetToTheDefaultListLeavesNoRecordSayingMounted) {
+    mountInterface({{"DATA/a.dds", "a"}});
+    addAndMount("冰霜守卫.zip", {{"DATA/ward.dds", "w"}});
+    const ProgramRun reset = korvana({"reset", "--all", "--yes"});
+    ASSERT_EQ(reset.exitStatus, 0) << reset.out << reset.err;
+    EXPECT_EQ(iniRead(game / "Date" / "add" / "add.ini", "挂载", "冰霜守卫.zip"), "0");
+    EXPECT_EQ(iniRead(game / "into.ini", "挂载", "界面UI"), "0");
+    // Nothing is recorded as mounted that the list no longer holds (the copies left in
+    // Game\Korvana are only offered for deletion).
+    const ProgramRun check = korvana({"check"});
+    EXPECT_EQ(check.out.find("已失效"), std::string::npos) << check.out;
+    EXPECT_EQ(check.out.find("记录为已挂载"), std::string::npos) << check.out;
+    EXPECT_NE(korvana({"library"}).out.find("未挂载"), std::string::npos);
+}
+
+TEST_F(CliCheck, DeletingThePackagesSaysTheLibraryGoesTooAndTheCheckFindsWhatItLeftListed) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> answers;  // to the terminal's questions
+        bool libraryKept;
+    };
+    const Case cases[] = {
+        {"the library deleted too", {"y", "n"}, false},
+        {"the library kept", {"y", "y"}, true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(game / "Date");
+        writeBytes(game / "Game" / "ClientZips.txt", "Aatrox.zip\r\nYasuo.zip\r\n");
+        addAndMount("冰霜守卫.zip", {{"DATA/ward.dds", "w"}});
+        writeBytes(game / "Date" / "bg" / "载入佐助.zip", "a built-in package");
+        std::string typed;
+        for (const std::string& answer : c.answers) typed += answer + "\n";
+        const ProgramRun deleted = runKorvanaOnTerminal(
+            {"--config", (game.temp() / "config.ini").string(), "--game", game.root().string(), "delete-packages"}, {},
+            typed);
+        EXPECT_NE(deleted.out.find("美化包库（Date\\add）中有你自己添加的 1 个美化包"), std::string::npos)
+            << c.name << ": " << deleted.out;
+        EXPECT_FALSE(fs::exists(game / "Date" / "bg")) << c.name;
+        EXPECT_EQ(fs::exists(game / "Date" / "add" / "冰霜守卫.zip"), c.libraryKept) << c.name;
+        const ProgramRun check = korvana({"check"});
+        if (c.libraryKept) {
+            EXPECT_EQ(check.exitStatus, 0) << c.name << ": " << check.out;
+            continue;
+        }
+        // The package's line and copy stay behind with no record: the check finds them, the
+        // repair takes them out.
+        EXPECT_EQ(check.exitStatus, 1) << c.name;
+        EXPECT_NE(check.out.find("没有任何挂载记录"), std::string::npos) << c.name << ": " << check.out;
+        const ProgramRun repaired = korvana({"--yes", "check", "--repair"});
+        EXPECT_EQ(repaired.exitStatus, 0) << repaired.out << repaired.err;
+        EXPECT_EQ(game.resourceList().find("Korvana\\"), std::string::npos) << game.resourceList();
+        for (const auto& entry : fs::directory_iterator(game / "Game" / "Korvana"))
+            ADD_FAILURE() << c.name << ": left " << entry.path();
+        EXPECT_EQ(korvana({"check"}).exitStatus, 0) << c.name;
+    }
+}
+
 TEST_F(CliCheck, ExitsZeroOnlyWhenNothingIsFoundAndRepairsAGameUpdate) {
     mountInterface({{"DATA/a.dds", "a"}});
     const ProgramRun clean = korvana({"check"});

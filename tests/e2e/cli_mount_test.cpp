@@ -1,5 +1,10 @@
 // The mount, restore and clean commands, run as a program on a fixture game folder.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
 
 #include "game/restore.h"
 #include "support/game_fixture.h"
@@ -44,6 +49,36 @@ TEST_F(CliMount, MountThenRestoreAListItem) {
     run = korvana({"status"});
     EXPECT_NE(run.out.find("[挂载] 载入边框 = 0"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("[挂载] 界面UI = 1"), std::string::npos) << run.out;
+}
+
+TEST_F(CliMount, StatusAndItemsShowWhichItemIsMounted) {
+    writeBytes(game / "Date" / "zrbk" / "白银变王者.zip", "silver");
+    writeBytes(game / "Date" / "zrbk" / "所有人变王者.zip", "everyone");
+    struct Step {
+        std::vector<std::string> command;
+        const char* status;  // the border's line of status
+        const char* marked;  // the item items marks, or none
+    };
+    const Step steps[] = {
+        {{"mount", "载入边框", "白银变王者"}, "载入边框：白银变王者（Korvana\\zrbk.zip）", "白银变王者"},
+        {{"mount", "载入边框", "所有人变王者"}, "载入边框：所有人变王者（Korvana\\zrbk.zip）", "所有人变王者"},
+        {{"restore", "载入边框"}, "载入边框：（未挂载）", nullptr},
+    };
+    for (const Step& step : steps) {
+        ASSERT_EQ(korvana(step.command).exitStatus, 0) << step.command[1];
+        const ProgramRun status = korvana({"status"});
+        EXPECT_NE(status.out.find(step.status), std::string::npos) << status.out;
+        const ProgramRun items = korvana({"items", "载入边框"});
+        const auto marked = items.out.find("（已挂载）");
+        if (!step.marked) {
+            EXPECT_EQ(marked, std::string::npos) << items.out;
+            continue;
+        }
+        ASSERT_NE(marked, std::string::npos) << items.out;
+        const std::string line = items.out.substr(items.out.rfind('\n', marked) + 1, marked - items.out.rfind('\n', marked));
+        EXPECT_NE(line.find(std::string(". ") + step.marked + "  "), std::string::npos) << line;
+        EXPECT_EQ(items.out.find("（已挂载）", marked + 1), std::string::npos) << items.out;
+    }
 }
 
 TEST_F(CliMount, ExtractsALobbyItem) {
@@ -134,6 +169,42 @@ TEST_F(CliMount, TheLobbyFileAKilledExtractionSetAsideComesBackAtTheNextCommand)
     EXPECT_EQ(korvana({"status"}).exitStatus, 0);
     EXPECT_EQ(readBytes(game / swf), "game's own swf");
     EXPECT_FALSE(std::filesystem::exists(game / (std::string(swf) + ".korvana-backup")));
+}
+
+TEST_F(CliMount, CtrlCDuringAnUnpackingTakesBackWhatItWroteAndLogsTheInterruption) {
+    struct Case {
+        const char* category;
+        const char* item;
+        const char* folder;
+    };
+    const Case cases[] = {{"大厅修改", "S3客户端界面", "khd"}, {"其他", "最强王者资料框", "qt"}};
+    const char* swf = "Air/mod/lp/themes/parchment/newPlayerLandingPageAssets.swf";
+    std::vector<test::ZipEntry> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.push_back({"Air/new/" + std::to_string(i) + ".dat", std::string(2 << 20, static_cast<char>('a' + i % 26)),
+                           false, true});
+    const std::filesystem::path log = game.temp() / "state";
+    for (const Case& c : cases) {
+        writeBytes(game / swf, "game's own swf");
+        test::writeZip(game / "Date" / c.folder / (std::string(c.item) + ".zip"), entries);
+        const pid_t pid = test::startKorvana(
+            {"--config", (game.temp() / "config.ini").string(), "--game", game.root().string(), "mount", c.category, c.item},
+            {"XDG_STATE_HOME=" + log.string()});
+        ASSERT_GT(pid, 0);
+        // Once the unpacking has written its first files, the player presses Ctrl+C.
+        for (int i = 0; i < 20000 && !std::filesystem::exists(game / "Air" / "new" / "1.dat"); ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        ::kill(pid, SIGINT);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << c.category << " " << status;
+        EXPECT_FALSE(std::filesystem::exists(game / "Air" / "new")) << c.category;
+        EXPECT_EQ(readBytes(game / swf), "game's own swf") << c.category;
+        const std::string logged = readBytes(log / "korvana" / "korvana.log");
+        const auto line = logged.rfind("mount");
+        ASSERT_NE(line, std::string::npos) << logged;
+        EXPECT_NE(logged.find("中断", line), std::string::npos) << logged.substr(line);
+    }
 }
 
 }  // namespace

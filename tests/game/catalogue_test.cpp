@@ -113,18 +113,19 @@ TEST(Catalogue, CurrentPackageFileIsFoundWhateverTheFolderCase) {
     writeBytes(f.game / "date" / "BACK" / "安装萌系界面UI.jpg", "jpg");
     f.select("界面美化", "安装萌系界面UI");
     const Category& category = categoryNamed("界面美化");
-    EXPECT_EQ(*currentPackageFile(f.state, category), f.game / "date" / "Img" / "安装萌系界面UI.zip");
-    EXPECT_EQ(*currentPreviewFile(f.state, category), f.game / "date" / "BACK" / "安装萌系界面UI.jpg");
+    const std::string item = currentItemText(f.state, category);
+    EXPECT_EQ(*packageFileOf(gameOf(f.state), category, item), f.game / "date" / "Img" / "安装萌系界面UI.zip");
+    EXPECT_EQ(*previewFileOf(gameOf(f.state), category, item), f.game / "date" / "BACK" / "安装萌系界面UI.jpg");
 }
 
 TEST(Catalogue, ItemNamesThatAreNotPlainFileNamesHaveNoFiles) {
     MountFixture f;
     const Category& category = categoryNamed("载入背景");
-    EXPECT_FALSE(packageFileOf(f.state, category, "..\\..\\x"));
-    EXPECT_FALSE(previewFileOf(f.state, category, "a/b"));
-    EXPECT_TRUE(packageFileOf(f.state, category, "载入佐助"));
+    EXPECT_FALSE(packageFileOf(gameOf(f.state), category, "..\\..\\x"));
+    EXPECT_FALSE(previewFileOf(gameOf(f.state), category, "a/b"));
+    EXPECT_TRUE(packageFileOf(gameOf(f.state), category, "载入佐助"));
     f.state.gameFolderEdit.set("");
-    EXPECT_FALSE(packageFileOf(f.state, category, "载入佐助"));
+    EXPECT_FALSE(packageFileOf(gameOf(f.state), category, "载入佐助"));
 }
 
 TEST(Catalogue, DownloadKeyIsTheCategoryForThreeCategoriesAndTheItemElsewhere) {

@@ -184,15 +184,15 @@ TEST(GameFolder, UpdateCheckSettingRoundTrip) {
     Harness h;
     GameFolderFixture game;
     h.state.gameFolderEdit.set(game.root().string());
-    applyUpdateCheckSetting(h.state);  // missing counts as "1"
+    applyUpdateCheckSetting(h.state, gameOf(h.state));  // missing counts as "1"
     EXPECT_TRUE(h.state.autoUpdateCheck.ticked());
     EXPECT_EQ(h.state.是否检测更新标签.get(), "");
     h.state.autoUpdateCheck.setTicked(false);
-    saveUpdateCheckSetting(h.state, h.services);
-    EXPECT_EQ(readMountStateKey(h.state, "检测更新", "是否"), "0");
+    saveUpdateCheckSetting(h.state, gameOf(h.state), h.services);
+    EXPECT_EQ(readMountStateKey(gameOf(h.state), "检测更新", "是否"), "0");
     WindowState next;
     next.gameFolderEdit.set(game.root().string());
-    applyUpdateCheckSetting(next);
+    applyUpdateCheckSetting(next, gameOf(next));
     EXPECT_FALSE(next.autoUpdateCheck.ticked());
 }
 

@@ -16,7 +16,7 @@ MountFixture::MountFixture(std::string_view resourceList) : game(resourceList) {
     state.gameFolderEdit.set(game.root().string());
     fillCatalogueLists(state);
     // A fresh run: no category mounted yet.
-    loadMountState(state, false);
+    loadMountState(state, gameOf(state), false);
 }
 
 void MountFixture::select(std::string_view category, std::string_view item) {
@@ -31,18 +31,18 @@ void MountFixture::select(std::string_view category, std::string_view item) {
 
 std::filesystem::path MountFixture::writePackage(std::string_view category, std::string_view item,
                                                  std::string_view bytes) {
-    const auto path = *packageFileOf(state, categoryNamed(category), item);
+    const auto path = *packageFileOf(gameOf(state), categoryNamed(category), item);
     writeBytes(path, bytes);
     return path;
 }
 
-void MountFixture::mount() { mountCategoryItem(state, notice, downloads); }
+void MountFixture::mount() { mountCategoryItem(state, gameOf(state), notice, downloads); }
 
 void MountFixture::mount(std::string_view category, std::string_view item) {
     select(category, item);
     mount();
 }
 
-std::string MountFixture::intoIni(std::string_view key) const { return readMountStateKey(state, kMountSection, key); }
+std::string MountFixture::intoIni(std::string_view key) const { return readMountStateKey(gameOf(state), kMountSection, key); }
 
 }  // namespace korvana::test

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/catalogue.h"
-#include "game/mount_worker.h"
+#include "game/category_mount.h"
 #include "support/game_fixture.h"
 #include "support/scripted_notice.h"
 
@@ -14,7 +14,7 @@ namespace korvana::test {
 
 class RecordingDownloads : public DownloadRequester {
 public:
-    void requestPackageDownload(WindowState& state) override {
+    void requestPackageDownload(WindowState& state, const GameOperation&) override {
         requests.push_back({state.下载1.get(), state.下载2.get()});
     }
     struct Request {

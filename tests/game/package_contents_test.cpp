@@ -124,7 +124,7 @@ TEST(PackageConflicts, AMountThatSharesFilesNamesThePackagesInItsDoneNotice) {
     MountFixture f;
     const auto writeZip = [&](const char* category, const char* item,
                               const std::vector<std::pair<std::string, std::string>>& entries) {
-        pythonZip(*packageFileOf(f.state, categoryNamed(category), item), entries);
+        pythonZip(*packageFileOf(gameOf(f.state), categoryNamed(category), item), entries);
     };
     writeZip("界面美化", "安装萌系界面UI", {{"DATA/Menu/Icon.dds", "a"}, {"DATA/Menu/Bar.dds", "b"}});
     writeZip("载入边框", "白银变王者", {{"data\\menu\\icon.DDS", "c"}, {"data/menu/bar.dds", "d"}, {"x", "e"}});
@@ -135,9 +135,9 @@ TEST(PackageConflicts, AMountThatSharesFilesNamesThePackagesInItsDoneNotice) {
     EXPECT_EQ(f.texts(), (std::vector<std::string>{"挂载完成", "挂载完成", "挂载完成（与“界面UI”有 2 个相同文件）"}));
     // The list names them in the fixed order; the conflict groups follow it.
     std::vector<std::string> labels;
-    for (const auto& package : mountedPackages(f.state, {})) labels.push_back(package.label);
+    for (const auto& package : mountedPackages(gameOf(f.state), {})) labels.push_back(package.label);
     EXPECT_EQ(labels, (std::vector<std::string>{"界面UI", "载入边框", "载入背景"}));
-    const auto groups = findConflicts(mountedPackages(f.state, {}));
+    const auto groups = findConflicts(mountedPackages(gameOf(f.state), {}));
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].packages, (std::vector<std::string>{"界面UI", "载入边框"}));
     EXPECT_EQ(groups[0].paths, (std::vector<std::string>{"DATA/Menu/Bar.dds", "DATA/Menu/Icon.dds"}));

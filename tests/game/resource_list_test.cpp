@@ -20,7 +20,7 @@ std::string rebuilt(std::string_view list, std::initializer_list<std::string_vie
         const bool isMounted = std::find(mounted.begin(), mounted.end(), name) != mounted.end();
         field->set(isMounted ? categoryEntryText(name) : "");
     }
-    EXPECT_TRUE(rebuildResourceList(state));
+    EXPECT_TRUE(rebuildResourceList(state, FileWork(gameOf(state))));
     EXPECT_EQ(state.ClientZips配置.get(), game.resourceList());
     return game.resourceList();
 }
@@ -60,11 +60,11 @@ TEST(ResourceList, AddAndDropEntries) {
     GameFolderFixture game("A.zip\r\nKorvana\\mine.zip\r\nB.zip");
     WindowState state;
     state.gameFolderEdit.set(game.root().string());
-    ASSERT_TRUE(addResourceEntry(state, "Korvana\\mine.zip"));
+    ASSERT_TRUE(addResourceEntry(state, FileWork(gameOf(state)), "Korvana\\mine.zip"));
     EXPECT_EQ(game.resourceList(), "A.zip\r\nB.zip\r\nKorvana\\mine.zip");
-    ASSERT_TRUE(addResourceEntry(state, "Korvana\\mine.zip"));  // already last: same lines
+    ASSERT_TRUE(addResourceEntry(state, FileWork(gameOf(state)), "Korvana\\mine.zip"));  // already last: same lines
     EXPECT_EQ(game.resourceList(), "A.zip\r\nB.zip\r\nKorvana\\mine.zip");
-    ASSERT_TRUE(dropResourceEntry(state, "Korvana\\mine.zip"));
+    ASSERT_TRUE(dropResourceEntry(state, FileWork(gameOf(state)), "Korvana\\mine.zip"));
     EXPECT_EQ(game.resourceList(), "A.zip\r\nB.zip\r\n");
 }
 
@@ -101,8 +101,8 @@ TEST(ResourceList, NoGameFolderTouchesNothing) {
     WindowState state;
     state.gameFolderEdit.set("");
     state.界面UI.set("Korvana\\kvui.zip");
-    EXPECT_FALSE(rebuildResourceList(state));
-    EXPECT_FALSE(addResourceEntry(state, "Korvana\\a.zip"));
+    EXPECT_FALSE(rebuildResourceList(state, FileWork(gameOf(state))));
+    EXPECT_FALSE(addResourceEntry(state, FileWork(gameOf(state)), "Korvana\\a.zip"));
     EXPECT_FALSE(std::filesystem::exists("/Game"));
 }
 
@@ -113,7 +113,7 @@ TEST(ResourceList, AListThatCannotBeReadIsNotOverwritten) {
     WindowState state;
     state.gameFolderEdit.set(game.root().string());
     state.界面UI.set("Korvana\\kvui.zip");
-    EXPECT_FALSE(rebuildResourceList(state));
+    EXPECT_FALSE(rebuildResourceList(state, FileWork(gameOf(state))));
     EXPECT_TRUE(std::filesystem::is_directory(game / "Game/ClientZips.txt"));
 }
 

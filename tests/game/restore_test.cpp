@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "game/game_root.h"
 #include "game/mount_state.h"
 #include "support/game_fixture.h"
 #include "support/scripted_notice.h"
@@ -25,7 +24,7 @@ protected:
     void seedMounts() {
         for (const char* name : kMountedNames) writeBytes(game / "Game" / "Korvana" / name, name);
         writeBytes(game / "Game" / "Korvana" / "我的包.zip", "library package");
-        writeMountState(state, "界面UI", "1");
+        writeMountState(FileWork(gameOf(state)), "界面UI", "1", "");
     }
     void answer(std::initializer_list<int> answers) {
         for (int a : answers) notice.answer(a);
@@ -55,7 +54,7 @@ TEST(DefaultResourceList, IsTheGamesThirtyLinesWithoutAFinalBreak) {
 
 TEST_F(Restore, OnlyOursRemovesTheProgramsNamesAsWholeLines) {
     answer({kResultYes, kResultYes});
-    restoreInitialConfiguration(state, notice);
+    restoreInitialConfiguration(state, gameOf(state), notice);
     EXPECT_EQ(game.resourceList(), "Aatrox.zip\r\nOtherTool\\bg.zip\r\nYasuo.zip\r\nKorvana\\我的包.zip\r\n");
     EXPECT_FALSE(std::filesystem::exists(game / "into.ini"));
     EXPECT_TRUE(mountedFilesGone());
@@ -77,9 +76,10 @@ TEST_F(Restore, EveryOtherAnswerToTheSecondQuestionWritesTheDefaultList) {
         seedMounts();
         writeBytes(game / "Game" / "ClientZips.txt", "Korvana\\我的包.zip\r\nSomething.zip");
         answer({kResultYes, second});
-        restoreInitialConfiguration(state, notice);
+        restoreInitialConfiguration(state, gameOf(state), notice);
         EXPECT_EQ(game.resourceList(), kDefaultResourceList);
-        EXPECT_EQ(readMountStateKey(state, "挂载", "界面UI"), "1");
+        // Its line and its file are gone: the record says so, or the next check would mount it again.
+        EXPECT_EQ(readMountStateKey(gameOf(state), "挂载", "界面UI"), "0");
         EXPECT_TRUE(mountedFilesGone());
         EXPECT_EQ(notice.texts().back(), "已卸载所有挂载项，恢复致初始配置。");
     }
@@ -89,9 +89,9 @@ TEST_F(Restore, DecliningTheFirstQuestionChangesNothing) {
     for (int first : {kResultNo, kResultCancel}) {
         const std::string before = game.resourceList();
         answer({first});
-        restoreInitialConfiguration(state, notice);
+        restoreInitialConfiguration(state, gameOf(state), notice);
         EXPECT_EQ(game.resourceList(), before);
-        EXPECT_EQ(readMountStateKey(state, "挂载", "界面UI"), "1");
+        EXPECT_EQ(readMountStateKey(gameOf(state), "挂载", "界面UI"), "1");
         EXPECT_EQ(readBytes(game / "Game" / "Korvana" / "kvui.zip"), "kvui.zip");
     }
     EXPECT_EQ(notice.shown().size(), 2u);
@@ -102,11 +102,11 @@ TEST_F(Restore, ListWriteFailureReportsAndKeepsMountStateAndFiles) {
         std::filesystem::remove(game / "Game" / "ClientZips.txt");
         std::filesystem::create_directories(game / "Game" / "ClientZips.txt");
         answer({kResultYes, second});
-        restoreInitialConfiguration(state, notice);
+        restoreInitialConfiguration(state, gameOf(state), notice);
         const auto last = notice.shown().back();
         EXPECT_TRUE(last.text.starts_with("恢复失败：")) << last.text;
         EXPECT_EQ(last.icon, NoticeIcon::Error);
-        EXPECT_EQ(readMountStateKey(state, "挂载", "界面UI"), "1");
+        EXPECT_EQ(readMountStateKey(gameOf(state), "挂载", "界面UI"), "1");
         EXPECT_EQ(readBytes(game / "Game" / "Korvana" / "kvui.zip"), "kvui.zip");
     }
 }
@@ -114,8 +114,8 @@ TEST_F(Restore, ListWriteFailureReportsAndKeepsMountStateAndFiles) {
 TEST_F(Restore, NoGameFolderOnlyWarns) {
     state.gameFolderEdit.set("");
     answer({kResultYes, kResultYes, kResultYes});
-    restoreInitialConfiguration(state, notice);
-    deleteInstalledPackages(state, notice);
+    restoreInitialConfiguration(state, gameOf(state), notice);
+    deleteInstalledPackages(gameOf(state), notice);
     EXPECT_EQ(notice.texts(), (std::vector<std::string>{kNoGameFolderText, kNoGameFolderText}));
 }
 
@@ -127,11 +127,11 @@ TEST_F(DeletePackages, DeletesTheWholeStoreAndLeavesMountsInPlace) {
     writeBytes(game / "date" / "侦察守卫操作.jpg", "marker");
     const std::string list = game.resourceList();
     answer({kResultYes});
-    deleteInstalledPackages(state, notice);
+    deleteInstalledPackages(gameOf(state), notice);
     EXPECT_FALSE(std::filesystem::exists(game / "date"));
     EXPECT_EQ(game.resourceList(), list);
     EXPECT_EQ(readBytes(game / "Game" / "Korvana" / "kvui.zip"), "kvui.zip");
-    EXPECT_EQ(readMountStateKey(state, "挂载", "界面UI"), "1");
+    EXPECT_EQ(readMountStateKey(gameOf(state), "挂载", "界面UI"), "1");
     const auto shown = notice.shown();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, "确定要删除美化包吗？");
@@ -143,7 +143,7 @@ TEST_F(DeletePackages, DeletesTheWholeStoreAndLeavesMountsInPlace) {
 
 TEST_F(DeletePackages, WithoutAStoreStillCompletes) {
     answer({kResultYes});
-    deleteInstalledPackages(state, notice);
+    deleteInstalledPackages(gameOf(state), notice);
     EXPECT_EQ(notice.shown().back().title, "并不会删除你已经挂载的使用项哦！");
     EXPECT_TRUE(std::filesystem::exists(game.root()));
 }
@@ -151,7 +151,7 @@ TEST_F(DeletePackages, WithoutAStoreStillCompletes) {
 TEST_F(DeletePackages, DecliningKeepsTheStore) {
     writeBytes(game / "Date" / "bg" / "载入佐助.zip", "pkg");
     answer({kResultNo});
-    deleteInstalledPackages(state, notice);
+    deleteInstalledPackages(gameOf(state), notice);
     EXPECT_EQ(readBytes(game / "Date" / "bg" / "载入佐助.zip"), "pkg");
     EXPECT_EQ(notice.shown().size(), 1u);
 }
@@ -160,7 +160,7 @@ TEST_F(DeletePackages, AStoreThatLinksOutsideOnlyLosesTheLink) {
     writeBytes(game.temp() / "elsewhere" / "keep.txt", "keep");
     std::filesystem::create_directory_symlink(game.temp() / "elsewhere", game / "Date");
     answer({kResultYes});
-    deleteInstalledPackages(state, notice);
+    deleteInstalledPackages(gameOf(state), notice);
     EXPECT_EQ(readBytes(game.temp() / "elsewhere" / "keep.txt"), "keep");
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(game / "Date")));
 }
@@ -169,7 +169,7 @@ TEST_F(DeletePackages, RefusesAGameFolderAtTheRoot) {
     if (std::filesystem::exists("/Date")) GTEST_SKIP() << "/Date exists on this machine";
     state.gameFolderEdit.set("/");
     answer({kResultYes});
-    deleteInstalledPackages(state, notice);
+    deleteInstalledPackages(gameOf(state), notice);
     EXPECT_TRUE(notice.shown().back().text.starts_with("删除失败：")) << notice.shown().back().text;
     EXPECT_EQ(notice.shown().back().icon, NoticeIcon::Error);
 }

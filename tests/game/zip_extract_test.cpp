@@ -569,7 +569,7 @@ TEST_F(ZipExtract, MoreEntriesThanTheFileSystemCanMakeWritesNothing) {
     EXPECT_EQ(extractZipInto(archive, game.string()).outcome, ExtractOutcome::Done);
 }
 
-// Through the mount worker.
+// Through the category mount.
 
 const char* kSwf = "Air/mod/lp/themes/parchment/newPlayerLandingPageAssets.swf";
 

@@ -52,10 +52,10 @@ TEST(Adding, WhatIsTakenAndWhatIsIgnored) {
         f.state.currentCategory.set(c.category);
         const std::string source = f.sourceFile(c.name, zipHolding("x")).string();
         if (c.dropped) {
-            addDroppedFile(f.state, f.services, source);
+            addDroppedFile(f.state, gameOf(f.state), f.services, source);
         } else {
             f.files.answers.push_back(source);
-            addPackageFromDialog(f.state, f.services);
+            addPackageFromDialog(f.state, gameOf(f.state), f.services);
         }
         EXPECT_EQ(f.state.libraryList.rowCount(), c.added ? 1 : 0) << c.name;
         EXPECT_EQ(std::filesystem::exists(f.path("Date/add/" + std::string(c.name))), c.added) << c.name;
@@ -83,10 +83,10 @@ TEST(Adding, RefusesByContentWhatIsNotAReadableZip) {
             LibraryFixture f;
             const std::string source = f.sourceFile("skin.zip", c.content).string();
             if (dropped) {
-                addDroppedFile(f.state, f.services, source);
+                addDroppedFile(f.state, gameOf(f.state), f.services, source);
             } else {
                 f.files.answers.push_back(source);
-                addPackageFromDialog(f.state, f.services);
+                addPackageFromDialog(f.state, gameOf(f.state), f.services);
             }
             EXPECT_EQ(f.state.libraryList.rowCount(), c.added ? 1 : 0) << c.what;
             EXPECT_EQ(std::filesystem::exists(f.path("Date/add/skin.zip")), c.added) << c.what;
@@ -107,7 +107,7 @@ TEST(Adding, PackageNameIsAfterTheLastSeparator) {
 
 TEST(Adding, CancelledDialogDoesNothing) {
     LibraryFixture f;
-    addPackageFromDialog(f.state, f.services);
+    addPackageFromDialog(f.state, gameOf(f.state), f.services);
     EXPECT_EQ(f.state.libraryList.rowCount(), 0);
     EXPECT_FALSE(std::filesystem::exists(f.path("Date/add")));
     EXPECT_TRUE(f.notice.shown().empty());
@@ -132,7 +132,7 @@ TEST(Adding, AFailedAddLeavesNoRowAndNoEntry) {
 
     // The chosen file is gone by the time it is copied.
     f.files.answers.push_back((f.game.temp() / "gone.zip").string());
-    addPackageFromDialog(f.state, f.services);
+    addPackageFromDialog(f.state, gameOf(f.state), f.services);
     // The library copy cannot replace a folder of the same name.
     std::filesystem::create_directories(f.path("Date/add/folder.zip/inside"));
     EXPECT_FALSE(f.add("folder.zip"));
@@ -171,7 +171,7 @@ TEST(Adding, GivesStoredNamesOnlyToRowsWithoutOne) {
     LibraryFixture f;
     f.writeIndex("[n]\r\nn=2\r\n[add]\r\n1=old.zip\r\n2=hand.zip\r\n[挂载]\r\nold.zip=1\r\nhand.zip=0\r\n"
                "[get]\r\nold.zip=keep1234567890123a.zip\r\n");
-    loadLibraryList(f.state);
+    loadLibraryList(f.state, gameOf(f.state));
     ASSERT_TRUE(f.add("new.zip"));
     EXPECT_EQ(f.read("get", "old.zip"), "keep1234567890123a.zip");
     EXPECT_TRUE(std::regex_match(f.read("get", "hand.zip"), std::regex("[0-9]{13}[a-z]\\.zip")));
@@ -183,11 +183,11 @@ TEST(Adding, StampingTheNoteTime) {
     LibraryFixture f;
     ASSERT_TRUE(f.add("a.zip"));
     ASSERT_TRUE(f.add("b.zip"));
-    stampNoteTime(f.state, f.notice);  // nothing selected: the section is written unchanged
+    stampNoteTime(f.state, gameOf(f.state), f.notice);  // nothing selected: the section is written unchanged
     EXPECT_EQ(f.read("time", "a.zip"), "");
     EXPECT_NE(f.indexText().find("[time]\r\na.zip=\r\nb.zip=\r\n"), std::string::npos) << f.indexText();
     f.select("b.zip");
-    stampNoteTime(f.state, f.notice);
+    stampNoteTime(f.state, gameOf(f.state), f.notice);
     const std::string stamped = f.read("time", "b.zip");
     EXPECT_TRUE(std::regex_match(stamped, std::regex("[0-9]{4}年[0-9]{1,2}月[0-9]{1,2}日([0-9]+时([0-9]+分([0-9]+秒)?)?)?")))
         << stamped;

@@ -39,7 +39,7 @@ TEST(Assigning, EachTargetGetsItsCopyItemAndLabel) {
         f.select("p.zip");
         if (folderMissing) std::filesystem::remove_all(f.path(expected[k].copy).parent_path());
         const int before = (f.state.*(expected[k].list)).count();
-        assignToCategory(f.state, f.notice, target);
+        assignToCategory(f.state, gameOf(f.state), f.notice, target);
         EXPECT_TRUE(f.notice.shown().empty()) << target.label;
         EXPECT_EQ(readBytes(f.path(folderMissing ? expected[k].madeCopy : expected[k].copy)), zipHolding("pkg"))
             << target.label;
@@ -56,14 +56,14 @@ TEST(Assigning, Refusals) {
     ASSERT_TRUE(f.add("m.zip"));
     ASSERT_TRUE(f.add("a.zip"));
     f.select("m.zip");
-    mountLibraryPackage(f.state, f.services);
-    assignToCategory(f.state, f.notice, assignTargets()[0]);
+    mountLibraryPackage(f.state, gameOf(f.state), f.services);
+    assignToCategory(f.state, gameOf(f.state), f.notice, assignTargets()[0]);
     f.state.libraryList.select(0);
-    assignToCategory(f.state, f.notice, assignTargets()[0]);
+    assignToCategory(f.state, gameOf(f.state), f.notice, assignTargets()[0]);
     f.select("a.zip");
-    assignToCategory(f.state, f.notice, assignTargets()[1]);
-    assignToCategory(f.state, f.notice, assignTargets()[1]);
-    assignToCategory(f.state, f.notice, assignTargets()[2]);
+    assignToCategory(f.state, gameOf(f.state), f.notice, assignTargets()[1]);
+    assignToCategory(f.state, gameOf(f.state), f.notice, assignTargets()[1]);
+    assignToCategory(f.state, gameOf(f.state), f.notice, assignTargets()[2]);
     const auto shown = f.notice.shown();
     ASSERT_EQ(shown.size(), 5u);
     EXPECT_EQ(shown[1].text, "该美化项已挂载，请卸载后再进行此操作！");
@@ -81,8 +81,8 @@ TEST(Assigning, Refusals) {
 
     // After "卸载" the mounted package can be assigned.
     f.select("m.zip");
-    unmountLibraryPackage(f.state, f.services);
-    assignToCategory(f.state, f.notice, assignTargets()[0]);
+    unmountLibraryPackage(f.state, gameOf(f.state), f.services);
+    assignToCategory(f.state, gameOf(f.state), f.notice, assignTargets()[0]);
     EXPECT_EQ(f.state.组合框界面UI.itemText(0), "m");
 }
 
@@ -92,7 +92,7 @@ TEST(Assigning, ACategoryFolderThatCannotBeMadeIsReported) {
     f.select("p.zip");
     std::filesystem::remove_all(f.path("Date/dlpf"));
     writeBytes(f.path("Date/dlpf"), "a file where the folder belongs");
-    assignToCategory(f.state, f.notice, assignTargets()[5]);
+    assignToCategory(f.state, gameOf(f.state), f.notice, assignTargets()[5]);
     ASSERT_EQ(f.notice.shown().size(), 1u);
     EXPECT_TRUE(f.notice.shown()[0].text.starts_with("添加失败：")) << f.notice.shown()[0].text;
     EXPECT_EQ(f.notice.shown()[0].icon, NoticeIcon::Error);
@@ -109,7 +109,7 @@ TEST(Assigning, AnIndexThatCannotBeWrittenLeavesNoCopyBehind) {
     std::filesystem::remove(f.path("Date/add/add.ini"));
     std::filesystem::create_directories(f.path("Date/add/add.ini/blocked"));
     const int before = f.state.组合框载入边框.count();
-    assignToCategory(f.state, f.notice, assignTargets()[1]);
+    assignToCategory(f.state, gameOf(f.state), f.notice, assignTargets()[1]);
     ASSERT_EQ(f.notice.shown().size(), 1u);
     EXPECT_TRUE(f.notice.shown()[0].text.starts_with("添加失败：")) << f.notice.shown()[0].text;
     EXPECT_FALSE(std::filesystem::exists(f.path("Date/zrbk/p.zip")));
@@ -121,9 +121,9 @@ TEST(Unassigning, BackToTheLibraryUntilTheNextStart) {
     LibraryFixture f;
     ASSERT_TRUE(f.add("p.zip"));
     f.select("p.zip");
-    EXPECT_FALSE(unassignFromCategory(f.state, f.notice));
-    assignToCategory(f.state, f.notice, assignTargets()[4]);
-    EXPECT_TRUE(unassignFromCategory(f.state, f.notice));
+    EXPECT_FALSE(unassignFromCategory(f.state, gameOf(f.state), f.notice));
+    assignToCategory(f.state, gameOf(f.state), f.notice, assignTargets()[4]);
+    EXPECT_TRUE(unassignFromCategory(f.state, gameOf(f.state), f.notice));
     EXPECT_EQ(f.notice.texts(), (std::vector<std::string>{"无效卸载，该美化不属于已添加美化项！", "卸载完成，重启软件后生效"}));
     EXPECT_EQ(f.notice.shown()[1].icon, NoticeIcon::None);
     EXPECT_EQ(f.notice.shown()[1].title, kDefaultNoticeTitle);
@@ -135,7 +135,7 @@ TEST(Unassigning, BackToTheLibraryUntilTheNextStart) {
 
     WindowState restarted;
     restarted.gameFolderEdit.set(f.game.root().string());
-    loadLibraryAssignments(restarted);
+    loadLibraryAssignments(restarted, gameOf(restarted));
     EXPECT_EQ(restarted.组合框技能边框.count(), 0);
 }
 
@@ -143,10 +143,10 @@ TEST(Unassigning, AnIndexThatCannotBeWrittenKeepsTheRow) {
     LibraryFixture f;
     ASSERT_TRUE(f.add("p.zip"));
     f.select("p.zip");
-    assignToCategory(f.state, f.notice, assignTargets()[1]);
+    assignToCategory(f.state, gameOf(f.state), f.notice, assignTargets()[1]);
     std::filesystem::remove(f.path("Date/add/add.ini"));
     std::filesystem::create_directories(f.path("Date/add/add.ini/blocked"));
-    EXPECT_FALSE(unassignFromCategory(f.state, f.notice));
+    EXPECT_FALSE(unassignFromCategory(f.state, gameOf(f.state), f.notice));
     ASSERT_EQ(f.notice.shown().size(), 1u);
     EXPECT_TRUE(f.notice.shown()[0].text.starts_with("卸载失败：")) << f.notice.shown()[0].text;
     EXPECT_EQ(f.notice.shown()[0].icon, NoticeIcon::Error);
@@ -157,10 +157,10 @@ TEST(ItemPicture, StoredUnderTheJpgNameWithItsBytes) {
     LibraryFixture f;
     ASSERT_TRUE(f.add("界面.zip.zip"));
     f.select("界面.zip.zip");
-    addItemPicture(f.state, f.services);  // no category: no dialog
+    addItemPicture(f.state, gameOf(f.state), f.services);  // no category: no dialog
     EXPECT_TRUE(f.files.filters.size() == 1);  // only the add's
-    assignToCategory(f.state, f.notice, assignTargets()[0]);
-    addItemPicture(f.state, f.services);  // cancelled
+    assignToCategory(f.state, gameOf(f.state), f.notice, assignTargets()[0]);
+    addItemPicture(f.state, gameOf(f.state), f.services);  // cancelled
     // One green pixel.
     const std::string png(
         "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02\x00"
@@ -170,20 +170,20 @@ TEST(ItemPicture, StoredUnderTheJpgNameWithItsBytes) {
     writeBytes(f.game.temp() / "pic.png", png);
     std::filesystem::remove_all(f.path("Date/back"));  // not there yet: the copy makes it
     f.files.answers.push_back((f.game.temp() / "pic.png").string());
-    addItemPicture(f.state, f.services);
+    addItemPicture(f.state, gameOf(f.state), f.services);
     EXPECT_EQ(f.files.filters.back(), "BMP,JPG,PNG,GIF|*.bmp;*.jpg;*.png;*.gif");
     EXPECT_EQ(readBytes(f.path("Date/Back/界面.jpg")), png);
     EXPECT_EQ(f.notice.texts(), (std::vector<std::string>{"目标无归属美化项！", "添加完成！"}));
 
     f.files.answers.push_back((f.game.temp() / "missing.gif").string());
-    addItemPicture(f.state, f.services);
+    addItemPicture(f.state, gameOf(f.state), f.services);
     EXPECT_TRUE(f.notice.texts().back().starts_with("添加失败：")) << f.notice.texts().back();
     EXPECT_EQ(readBytes(f.path("Date/Back/界面.jpg")), png);
 
     // A file that only looks like a picture is refused and replaces nothing.
     writeBytes(f.game.temp() / "fake.png", std::string("\x89PNG\r\n\x1a\n", 8) + "pixels");
     f.files.answers.push_back((f.game.temp() / "fake.png").string());
-    addItemPicture(f.state, f.services);
+    addItemPicture(f.state, gameOf(f.state), f.services);
     EXPECT_TRUE(f.notice.texts().back().starts_with("不是可用的 BMP、JPEG、PNG 或 GIF 图片：")) << f.notice.texts().back();
     EXPECT_EQ(f.notice.shown().back().icon, NoticeIcon::Error);
     EXPECT_EQ(readBytes(f.path("Date/Back/界面.jpg")), png);

@@ -22,12 +22,12 @@ TEST(LibraryIndex, WorkedExampleRoundTrips) {
     LibraryFixture f;
     ASSERT_TRUE(f.add("Skin1.zip"));
     f.select("Skin1.zip");
-    mountLibraryPackage(f.state, f.services);
+    mountLibraryPackage(f.state, gameOf(f.state), f.services);
     ASSERT_TRUE(f.add("蓝色界面.zip"));
     f.select("蓝色界面.zip");
-    assignToCategory(f.state, f.notice, assignTargets()[0]);
+    assignToCategory(f.state, gameOf(f.state), f.notice, assignTargets()[0]);
     f.state.libraryList.setCell(1, kNoteTimeColumn, "2015年1月18日13时12分5秒");
-    ASSERT_TRUE(LibraryIndex(f.state).writeNoteTimes());
+    ASSERT_TRUE(LibraryIndex(f.state, gameOf(f.state)).writeNoteTimes());
 
     const std::string skinStored = f.read("get", "Skin1.zip");
     const std::string blueStored = f.read("get", "蓝色界面.zip");
@@ -45,8 +45,8 @@ TEST(LibraryIndex, WorkedExampleRoundTrips) {
     WindowState fresh;
     fresh.gameFolderEdit.set(f.game.root().string());
     fresh.组合框界面UI.insertTop("还原默认界面UI");
-    loadLibraryList(fresh);
-    loadLibraryAssignments(fresh);
+    loadLibraryList(fresh, gameOf(fresh));
+    loadLibraryAssignments(fresh, gameOf(fresh));
     ASSERT_EQ(fresh.libraryList.rowCount(), 2);
     EXPECT_EQ(fresh.libraryList.cell(1, 1) + "|" + fresh.libraryList.cell(1, 3) + "|" + fresh.libraryList.cell(1, 5),
               "Skin1.zip|已挂载|2015年1月18日13时12分5秒");
@@ -76,7 +76,7 @@ TEST(LibraryIndex, LoadingStopsWhereTheIndexStopsMakingSense) {
         LibraryFixture f;
         if (!c.index.empty()) f.writeIndex(c.index);
         f.state.libraryList.appendRow("stale");
-        loadLibraryList(f.state);
+        loadLibraryList(f.state, gameOf(f.state));
         EXPECT_EQ(f.rows(), c.rows) << c.name;
     }
 }
@@ -100,7 +100,7 @@ TEST(LibraryIndex, AssignmentsGoAboveTheBuiltInItems) {
     LibraryFixture f;
     f.writeIndex("[n]\r\nn=4\r\n[add]\r\n1=a.zip.zip\r\n2=B.ZIP\r\n3=c.zip\r\n4=d.zip\r\n"
                   "[in]\r\na.zip.zip=技能边框\r\nB.ZIP=技能边框\r\nc.zip=载入背景\r\nd.zip=技能\r\n");
-    loadLibraryAssignments(f.state);
+    loadLibraryAssignments(f.state, gameOf(f.state));
     const auto skill = f.state.组合框技能边框.items();
     ASSERT_EQ(skill.size(), 12u);
     EXPECT_EQ(skill[0], "B.ZIP");
@@ -114,11 +114,11 @@ TEST(LibraryIndex, AssignmentsGoAboveTheBuiltInItems) {
 TEST(LibraryIndex, RowsWhoseNamesCannotBeKeysAreSkippedWhenWriting) {
     LibraryFixture f;
     f.writeIndex("[n]\r\nn=3\r\n[add]\r\n1=a.zip\r\n2=x=y.zip\r\n3=b.zip\r\n[挂载]\r\na.zip=0\r\nx=y.zip=0\r\n");
-    loadLibraryList(f.state);
+    loadLibraryList(f.state, gameOf(f.state));
     f.state.libraryList.appendRow("");  // as a row of an index whose [add] entry is missing
     f.select("a.zip");
     f.state.libraryList.setCell(1, kLabelColumn, "载入背景");
-    ASSERT_TRUE(LibraryIndex(f.state).writeCategories());
+    ASSERT_TRUE(LibraryIndex(f.state, gameOf(f.state)).writeCategories());
     EXPECT_EQ(f.read("in", "a.zip"), "载入背景");
     EXPECT_EQ(f.indexText().find("x=y.zip="), f.indexText().find("x=y.zip=0")) << f.indexText();
     EXPECT_EQ(f.indexText().find("\r\n=\r\n"), std::string::npos) << f.indexText();
@@ -129,11 +129,11 @@ TEST(LibraryIndex, DeletingTheLastRowLeavesAnEmptyList) {
     ASSERT_TRUE(f.add("only.zip"));
     f.select("only.zip");
     f.notice.answer(kResultYes);
-    deleteLibraryPackage(f.state, f.services);
+    deleteLibraryPackage(f.state, gameOf(f.state), f.services);
     EXPECT_EQ(f.state.libraryList.rowCount(), 0);
     EXPECT_EQ(f.read("n", "n"), "0");
     EXPECT_EQ(f.read("add", "1"), "");  // the freed slot goes with the entry
-    loadLibraryList(f.state);
+    loadLibraryList(f.state, gameOf(f.state));
     EXPECT_EQ(f.state.libraryList.rowCount(), 0);
 }
 

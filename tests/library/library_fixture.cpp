@@ -22,7 +22,7 @@ bool FolderDesktop::openWithAssociatedProgram(const std::filesystem::path& path)
     return true;
 }
 
-void RecordedDownloads::requestPackageDownload(WindowState& state) { requested.push_back(state.下载1.get()); }
+void RecordedDownloads::requestPackageDownload(WindowState& state, const GameOperation&) { requested.push_back(state.下载1.get()); }
 
 LibraryFixture::LibraryFixture()
     : desktop(game.temp() / "Desktop"),
@@ -33,7 +33,7 @@ LibraryFixture::LibraryFixture()
     for (const char* folder : {"img", "back", "zrbk", "swpf", "bg", "jnbk", "dlpf"})
         std::filesystem::create_directories(game / "Date" / folder);
     fillCatalogueLists(state);
-    loadMountState(state, false);  // nothing mounted
+    loadMountState(state, gameOf(state), false);  // nothing mounted
     state.currentCategory.set(kLibraryCategory);
 }
 
@@ -46,7 +46,7 @@ std::filesystem::path LibraryFixture::sourceFile(const std::string& name, std::s
 bool LibraryFixture::add(const std::string& name, std::string_view content) {
     const int before = state.libraryList.rowCount();
     files.answers.push_back(sourceFile(name, zipHolding(content)).string());
-    addPackageFromDialog(state, services);
+    addPackageFromDialog(state, gameOf(state), services);
     return state.libraryList.rowCount() == before + 1;
 }
 
@@ -62,7 +62,7 @@ std::string LibraryFixture::indexText() const {
 }
 
 std::string LibraryFixture::read(const std::string& section, const std::string& key) const {
-    return LibraryIndex(state).readIndex(section, key);
+    return LibraryIndex(state, gameOf(state)).readIndex(section, key);
 }
 
 std::vector<std::string> LibraryFixture::rows() const {

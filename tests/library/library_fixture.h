@@ -33,7 +33,7 @@ private:
 
 class RecordedDownloads : public DownloadRequester {
 public:
-    void requestPackageDownload(WindowState& state) override;
+    void requestPackageDownload(WindowState& state, const GameOperation& game) override;
     std::vector<std::string> requested;
 };
 

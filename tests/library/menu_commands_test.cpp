@@ -19,14 +19,14 @@ TEST(Export, CopiesToTheDesktopFolderAndOpensIt) {
     LibraryFixture f;
     ASSERT_TRUE(f.add("蓝色界面.zip", "one"));
     f.select("蓝色界面.zip");
-    exportPackage(f.state, f.services);
+    exportPackage(f.state, gameOf(f.state), f.services);
     const auto folder = f.game.temp() / "Desktop" / "导出数据";
     EXPECT_EQ(readBytes(folder / "蓝色界面.zip"), zipHolding("one"));
     writeBytes(f.path("Date/add/蓝色界面.zip"), "two");
-    exportPackage(f.state, f.services);
+    exportPackage(f.state, gameOf(f.state), f.services);
     EXPECT_EQ(readBytes(folder / "蓝色界面.zip"), "two");
     f.state.libraryList.select(0);
-    exportPackage(f.state, f.services);
+    exportPackage(f.state, gameOf(f.state), f.services);
     EXPECT_EQ(f.desktop.opened, (std::vector<std::filesystem::path>{folder, folder, folder}));
     EXPECT_TRUE(f.notice.shown().empty());
 }
@@ -36,7 +36,7 @@ TEST(Export, AFailedCopyIsReportedAndOpensNothing) {
     ASSERT_TRUE(f.add("gone.zip"));
     f.select("gone.zip");
     std::filesystem::remove(f.path("Date/add/gone.zip"));
-    exportPackage(f.state, f.services);
+    exportPackage(f.state, gameOf(f.state), f.services);
     ASSERT_EQ(f.notice.shown().size(), 1u);
     EXPECT_TRUE(f.notice.shown()[0].text.starts_with("导出失败：")) << f.notice.shown()[0].text;
     EXPECT_EQ(f.notice.shown()[0].icon, NoticeIcon::Error);
@@ -46,7 +46,7 @@ TEST(Export, AFailedCopyIsReportedAndOpensNothing) {
 TEST(Repair, DropsTheIndexButKeepsThePackages) {
     LibraryFixture f;
     ASSERT_TRUE(f.add("a.zip", "old"));
-    repairLibraryIndex(f.state, f.notice);
+    repairLibraryIndex(f.state, gameOf(f.state), f.notice);
     ASSERT_EQ(f.notice.shown().size(), 1u);
     EXPECT_EQ(f.notice.shown()[0].text, "修复完成，若仍出现错误，可使用修复环境功能以恢复。");
     EXPECT_EQ(f.notice.shown()[0].title, "此命令重启软件后生效");
@@ -61,7 +61,7 @@ TEST(Repair, DropsTheIndexButKeepsThePackages) {
 
 TEST(ResourceListCommand, OpensTheGamesList) {
     LibraryFixture f;
-    openResourceList(f.state, f.desktop);
+    openResourceList(gameOf(f.state), f.desktop);
     ASSERT_EQ(f.desktop.opened.size(), 1u);
     EXPECT_EQ(readBytes(f.desktop.opened[0]), f.game.resourceList());
 }

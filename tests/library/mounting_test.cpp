@@ -34,7 +34,7 @@ struct OnePackage : LibraryFixture {
 TEST(LibraryMount, CopiesListsAndRecords) {
     OnePackage f;
     ASSERT_FALSE(std::filesystem::exists(f.path("Game/Korvana")));
-    mountLibraryPackage(f.state, f.services);
+    mountLibraryPackage(f.state, gameOf(f.state), f.services);
     EXPECT_EQ(f.notice.texts(), (std::vector<std::string>{"挂载完成"}));
     EXPECT_EQ(f.notice.shown()[0].icon, NoticeIcon::Information);
     EXPECT_EQ(f.mountedCopy(), zipHolding("package"));
@@ -45,7 +45,7 @@ TEST(LibraryMount, CopiesListsAndRecords) {
     // Again: the copy is replaced and the entry stays once, as the last line.
     writeBytes(f.path("Date/add/" + f.name), "newer");
     writeBytes(f.path("Game/ClientZips.txt"), "Korvana\\" + f.stored + "\r\nAatrox.zip\r\n");
-    mountLibraryPackage(f.state, f.services);
+    mountLibraryPackage(f.state, gameOf(f.state), f.services);
     EXPECT_EQ(f.mountedCopy(), "newer");
     EXPECT_EQ(f.game.resourceList(), "\r\nAatrox.zip\r\n" + f.entry());
     EXPECT_EQ(f.read("挂载", f.name), "1");
@@ -54,13 +54,13 @@ TEST(LibraryMount, CopiesListsAndRecords) {
 TEST(LibraryMount, RefusalsAndNoSelection) {
     OnePackage f;
     f.state.libraryList.select(0);
-    mountLibraryPackage(f.state, f.services);
-    unmountLibraryPackage(f.state, f.services);
-    deleteLibraryPackage(f.state, f.services);
+    mountLibraryPackage(f.state, gameOf(f.state), f.services);
+    unmountLibraryPackage(f.state, gameOf(f.state), f.services);
+    deleteLibraryPackage(f.state, gameOf(f.state), f.services);
     f.select(f.name);
-    assignToCategory(f.state, f.notice, assignTargets()[3]);
-    mountLibraryPackage(f.state, f.services);
-    unmountLibraryPackage(f.state, f.services);
+    assignToCategory(f.state, gameOf(f.state), f.notice, assignTargets()[3]);
+    mountLibraryPackage(f.state, gameOf(f.state), f.services);
+    unmountLibraryPackage(f.state, gameOf(f.state), f.services);
     EXPECT_EQ(f.notice.texts(), (std::vector<std::string>{"未获取到指定挂载项！", "未获取到指定卸载项！",
                                                           "未获取到指定挂载项！", "目标已属于软件自添加美化项",
                                                           "目标已属于软件自添加美化项"}));
@@ -71,7 +71,7 @@ TEST(LibraryMount, RefusalsAndNoSelection) {
 TEST(LibraryMount, AFailedCopyListsNothingAndKeepsTheState) {
     OnePackage f;
     std::filesystem::remove(f.path("Date/add/" + f.name));
-    mountLibraryPackage(f.state, f.services);
+    mountLibraryPackage(f.state, gameOf(f.state), f.services);
     ASSERT_EQ(f.notice.shown().size(), 1u);
     EXPECT_TRUE(f.notice.shown()[0].text.starts_with("挂载失败：")) << f.notice.shown()[0].text;
     EXPECT_EQ(f.notice.shown()[0].icon, NoticeIcon::Error);
@@ -84,9 +84,9 @@ TEST(LibraryMount, ARowWithoutStoredNameGetsOneFirst) {
     LibraryFixture f;
     writeBytes(f.path("Date/add/hand.zip"), "hand");
     f.writeIndex("[n]\r\nn=1\r\n[add]\r\n1=hand.zip\r\n[挂载]\r\nhand.zip=0\r\n");
-    loadLibraryList(f.state);
+    loadLibraryList(f.state, gameOf(f.state));
     f.select("hand.zip");
-    mountLibraryPackage(f.state, f.services);
+    mountLibraryPackage(f.state, gameOf(f.state), f.services);
     const std::string stored = f.read("get", "hand.zip");
     ASSERT_FALSE(stored.empty());
     EXPECT_EQ(readBytes(f.path("Game/Korvana/" + stored)), "hand");
@@ -95,8 +95,8 @@ TEST(LibraryMount, ARowWithoutStoredNameGetsOneFirst) {
 
 TEST(LibraryUnmount, MountedAndForced) {
     OnePackage f;
-    mountLibraryPackage(f.state, f.services);
-    ASSERT_TRUE(unmountLibraryPackage(f.state, f.services));  // mounted: no question
+    mountLibraryPackage(f.state, gameOf(f.state), f.services);
+    ASSERT_TRUE(unmountLibraryPackage(f.state, gameOf(f.state), f.services));  // mounted: no question
     EXPECT_FALSE(std::filesystem::exists(f.path("Game/Korvana/" + f.stored)));
     EXPECT_EQ(f.game.resourceList(), kList);
     EXPECT_EQ(f.read("挂载", f.name), "0");
@@ -104,10 +104,10 @@ TEST(LibraryUnmount, MountedAndForced) {
 
     // Not mounted: asked first; "否" changes nothing.
     writeBytes(f.path("Game/ClientZips.txt"), kList + f.entry() + "\r\n");
-    EXPECT_FALSE(unmountLibraryPackage(f.state, f.services));
+    EXPECT_FALSE(unmountLibraryPackage(f.state, gameOf(f.state), f.services));
     EXPECT_EQ(f.game.resourceList(), kList + f.entry() + "\r\n");
     f.notice.answer(kResultYes);
-    ASSERT_TRUE(unmountLibraryPackage(f.state, f.services));
+    ASSERT_TRUE(unmountLibraryPackage(f.state, gameOf(f.state), f.services));
     EXPECT_EQ(f.game.resourceList(), kList);
 
     const auto shown = f.notice.shown();
@@ -121,10 +121,10 @@ TEST(LibraryUnmount, MountedAndForced) {
 
 TEST(LibraryUnmount, ACopyThatCannotBeDeletedIsAFailure) {
     OnePackage f;
-    mountLibraryPackage(f.state, f.services);
+    mountLibraryPackage(f.state, gameOf(f.state), f.services);
     std::filesystem::remove(f.path("Game/Korvana/" + f.stored));
     std::filesystem::create_directories(f.path("Game/Korvana/" + f.stored + "/inside"));
-    EXPECT_FALSE(unmountLibraryPackage(f.state, f.services));
+    EXPECT_FALSE(unmountLibraryPackage(f.state, gameOf(f.state), f.services));
     EXPECT_TRUE(f.notice.texts().back().starts_with("卸载失败：")) << f.notice.texts().back();
     EXPECT_EQ(f.game.resourceList(), kList + f.entry());
     EXPECT_EQ(f.read("挂载", f.name), "1");
@@ -135,9 +135,9 @@ TEST(LibraryUnmount, WithoutStoredNameTheListIsNotTouched) {
     const std::string list = "Aatrox.zip\r\nKorvana\\\r\nKorvana\\kvui.zip\r\n";
     writeBytes(f.path("Game/ClientZips.txt"), list);
     f.writeIndex("[n]\r\nn=1\r\n[add]\r\n1=h.zip\r\n[挂载]\r\nh.zip=1\r\n");
-    loadLibraryList(f.state);
+    loadLibraryList(f.state, gameOf(f.state));
     f.select("h.zip");
-    EXPECT_TRUE(unmountLibraryPackage(f.state, f.services));
+    EXPECT_TRUE(unmountLibraryPackage(f.state, gameOf(f.state), f.services));
     EXPECT_EQ(f.game.resourceList(), list);
     EXPECT_TRUE(std::filesystem::exists(f.path("Game")));
     EXPECT_EQ(f.read("挂载", "h.zip"), "0");
@@ -149,10 +149,10 @@ TEST(LibraryDelete, NotMountedPackage) {
     f.select(f.name);
     writeBytes(f.path("Game/ClientZips.txt"), kList + f.entry() + "\r\n");
     writeBytes(f.path("Game/Korvana/" + f.stored), "stays");
-    deleteLibraryPackage(f.state, f.services);  // "否"
+    deleteLibraryPackage(f.state, gameOf(f.state), f.services);  // "否"
     EXPECT_EQ(f.state.libraryList.rowCount(), 2);
     f.notice.answer(kResultYes);
-    deleteLibraryPackage(f.state, f.services);
+    deleteLibraryPackage(f.state, gameOf(f.state), f.services);
     EXPECT_EQ(f.rows(), (std::vector<std::string>{"other.zip|未挂载||"}));
     EXPECT_FALSE(std::filesystem::exists(f.path("Date/add/" + f.name)));
     EXPECT_EQ(f.game.resourceList(), kList);
@@ -169,9 +169,9 @@ TEST(LibraryDelete, NotMountedPackage) {
 
 TEST(LibraryDelete, MountedPackageIsUnmountedFirst) {
     OnePackage f;
-    mountLibraryPackage(f.state, f.services);
+    mountLibraryPackage(f.state, gameOf(f.state), f.services);
     f.notice.answer(kResultYes);
-    deleteLibraryPackage(f.state, f.services);
+    deleteLibraryPackage(f.state, gameOf(f.state), f.services);
     EXPECT_EQ(f.notice.texts(), (std::vector<std::string>{"挂载完成", "该项目已挂载，是否卸载？", "卸载完成"}));
     EXPECT_EQ(f.state.libraryList.rowCount(), 0);
     EXPECT_FALSE(std::filesystem::exists(f.path("Date/add/" + f.name)));
@@ -183,21 +183,21 @@ TEST(LibraryDelete, MountedPackageIsUnmountedFirst) {
 
 TEST(LibraryDelete, AssignedPackageRestoresItsCategory) {
     OnePackage f("bg1.zip");
-    assignToCategory(f.state, f.notice, assignTargets()[3]);  // 载入背景
+    assignToCategory(f.state, gameOf(f.state), f.notice, assignTargets()[3]);  // 载入背景
     writeBytes(f.path("Date/bg/bg1.jpg"), "preview");
     // A built-in loading screen is mounted meanwhile.
     writeBytes(f.path("Date/bg/载入冰龙.zip"), "builtin");
     f.state.currentCategory.set("载入背景");
     f.state.组合框载入背景.selectByPrefix("载入冰龙");
-    ASSERT_TRUE(writeMountState(f.state, "载入背景", "1"));
+    ASSERT_TRUE(writeMountState(FileWork(gameOf(f.state)), "载入背景", "1", ""));
     f.state.载入背景.set("Korvana\\bg.zip");
     writeBytes(f.path("Game/ClientZips.txt"), std::string(kList) + "Korvana\\bg.zip");
     f.state.currentCategory.set(kLibraryCategory);
 
-    deleteLibraryPackage(f.state, f.services);
+    deleteLibraryPackage(f.state, gameOf(f.state), f.services);
     EXPECT_EQ(f.notice.texts(), (std::vector<std::string>{"挂载完成", "卸载完成，重启软件后生效"}));
     EXPECT_EQ(f.game.resourceList(), kList);
-    EXPECT_EQ(readMountStateKey(f.state, "挂载", "载入背景"), "0");
+    EXPECT_EQ(readMountStateKey(gameOf(f.state), "挂载", "载入背景"), "0");
     EXPECT_FALSE(std::filesystem::exists(f.path("Date/add/bg1.zip")));
     EXPECT_FALSE(std::filesystem::exists(f.path("Date/bg/bg1.jpg")));
     EXPECT_EQ(readBytes(f.path("Date/bg/bg1.zip")), zipHolding("package"));  // the category's copy stays
@@ -215,13 +215,13 @@ TEST(LibraryDelete, HandEditedNamesNeverReachOutside) {
     writeBytes(f.game.temp() / "victim.zip", "keep me");
     f.writeIndex("[n]\r\nn=2\r\n[add]\r\n1=../../victim.zip\r\n2=ok.zip\r\n[挂载]\r\n../../victim.zip=0\r\nok.zip=1\r\n"
                "[get]\r\nok.zip=../../../victim.zip\r\n");
-    loadLibraryList(f.state);
+    loadLibraryList(f.state, gameOf(f.state));
     f.select("../../victim.zip");
     f.notice.answer(kResultYes);
-    deleteLibraryPackage(f.state, f.services);
-    mountLibraryPackage(f.state, f.services);
+    deleteLibraryPackage(f.state, gameOf(f.state), f.services);
+    mountLibraryPackage(f.state, gameOf(f.state), f.services);
     f.select("ok.zip");
-    unmountLibraryPackage(f.state, f.services);
+    unmountLibraryPackage(f.state, gameOf(f.state), f.services);
     EXPECT_EQ(f.notice.texts(), (std::vector<std::string>{"无效的挂载项名称！", "无效的挂载项名称！", "无效的挂载项名称！"}));
     EXPECT_EQ(readBytes(f.game.temp() / "victim.zip"), "keep me");
     EXPECT_EQ(f.state.libraryList.rowCount(), 2);
@@ -230,7 +230,7 @@ TEST(LibraryDelete, HandEditedNamesNeverReachOutside) {
 TEST(LibraryRefresh, ShowsAHandEdit) {
     OnePackage f;
     f.writeIndex("[n]\r\nn=1\r\n[add]\r\n1=x.zip\r\n[挂载]\r\nx.zip=2\r\n[in]\r\nx.zip=大龙皮肤\r\n");
-    refreshLibraryList(f.state);
+    refreshLibraryList(f.state, gameOf(f.state));
     EXPECT_EQ(f.rows(), (std::vector<std::string>{"x.zip|已添加|大龙皮肤|"}));
 }
 

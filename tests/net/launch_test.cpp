@@ -1,4 +1,5 @@
 // Starting Windows programs through the wine of their prefix, and watching their first moments.
+#include "platform/desktop/desktop_opener.h"
 #include "platform/wine/launch.h"
 
 #include <fcntl.h>

@@ -106,7 +106,7 @@ TEST_F(PackageDownloadTest, DownloadsVerifiesAndStartsTheInstaller) {
     state.下载2.set("技能边框");
     PackageDownloads downloads(state, services);
     DownloadRequester& requester = downloads;
-    requester.requestPackageDownload(state);
+    requester.requestPackageDownload(state, gameOf(state));
     downloads.waitUntilIdle();
     EXPECT_EQ(noticeTexts(), (std::vector<std::string>{"下载完成！"}));
     ASSERT_EQ(started.size(), 1u);
@@ -144,7 +144,7 @@ TEST_F(PackageDownloadTest, TheInstallerThatRunsIsTheOneWhoseSignatureWasChecked
         test::writeBytes(game / "资源下载.exe", unsignedProgram);
     };
     PackageDownloads downloads(state, services);
-    downloads.downloadUiPreviews();
+    downloads.downloadUiPreviews(gameOf(state));
     downloads.waitUntilIdle();
     ASSERT_EQ(startedBytes.size(), 1u);
     EXPECT_EQ(startedBytes[0], installer);
@@ -156,7 +156,7 @@ TEST_F(PackageDownloadTest, ANoticePageThatCannotBeReadIsSaidSoNotThatItNamesNoA
     state.下载2.set("技能边框");
     PackageDownloads downloads(state, services);
     DownloadRequester& requester = downloads;
-    requester.requestPackageDownload(state);
+    requester.requestPackageDownload(state, gameOf(state));
     downloads.waitUntilIdle();
     const auto texts = noticeTexts();
     ASSERT_EQ(texts.size(), 1u);
@@ -169,7 +169,7 @@ TEST_F(PackageDownloadTest, ACopyThatDidNotStartIsRemoved) {
     installerStart = {false, "wine 无法运行这个程序"};
     page = "界面美化：" + server.url("/pkg.exe") + "：界面美化";
     PackageDownloads downloads(state, services);
-    downloads.downloadUiPreviews();
+    downloads.downloadUiPreviews(gameOf(state));
     downloads.waitUntilIdle();
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(noticeTexts(), (std::vector<std::string>{"启动安装程序失败：wine 无法运行这个程序"}));
@@ -181,7 +181,7 @@ TEST_F(PackageDownloadTest, AnInstallerThatFailsVerificationIsNotStartedAndNotKe
     page = "界面美化：" + server.url("/pkg.exe") + "：界面美化";
     test::writeBytes(game / "资源下载.exe", "what an older version left");
     PackageDownloads downloads(state, services);
-    downloads.downloadUiPreviews();
+    downloads.downloadUiPreviews(gameOf(state));
     downloads.waitUntilIdle();
     const auto shown = notice.shown();
     // Only the failure: the download did not complete its purpose.
@@ -198,7 +198,7 @@ TEST_F(PackageDownloadTest, AnInstallerThatDidNotStartIsNoSuccess) {
     installerStart = {false, "没有找到 wine：PATH 中没有 wine 程序。"};
     page = "界面美化1：" + server.url("/pkg.exe") + "：界面美化1";
     PackageDownloads downloads(state, services);
-    downloads.downloadOtherPreviews();
+    downloads.downloadOtherPreviews(gameOf(state));
     downloads.waitUntilIdle();
     EXPECT_EQ(noticeTexts(), (std::vector<std::string>{"启动安装程序失败：没有找到 wine：PATH 中没有 wine 程序。"}));
 }
@@ -215,7 +215,7 @@ TEST_F(PackageDownloadTest, WineThatCannotRunTheInstallerIsNoSuccess) {
     services.startInstaller = startInstallerInGamePrefix;
     page = "界面美化1：" + server.url("/pkg.exe") + "：界面美化1";
     PackageDownloads downloads(state, services);
-    downloads.downloadOtherPreviews();
+    downloads.downloadOtherPreviews(gameOf(state));
     downloads.waitUntilIdle();
     const auto texts = noticeTexts();
     ASSERT_EQ(texts.size(), 1u);
@@ -231,7 +231,7 @@ TEST_F(PackageDownloadTest, SwitchedOffItReadsTheNoticePageButNotThePackage) {
     state.downloadsAllowed.setTicked(false);
     page = "界面美化：" + server.url("/pkg.exe") + "：界面美化";
     PackageDownloads downloads(state, services);
-    downloads.downloadUiPreviews();
+    downloads.downloadUiPreviews(gameOf(state));
     downloads.waitUntilIdle();
     EXPECT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].target, "/notice.txt");
@@ -249,11 +249,11 @@ TEST_F(PackageDownloadTest, AMissingAddressOrGameFolderEndsInAnError) {
     state.下载1.set("大龙皮肤-未知");
     state.下载2.set("大龙皮肤-未知");
     PackageDownloads downloads(state, services);
-    downloads.downloadItemPackage();
+    downloads.downloadItemPackage(gameOf(state));
     downloads.waitUntilIdle();
     page = "界面美化：" + server.url("/pkg.exe") + "：界面美化";
     state.gameFolderEdit.set("");
-    downloads.downloadUiPreviews();
+    downloads.downloadUiPreviews(gameOf(state));
     downloads.waitUntilIdle();
     EXPECT_EQ(noticeTexts(), (std::vector<std::string>{"下载失败：公告页上没有找到下载地址", "下载失败：请先设置游戏路径！"}));
     EXPECT_EQ(packageRequests(), 0);
@@ -263,9 +263,9 @@ TEST_F(PackageDownloadTest, OneDownloadAtATime) {
     packageDelayMs = 300;
     page = "界面美化：" + server.url("/pkg.exe") + "：界面美化";
     PackageDownloads downloads(state, services);
-    downloads.downloadUiPreviews();
+    downloads.downloadUiPreviews(gameOf(state));
     EXPECT_TRUE(downloads.busy());
-    downloads.downloadOtherPreviews();
+    downloads.downloadOtherPreviews(gameOf(state));
     downloads.waitUntilIdle();
     EXPECT_FALSE(downloads.busy());
     const auto shown = notice.shown();

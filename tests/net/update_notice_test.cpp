@@ -137,7 +137,7 @@ protected:
         state.gameFolderEdit.set(game.root().string());
     }
     void run() {
-        runStartupUpdateCheck(state, services, [] {});
+        runStartupUpdateCheck(state, services, [this] { return gameOf(state); });
     }
     std::string intoIni(const char* key) { return iniRead(game / "into.ini", "更新", key); }
 
@@ -216,6 +216,7 @@ TEST_F(StartupCheckTest, WaitsForTheGameFolderBeforeWritingBelowIt) {
     runStartupUpdateCheck(state, services, [&] {
         waited = true;
         state.gameFolderEdit.set(game.root().string());  // detection has finished meanwhile
+        return gameOf(state);
     });
     EXPECT_TRUE(waited);
     EXPECT_EQ(intoIni("更新"), "1");

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/fs/game_operation.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -27,25 +28,25 @@ TEST(Files, AtomicWriteReplacesAndLeavesNoTemporaryFile) {
     EXPECT_EQ(entries, 1);
 }
 
-TEST(Files, APinnedFolderReplacedByALinkMidOperationLeadsNoStepOutside) {
+TEST(Files, AnOperationsFolderReplacedByALinkMidOperationLeadsNoStepOutside) {
     TempDir dir;
     const std::filesystem::path game = dir / "LOL";
     writeBytes(game / "Game" / "old.txt", "old");
     writeBytes(dir / "victim" / "Game" / "old.txt", "victim's");
     {
-        const PinnedFolder pinned(game);
-        ASSERT_TRUE(writeFileAtomic(FilePath::below(game, "Game/first.txt"), "1"));
+        const GameOperation operation(game.string());
+        ASSERT_TRUE(writeFileAtomic(*operation.file("\\Game\\first.txt"), "1"));
         // Between two steps the game folder is moved away and a link takes its name.
         std::filesystem::rename(game, dir / "moved");
         std::filesystem::create_directory_symlink(dir / "victim", game);
-        EXPECT_TRUE(deleteFile(FilePath::below(game, "Game/old.txt")));
-        EXPECT_TRUE(writeFileAtomic(FilePath::below(game, "Game/second.txt"), "2"));
+        EXPECT_TRUE(deleteFile(*operation.file("\\Game\\old.txt")));
+        EXPECT_TRUE(writeFileAtomic(*operation.file("\\Game\\second.txt"), "2"));
     }
     EXPECT_EQ(readBytes(dir / "victim" / "Game" / "old.txt"), "victim's");
     EXPECT_FALSE(std::filesystem::exists(dir / "victim" / "Game" / "second.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir / "moved" / "Game" / "old.txt"));
     EXPECT_EQ(readBytes(dir / "moved" / "Game" / "second.txt"), "2");
-    // Unpinned, the path names what stands there now.
+    // Outside the operation, the path names what stands there now.
     EXPECT_TRUE(writeFileAtomic(FilePath::below(game, "Game/third.txt"), "3"));
     EXPECT_EQ(readBytes(dir / "victim" / "Game" / "third.txt"), "3");
 }

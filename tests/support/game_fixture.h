@@ -2,6 +2,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/fs/game_operation.h"
+#include "state/window_state.h"
 #include "support/temp_dir.h"
 
 namespace korvana::test {
@@ -20,3 +22,10 @@ private:
 };
 
 }  // namespace korvana::test
+
+namespace korvana {
+
+// An operation on the game folder that state's field names now, as the window starts one.
+inline GameOperation gameOf(const WindowState& state) { return GameOperation(state.gameFolderEdit.get()); }
+
+}  // namespace korvana

@@ -4,8 +4,10 @@ namespace korvana::test {
 
 int ScriptedNotice::showNotice(const std::string& text, NoticeIcon icon, NoticeButtons buttons,
                                const std::optional<std::string>& title) {
+    const ShownNotice notice{text, icon, buttons, noticeTitle(title)};
+    if (whileShown) whileShown(notice);
     std::lock_guard lock(mutex_);
-    shown_.push_back({text, icon, buttons, noticeTitle(title)});
+    shown_.push_back(notice);
     if (buttons == NoticeButtons::Ok) return kResultOk;
     if (answers_.empty()) return kResultNo;
     const int result = answers_.front();

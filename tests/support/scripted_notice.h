@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ public:
     void answer(int result);  // queues the answer to the next question
     std::vector<ShownNotice> shown() const;
     std::vector<std::string> texts() const;
+    // Runs while a notice is up, before it is answered: what the player does meanwhile.
+    std::function<void(const ShownNotice&)> whileShown;
 
 private:
     mutable std::mutex mutex_;

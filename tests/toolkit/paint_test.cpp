@@ -35,6 +35,15 @@ TEST_F(PaintTest, ThemeColourIsTheImagesMeanUnlessAColourIsGiven) {
     EXPECT_EQ(byColour.themeColour(), makeRgb(1, 2, 3));
 }
 
+TEST_F(PaintTest, ABackgroundDecodedBeforehandIsUsedAndItsBytesAreNotDecodedAgain) {
+    Ex_Window window;
+    const ImagePtr decoded = LoadImageBytes(solidPicture(20, 10, argb(255, 10, 200, 30)));
+    ASSERT_TRUE(decoded);
+    plainWindow(window, {.backgroundImage = solidPicture(20, 10, argb(255, 200, 100, 50)), .decodedBackground = decoded});
+    EXPECT_EQ(window.backgroundImage(), decoded);
+    EXPECT_EQ(window.themeColour(), makeRgb(10, 200, 30));
+}
+
 TEST_F(PaintTest, FramedWindowHasRoundedBorderAndClearCorners) {
     Ex_Window window;
     WindowId id = plainWindow(window, {.backgroundColour = makeRgb(0, 136, 255)});
@@ -91,6 +100,35 @@ TEST_F(PaintTest, ShowAndCloseEffectsPlayTheirFrames) {
     pump();
     EXPECT_EQ(host->presentCount() - before, 20);
     EXPECT_FALSE(host->isWindow(id));
+}
+
+// The first frame of every show effect is transparent: it is presented but not held, and the
+// caller hears of the first frame that shows.
+TEST_F(PaintTest, TheShowEffectHoldsNoTransparentFrameAndTellsWhenTheFirstVisibleOneIsOut) {
+    Ex_Window window;
+    WindowId id = plainWindow(window, {.backgroundColour = makeRgb(0, 136, 255)});
+    struct Case {
+        int effect;
+        std::uint64_t heldMs;  // the pauses after frames 2 to 10
+    };
+    for (Case c : {Case{1, 9 * 20}, Case{7, 45}, Case{3, 9 * 20}}) {
+        const int before = host->presentCount();
+        const std::uint64_t start = host->now();
+        int calls = 0, presentsThen = 0;
+        std::uint64_t elapsedThen = 0;
+        float opacityThen = 0;
+        window.ShowAnimated(c.effect, 200, [&] {
+            ++calls;
+            presentsThen = host->presentCount() - before;
+            elapsedThen = host->now() - start;
+            opacityThen = host->opacity(id);
+        });
+        EXPECT_EQ(calls, 1) << c.effect;
+        EXPECT_EQ(presentsThen, 2) << c.effect;  // the transparent frame, then the first that shows
+        EXPECT_EQ(elapsedThen, 0u) << c.effect;
+        EXPECT_GT(opacityThen, 0.0f) << c.effect;
+        EXPECT_EQ(host->now() - start, c.heldMs) << c.effect;
+    }
 }
 
 TEST_F(PaintTest, AutoContrastPicksWhiteOnDarkAndBlackOnLight) {

@@ -5,10 +5,9 @@
 
 #include "app/cli/mount_commands.h"
 #include "game/catalogue.h"
-#include "game/game_root.h"
 #include "game/package_contents.h"
 #include "library/package_names.h"
-#include "library/state_check.h"
+#include "library/folder_check.h"
 #include "platform/fs/files.h"
 #include "platform/text/text.h"
 
@@ -36,13 +35,13 @@ int statusAfterRepair(CliContext& ctx, const StateCheck& left) {
 
 int check(CliContext& ctx) {
     if (!ctx.prepareGameFolder()) return 1;
-    std::cout << "游戏路径：" << shownValue(gameRoot(ctx.state)) << "\n";
-    const StateCheck found = checkGameState(ctx.state);
+    std::cout << "游戏路径：" << shownValue(ctx.game.root()) << "\n";
+    const StateCheck found = checkGameState(ctx.state, ctx.game);
     printReport(found);
     if (!ctx.hasFlag("--repair")) return found.findings.empty() ? 0 : 1;
     if (!found.repairable()) return statusAfterRepair(ctx, found);
-    repairGameState(ctx.state, ctx.notice);
-    const StateCheck left = checkGameState(ctx.state);
+    repairGameState(ctx.state, ctx.game, ctx.notice);
+    const StateCheck left = checkGameState(ctx.state, ctx.game);
     if (!left.findings.empty()) {
         std::cout << "修复后：\n";
         printReport(left);
@@ -52,7 +51,7 @@ int check(CliContext& ctx) {
 
 int conflicts(CliContext& ctx) {
     if (!ctx.prepareGameFolder()) return 1;
-    const auto groups = findConflicts(mountedPackages(ctx.state, libraryPackageNamer(ctx.state)));
+    const auto groups = findConflicts(mountedPackages(ctx.game, libraryPackageNamer(ctx.state, ctx.game)));
     if (groups.empty()) {
         std::cout << "已挂载的美化包之间没有相同的文件\n";
         return 0;
@@ -75,7 +74,7 @@ int show(CliContext& ctx) {
     const std::string& item = ctx.arguments[1];
     const auto items = itemList(ctx.state, *category)->items();
     if (std::find(items.begin(), items.end(), item) == items.end()) return ctx.fail(2, noSuchItemText(*category, item));
-    return printPackageFiles(ctx, packageFileOf(ctx.state, *category, item), item);
+    return printPackageFiles(ctx, packageFileOf(ctx.game, *category, item), item);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/cli/game_commands.h"
 #include "app/cli/library_commands.h"
 #include "app/cli/log_commands.h"
+#include "app/cli/look_commands.h"
 #include "app/cli/mount_commands.h"
 #include "app/cli/net_commands.h"
 #include "app/cli/window_handoff.h"
@@ -29,8 +30,8 @@ constexpr const char* kWindowOptions = "[--game 文件夹|--demo|--demo-reset] [
 
 std::vector<CliCommand> allCommands() {
     std::vector<CliCommand> commands;
-    for (auto group : {gameFolderCommands(), mountCommands(), libraryCommands(), checkCommands(), netCommands(),
-                       logCommands(), completionCommands()})
+    for (auto group : {gameFolderCommands(), mountCommands(), libraryCommands(), lookCommands(), checkCommands(),
+                       netCommands(), logCommands(), completionCommands()})
         commands.insert(commands.end(), group.begin(), group.end());
     return commands;
 }
@@ -107,6 +108,9 @@ std::string loggedOperation(const std::vector<std::string>& words) {
     if (name == "check" && std::find(words.begin(), words.end(), "--repair") != words.end()) return name;
     if (name == "library" && words.size() > 1 && std::find(kLibrary.begin(), kLibrary.end(), words[1]) != kLibrary.end())
         return name + " " + words[1];
+    static const std::vector<std::string> kLook = {"save", "apply", "rename", "delete"};
+    if (name == "look" && words.size() > 1 && std::find(kLook.begin(), kLook.end(), words[1]) != kLook.end())
+        return name + " " + words[1];
     return {};
 }
 
@@ -120,11 +124,19 @@ std::string commandResult(int status, const ConsoleNotice& notice) {
 
 int runLoggedCommand(const CliCommand& command, const CommandLine& line, CliContext& ctx) {
     const std::string operation = loggedOperation(line.words);
-    if (operation.empty()) return command.run(ctx);
-    const std::size_t named = operation.find(' ') == std::string::npos ? 1 : 2;
-    LoggedOperation logged(operation, {line.words.begin() + static_cast<std::ptrdiff_t>(named), line.words.end()});
-    const int status = command.run(ctx);
-    logged.finish(commandResult(status, ctx.notice));
+    int status = 0;
+    if (operation.empty()) {
+        status = command.run(ctx);
+    } else {
+        const std::size_t named = operation.find(' ') == std::string::npos ? 1 : 2;
+        LoggedOperation logged(operation, {line.words.begin() + static_cast<std::ptrdiff_t>(named), line.words.end()});
+        status = command.run(ctx);
+        logged.finish(interruptRequested() ? "中断" : commandResult(status, ctx.notice));
+    }
+    // Work that took itself back on Ctrl+C has said so and been logged: the program ends as the
+    // signal would have ended it.
+    std::cout.flush();
+    endIfInterrupted();
     return status;
 }
 

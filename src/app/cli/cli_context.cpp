@@ -5,9 +5,8 @@
 
 #include "game/catalogue.h"
 #include "game/game_folder.h"
-#include "game/game_root.h"
 #include "game/mount_state.h"
-#include "game/mount_worker.h"
+#include "game/category_mount.h"
 #include "library/library_index.h"
 #include "platform/fs/files.h"
 #include "platform/text/text.h"
@@ -51,9 +50,9 @@ std::function<int(CliContext&)> withoutArguments(std::function<int(CliContext&)>
     };
 }
 
-bool CliContext::prepareGameFolder() { return knowGameFolder(true); }
+bool CliContext::prepareGameFolder(LibraryUse library) { return knowGameFolder(true, library); }
 
-bool CliContext::readGameFolder() { return knowGameFolder(false); }
+bool CliContext::readGameFolder() { return knowGameFolder(false, LibraryUse::Assignments); }
 
 namespace {
 
@@ -68,23 +67,23 @@ std::string refusalOfGivenFolder(const std::string& folder) {
 
 }  // namespace
 
-bool CliContext::knowGameFolder(bool mendLeftovers) {
+bool CliContext::knowGameFolder(bool mendLeftovers, LibraryUse library) {
     if (gameOption) {
         state.gameFolderEdit.set(*gameOption);
         state.标签1.set("1");
         folderSource = gameOptionName;
     } else {
         applySavedSettings(state, services).join();
-        folderSource = state.标签2.get() == "1" && !gameRoot(state).empty() ? "保存的设置" : "注册表";
+        folderSource = state.标签2.get() == "1" && !state.gameFolderEdit.get().empty() ? "保存的设置" : "注册表";
     }
-    if (gameRoot(state).empty()) {
+    const std::string folder = state.gameFolderEdit.get();
+    if (folder.empty()) {
         if (gameOption || !notice.sawError()) tell(notice, kNoGameFolderText, NoticeIcon::Error);
         return false;
     }
-    std::string refusal = gameOption ? refusalOfGivenFolder(gameRoot(state)) : std::string();
+    std::string refusal = gameOption ? refusalOfGivenFolder(folder) : std::string();
     // A file or FIFO in its place has no mount state: reading one as into.ini shows nonsense.
-    if (refusal.empty() && !folderExists(FilePath(gameRoot(state))))
-        refusal = "游戏路径不是文件夹：" + shownValue(gameRoot(state));
+    if (refusal.empty() && !folderExists(FilePath(folder))) refusal = "游戏路径不是文件夹：" + shownValue(folder);
     if (!refusal.empty()) {
         tell(notice, refusal, NoticeIcon::Error);
         state.gameFolderEdit.set({});
@@ -92,11 +91,11 @@ bool CliContext::knowGameFolder(bool mendLeftovers) {
     }
     // Each command is a run of its own: it takes the folder's mount state as it stands, so that
     // one mount does not drop what earlier commands mounted.
-    if (!pinnedGameFolder) pinnedGameFolder.emplace(gameRoot(state));
-    if (mendLeftovers) mendWhatKilledRunsLeft(state);
-    loadMountState(state, true);
-    applyUpdateCheckSetting(state);
-    loadLibraryAssignments(state);
+    if (!game.hasFolder()) game = GameOperation(folder);
+    if (mendLeftovers) mendWhatKilledRunsLeft(game);
+    loadMountState(state, game, true);
+    applyUpdateCheckSetting(state, game);
+    if (library == LibraryUse::Assignments) loadLibraryAssignments(state, game);
     return true;
 }
 

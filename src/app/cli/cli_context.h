@@ -10,6 +10,7 @@
 #include "game/game_folder.h"
 #include "game/settings_file.h"
 #include "platform/fs/files.h"
+#include "platform/fs/game_operation.h"
 #include "state/window_state.h"
 
 namespace korvana {
@@ -25,16 +26,19 @@ struct CliContext {
     std::vector<std::string> flags;          // command flags such as --save
     std::string folderSource;                // where the game folder came from
     std::string usageLine;                   // "korvana COMMAND ARGUMENTS" of the command that runs
-    // The command is one operation: the game folder is opened once, when it is known.
-    std::optional<PinnedFolder> pinnedGameFolder;
+    // The command is one operation: its game folder, opened once when it is known.
+    GameOperation game;
 
     CliContext(std::optional<bool> answer, SettingsFile settingsFile, InstallPathLookup lookup);
     bool hasFlag(const std::string& flag) const;
     // False, after saying so, when both of two contradicting flags are given.
     bool flagsAgree(const std::string& flag, const std::string& contrary);
+    // What a command reads of the library index: the packages given to categories join the
+    // categories' item lists, or, for a command that shows none of them, nothing.
+    enum class LibraryUse { Assignments, None };
     // Fills gameFolderEdit from --game, the saved setting or the registry, with the mount state
     // of that folder. False (after a notice) when no game folder is known.
-    bool prepareGameFolder();
+    bool prepareGameFolder(LibraryUse library = LibraryUse::Assignments);
     // The same, changing nothing: what a killed run left behind stays for the next command.
     bool readGameFolder();
     // Ends a command that refused its arguments or failed without a notice: text on standard
@@ -46,7 +50,7 @@ struct CliContext {
     int exitStatus() const { return notice.sawError() || notice.declined() ? 1 : 0; }
 
 private:
-    bool knowGameFolder(bool mendLeftovers);
+    bool knowGameFolder(bool mendLeftovers, LibraryUse library);
 };
 
 struct CliFlag {

@@ -4,7 +4,6 @@
 
 #include "app/cli/mount_commands.h"
 #include "game/catalogue.h"
-#include "game/game_root.h"
 #include "library/library_index.h"
 
 namespace korvana {
@@ -16,7 +15,7 @@ int completeNames(CliContext& ctx) {
     if (!items && !(args.size() == 1 && args[0] == "packages")) return 2;
     const Category* category = items ? categoryNamed(args[1]) : nullptr;
     if (items && (!category || category->kind == CategoryKind::Library)) return 1;
-    if (!ctx.readGameFolder() || gameRoot(ctx.state).empty()) return 1;
+    if (!ctx.readGameFolder() || ctx.game.root().empty()) return 1;
     // Each name ends in a NUL: the one byte no name holds, where a line feed may stand in one.
     const auto print = [](const std::string& name) { std::cout << name << '\0'; };
     if (items) {
@@ -24,7 +23,7 @@ int completeNames(CliContext& ctx) {
         for (int i = 0; i < list.count(); ++i) print(list.itemText(i));
         return 0;
     }
-    loadLibraryList(ctx.state);
+    loadLibraryList(ctx.state, ctx.game);
     const ListRows& rows = ctx.state.libraryList;
     for (int row = 1; row <= rows.rowCount(); ++row) print(rows.cell(row, 1));
     return 0;

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <string>
 
-#include "game/mount_worker.h"
+#include "game/category_mount.h"
 #include "library/adding.h"
 #include "library/assigning.h"
 #include "library/library_files.h"

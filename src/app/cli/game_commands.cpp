@@ -5,7 +5,6 @@
 #include "app/cli/command_line.h"
 #include "game/game_folder.h"
 #include "game/game_launch.h"
-#include "game/game_root.h"
 #include "game/mount_state.h"
 #include "game/resource_list.h"
 #include "platform/text/text.h"
@@ -24,7 +23,7 @@ private:
     std::string folder_;
 };
 
-void printIntoIni(const WindowState& state) {
+void printIntoIni(const GameOperation& game) {
     struct Key {
         const char* section;
         const char* key;
@@ -34,18 +33,18 @@ void printIntoIni(const WindowState& state) {
         {"挂载", "载入背景"}, {"挂载", "守卫皮肤"},   {"检测更新", "是否"},   {"美化包", "当前版本号"},
         {"美化包", "安装事件时间"}, {"更新", "更新"}, {"更新", "修复环境"},
     };
-    std::cout << "into.ini：" << (mountStateFileExists(state) ? "" : "（不存在）") << "\n";
-    const IniDocument file = readMountStateFile(state);
+    std::cout << "into.ini：" << (game.exists(kMountStatePath) ? "" : "（不存在）") << "\n";
+    const IniDocument file = readMountStateFile(game);
     for (const Key& k : keys) std::cout << "  [" << k.section << "] " << k.key << " = " << shownValue(file.get(k.section, k.key)) << "\n";
 }
 
-void printProgramLines(WindowState& state) {
+void printProgramLines(WindowState& state, const GameOperation& game) {
     std::cout << "资源列表中本程序的行：\n";
-    if (!gameFileExists(state, kResourceListPath)) {
+    if (!game.exists(kResourceListPath)) {
         std::cout << "  （资源列表不存在）\n";
         return;
     }
-    loadResourceList(state);
+    loadResourceList(state, game);
     const std::string text = state.ClientZips配置.get();
     int shown = 0;
     for (const std::string_view line : splitLines(text)) {
@@ -58,8 +57,8 @@ void printProgramLines(WindowState& state) {
 }
 
 // The prefix the game's programs run in and the wine they run with.
-void printWinePrefix(const WindowState& state) {
-    const WinePrefix prefix = launchPrefixOfGame(gameRoot(state));
+void printWinePrefix(const GameOperation& game) {
+    const WinePrefix prefix = launchPrefixOfGame(game.root());
     std::cout << "Wine 前缀：" << (prefix.path.empty() ? "（无）" : shownValue(prefix.path.string())) << "（"
               << shownValue(prefix.source) << "）\n";
     const WineChoice wine = chooseWine(prefix.runner);
@@ -78,20 +77,27 @@ void printSearchedPrefixes() {
 }
 
 int status(CliContext& ctx) {
-    if (!ctx.prepareGameFolder()) {
+    // It shows no package of the library: the index, however long, is not read.
+    if (!ctx.prepareGameFolder(CliContext::LibraryUse::None)) {
         if (!ctx.gameOption) printSearchedPrefixes();
         return 1;
     }
     WindowState& state = ctx.state;
-    std::cout << "游戏路径：" << shownValue(gameRoot(state)) << "（来源：" << ctx.folderSource << "）\n";
-    printWinePrefix(state);
+    std::cout << "游戏路径：" << shownValue(ctx.game.root()) << "（来源：" << ctx.folderSource << "）\n";
+    printWinePrefix(ctx.game);
     std::cout << "分类挂载：\n";
+    const IniDocument mountState = readMountStateFile(ctx.game);
     for (const auto& [name, field] : state.categoryEntries()) {
         const std::string entry = field->get();
-        std::cout << "  " << name << "：" << (entry.empty() ? "（未挂载）" : shownValue(entry)) << "\n";
+        const std::string item = mountedItemOf(mountState, name);
+        std::cout << "  " << name << "："
+                  << (entry.empty()  ? std::string("（未挂载）")
+                      : item.empty() ? shownValue(entry)
+                                     : shownValue(item) + "（" + shownValue(entry) + "）")
+                  << "\n";
     }
-    printIntoIni(state);
-    printProgramLines(state);
+    printIntoIni(ctx.game);
+    printProgramLines(state, ctx.game);
     return ctx.exitStatus();
 }
 
@@ -106,19 +112,19 @@ int gameFolder(CliContext& ctx) {
     GivenFolder browser(absolutePathText(ctx.arguments[0]));
     chooseGameFolder(ctx.state, ctx.services, browser);
     if (ctx.exitStatus() == 0)
-        std::cout << "游戏路径：" << shownValue(gameRoot(ctx.state)) << (save ? "（已保存）" : "（未保存）") << "\n";
+        std::cout << "游戏路径：" << shownValue(ctx.state.gameFolderEdit.get()) << (save ? "（已保存）" : "（未保存）") << "\n";
     return ctx.exitStatus();
 }
 
 int launch(CliContext& ctx) {
     if (!ctx.prepareGameFolder()) return 1;
-    const std::string failure = launchGame(ctx.state, startGameLauncher);
+    const std::string failure = launchGame(ctx.game, startGameLauncher);
     if (!failure.empty()) {
         tell(ctx.notice, kLaunchFailedPrefix + failure, NoticeIcon::Error);
         return ctx.exitStatus();
     }
-    std::cout << "已启动：" << shownValue(gameFile(ctx.state, kGameLauncherPath)->string()) << "\n";
-    printWinePrefix(ctx.state);
+    std::cout << "已启动：" << shownValue(ctx.game.file(kGameLauncherPath)->string()) << "\n";
+    printWinePrefix(ctx.game);
     return 0;
 }
 

@@ -11,7 +11,6 @@
 #include "app/cli/mount_commands.h"
 #include "app/cli/net_commands.h"
 #include "game/catalogue.h"
-#include "game/game_root.h"
 #include "library/adding.h"
 #include "library/assigning.h"
 #include "library/library_files.h"
@@ -107,38 +106,38 @@ const AssignTarget* targetNamed(const std::string& text) {
 
 // Runs a handler that asks the open-file dialog, which answers with file.
 void withChosenFile(Run& r, const std::string& file, FileCheck check,
-                    void (*handler)(WindowState&, LibraryServices&)) {
+                    void (*handler)(WindowState&, const GameOperation&, LibraryServices&)) {
     GivenFile dialog(absolutePathText(file), r.ctx.notice, check);
     LibraryServices services{r.services.notice, dialog, r.services.desktop, r.services.downloads, r.services.settings,
                              {}};
-    handler(r.ctx.state, services);
+    handler(r.ctx.state, r.ctx.game, services);
 }
 
 const std::vector<Subcommand>& subcommands() {
     static const std::vector<Subcommand> list{
         {"add", "文件  添加美化包（同“添加”）", 1, false,
          [](Run& r) { withChosenFile(r, r.args[0], refusalOfMissing, addPackageFromDialog); }},
-        {"mount", "名称  挂载", 1, true, [](Run& r) { mountLibraryPackage(r.ctx.state, r.services); }},
-        {"unmount", "名称  卸载", 1, true, [](Run& r) { unmountLibraryPackage(r.ctx.state, r.services); }},
-        {"delete", "名称  删除", 1, true, [](Run& r) { deleteLibraryPackage(r.ctx.state, r.services); }},
+        {"mount", "名称  挂载", 1, true, [](Run& r) { mountLibraryPackage(r.ctx.state, r.ctx.game, r.services); }},
+        {"unmount", "名称  卸载", 1, true, [](Run& r) { unmountLibraryPackage(r.ctx.state, r.ctx.game, r.services); }},
+        {"delete", "名称  删除", 1, true, [](Run& r) { deleteLibraryPackage(r.ctx.state, r.ctx.game, r.services); }},
         {"assign", "名称 美化项  添加到美化项（界面UI、载入边框、守卫皮肤、载入背景、技能边框、大龙皮肤）", 2, true,
-         [](Run& r) { assignToCategory(r.ctx.state, r.ctx.notice, *targetNamed(r.args[1])); }},
-        {"unassign", "名称  卸载美化项", 1, true, [](Run& r) { unassignFromCategory(r.ctx.state, r.ctx.notice); }},
+         [](Run& r) { assignToCategory(r.ctx.state, r.ctx.game, r.ctx.notice, *targetNamed(r.args[1])); }},
+        {"unassign", "名称  卸载美化项", 1, true, [](Run& r) { unassignFromCategory(r.ctx.state, r.ctx.game, r.ctx.notice); }},
         {"picture", "名称 图片  添加美化项图片", 2, true,
          [](Run& r) { withChosenFile(r, r.args[1], refusalOfPicture, addItemPicture); }},
-        {"stamp", "名称  添加时间", 1, true, [](Run& r) { stampNoteTime(r.ctx.state, r.ctx.notice); }},
+        {"stamp", "名称  添加时间", 1, true, [](Run& r) { stampNoteTime(r.ctx.state, r.ctx.game, r.ctx.notice); }},
         {"export", "名称  导出压缩包到桌面的“导出数据”", 1, true, [](Run& r) {
              ExportShown shown(r.desktop, r.args[0]);
              LibraryServices services{r.services.notice, r.services.files, shown, r.services.downloads,
                                       r.services.settings, {}};
-             exportPackage(r.ctx.state, services);
+             exportPackage(r.ctx.state, r.ctx.game, services);
          }},
         {"repair", "  修复挂接数据（删除索引 add.ini）", 0, false,
-         [](Run& r) { repairLibraryIndex(r.ctx.state, r.ctx.notice); }},
+         [](Run& r) { repairLibraryIndex(r.ctx.state, r.ctx.game, r.ctx.notice); }},
         {"show", "名称  列出美化包里的文件和大小（同“查看内容”）", 1, true,
-         [](Run& r) { printPackageFiles(r.ctx, libraryPackage(r.ctx.state, r.args[0]).path, r.args[0]); }},
+         [](Run& r) { printPackageFiles(r.ctx, libraryPackage(r.ctx.game, r.args[0]).path, r.args[0]); }},
         {"open-list", "  用关联的程序打开 ClientZips.txt", 0, false,
-         [](Run& r) { openResourceList(r.ctx.state, r.services.desktop); }},
+         [](Run& r) { openResourceList(r.ctx.game, r.services.desktop); }},
     };
     return list;
 }
@@ -198,9 +197,9 @@ int library(CliContext& ctx) {
     WindowState& state = ctx.state;
     // As when the library tile is clicked: the view opens with the list loaded from the index.
     state.currentCategory.set(kLibraryCategory);
-    loadLibraryList(state);
+    loadLibraryList(state, ctx.game);
     if (!sub) {
-        std::cout << "游戏路径：" << shownValue(gameRoot(state)) << "\n";
+        std::cout << "游戏路径：" << shownValue(ctx.game.root()) << "\n";
         printRows(state.libraryList);
         return ctx.exitStatus();
     }

@@ -5,9 +5,10 @@
 
 #include "app/cli/net_commands.h"
 #include "game/catalogue.h"
-#include "game/game_root.h"
-#include "game/mount_worker.h"
+#include "game/category_mount.h"
+#include "game/mount_state.h"
 #include "game/restore.h"
+#include "library/library_index.h"
 #include "library/package_names.h"
 #include "platform/desktop/environment.h"
 #include "platform/fs/files.h"
@@ -69,7 +70,7 @@ std::string noSuchItemText(const Category& category, const std::string& item) {
 namespace {
 
 // The exit status after a handler: 1 without a game folder (the handler has said so).
-int statusAfter(CliContext& ctx) { return gameRoot(ctx.state).empty() ? 1 : ctx.exitStatus(); }
+int statusAfter(CliContext& ctx) { return ctx.game.root().empty() ? 1 : ctx.exitStatus(); }
 
 int categories(CliContext&) {
     for (const Category& c : categoryTable()) {
@@ -93,10 +94,12 @@ int items(CliContext& ctx) {
     const auto present = [](const std::optional<std::filesystem::path>& file) {
         return file && fileExists(*file) ? "有" : "无";
     };
+    const std::string mounted = mountedItemOf(readMountStateFile(ctx.game), category->entryKey);
     for (int i = 0; i < list.count(); ++i) {
         const std::string item = list.itemText(i);
-        std::cout << i + 1 << ". " << shownValue(item) << "  美化包：" << present(packageFileOf(ctx.state, *category, item))
-                  << "  预览：" << present(previewFileOf(ctx.state, *category, item)) << "\n";
+        std::cout << i + 1 << ". " << shownValue(item) << "  美化包：" << present(packageFileOf(ctx.game, *category, item))
+                  << "  预览：" << present(previewFileOf(ctx.game, *category, item))
+                  << (!mounted.empty() && item == mounted ? "  （已挂载）" : "") << "\n";
     }
     return 0;
 }
@@ -111,7 +114,7 @@ int runWorker(CliContext& ctx, const Category& category, const std::string& item
     ctx.state.currentCategory.set(std::string(category.name));
     list.setCurrentIndex(static_cast<int>(it - all.begin()));
     TerminalDownloads downloads(ctx);
-    mountCategoryItem(ctx.state, ctx.notice, downloads, libraryPackageNamer(ctx.state));
+    mountCategoryItem(ctx.state, ctx.game, ctx.notice, downloads, libraryPackageNamer(ctx.state, ctx.game));
     downloads.wait();
     return statusAfter(ctx);
 }
@@ -139,13 +142,14 @@ int reset(CliContext& ctx) {
                         "标准输入不是终端，无法询问");
     if (!ctx.prepareGameFolder()) return 1;
     ResetAnswers notice(ctx.notice, onlyOurs);
-    restoreInitialConfiguration(ctx.state, notice);
+    restoreInitialConfiguration(ctx.state, ctx.game, notice,
+                                [&ctx](const FileWork& work) { return markAllUnmounted(ctx.state, work); });
     return statusAfter(ctx);
 }
 
 int deletePackages(CliContext& ctx) {
     if (!ctx.prepareGameFolder()) return 1;
-    deleteInstalledPackages(ctx.state, ctx.notice);
+    deleteInstalledPackages(ctx.game, ctx.notice);
     return statusAfter(ctx);
 }
 

@@ -35,7 +35,7 @@ int checkUpdate(CliContext& ctx) {
 int startupCheck(CliContext& ctx) {
     if (!ctx.prepareGameFolder()) return 1;
     if (!ctx.state.autoUpdateCheck.ticked()) std::cout << "into.ini 中关闭了启动时检测更新\n";
-    runStartupUpdateCheck(ctx.state, cliNetServices(ctx), [] {});
+    runStartupUpdateCheck(ctx.state, cliNetServices(ctx), [&ctx] { return ctx.game; });
     return ctx.exitStatus();
 }
 
@@ -56,7 +56,7 @@ int downloadKey(CliContext& ctx) {
     ctx.state.下载1.set(ctx.arguments[0]);
     ctx.state.下载2.set(ctx.arguments[0]);
     TerminalDownloads downloads(ctx);
-    downloads.requestPackageDownload(ctx.state);
+    downloads.requestPackageDownload(ctx.state, ctx.game);
     downloads.wait();
     return ctx.exitStatus();
 }
@@ -130,9 +130,11 @@ PackageDownloads& TerminalDownloads::ready() {
     return *downloads_;
 }
 
-void TerminalDownloads::requestPackageDownload(WindowState& state) { ready().requestPackageDownload(state); }
-void TerminalDownloads::downloadUiPreviews() { ready().downloadUiPreviews(); }
-void TerminalDownloads::downloadOtherPreviews() { ready().downloadOtherPreviews(); }
+void TerminalDownloads::requestPackageDownload(WindowState& state, const GameOperation& game) {
+    ready().requestPackageDownload(state, game);
+}
+void TerminalDownloads::downloadUiPreviews() { ready().downloadUiPreviews(ctx_.game); }
+void TerminalDownloads::downloadOtherPreviews() { ready().downloadOtherPreviews(ctx_.game); }
 
 TerminalDownloads::~TerminalDownloads() {
     downloads_->waitUntilIdle();

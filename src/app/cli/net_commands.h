@@ -13,7 +13,7 @@ NetServices cliNetServices(CliContext& ctx);
 
 // Package downloads on the command line: reads the remote switch before the first download (as
 // the program does at start), shows the progress bar on the terminal, and waits for the outcome.
-// Give it to the mount worker as its DownloadRequester, then wait().
+// Give it to the category mount as its DownloadRequester, then wait().
 class TerminalDownloads : public DownloadRequester {
 public:
     explicit TerminalDownloads(CliContext& ctx);
@@ -21,7 +21,7 @@ public:
     TerminalDownloads(const TerminalDownloads&) = delete;
     TerminalDownloads& operator=(const TerminalDownloads&) = delete;
 
-    void requestPackageDownload(WindowState& state) override;
+    void requestPackageDownload(WindowState& state, const GameOperation& game) override;
     void downloadUiPreviews();
     void downloadOtherPreviews();
     // Returns once the download has ended, its outcome been told and the installer started.

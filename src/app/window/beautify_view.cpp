@@ -1,7 +1,6 @@
 // The beautify page's views: a built-in category with its preview frame, and the library.
 #include "app/window/main_window.h"
 #include "game/catalogue.h"
-#include "game/game_root.h"
 #include "library/adding.h"
 #include "library/library_index.h"
 #include "platform/fs/files.h"
@@ -74,14 +73,15 @@ void MainWindow::openCategory(int tile) {
     showTiles(false);
     showViewButtons(true);
 
-    if (gameFileExists(state_, previewMarkerFile(tile))) {
-        if (const auto leftover = gameFile(state_, kDownloadTargetPath)) removeUnheldFile(*leftover);
+    const GameOperation game = gameOperation();
+    if (game.exists(previewMarkerFile(tile))) {
+        if (const auto leftover = game.file(kDownloadTargetPath)) removeUnheldFile(*leftover);
         return;
     }
     // The question waits for its answer while the view is already open.
     if (ask(*notice_, kPreviewQuestion, NoticeIcon::Information)) {
-        if (tile == 1) downloads_->downloadUiPreviews();
-        else downloads_->downloadOtherPreviews();
+        if (tile == 1) downloads_->downloadUiPreviews(game);
+        else downloads_->downloadOtherPreviews(game);
     }
 }
 
@@ -95,7 +95,7 @@ void MainWindow::openLibrary() {
     showTiles(false);
     controls_.backButton.Visible(true);
     controls_.libraryList.Visible(true);
-    loadLibraryList(state_);
+    loadLibraryList(state_, gameOperation());
     showDropHint();
 }
 
@@ -112,7 +112,7 @@ void MainWindow::stepItem(int step) {
     list.setCurrentIndex(list.currentIndex() + step);
     controls_.categoryTitleLabel.Caption(list.currentText());
     controls_.categoryTitleLabel.TooltipText(list.currentText());  // the whole title when it is cut
-    const auto preview = currentPreviewFile(state_, *category);
+    const auto preview = previewFileOf(gameOperation(), *category, list.currentText());
     if (!preview || !fileExists(*preview)) return;
     // A preview that does not decode keeps the picture, as a missing one does.
     if (const auto bytes = readFile(*preview))
@@ -121,9 +121,9 @@ void MainWindow::stepItem(int step) {
 
 void MainWindow::addDroppedFile(const std::string& path) {
     // Several files dropped at once arrive one by one: each is added after the other.
-    onFiles("drop " + path, [this, path] {
+    onFiles("drop " + path, [this, path](const GameOperation& game) {
         LibraryServices services = libraryServices();
-        korvana::addDroppedFile(state_, services, path);
+        korvana::addDroppedFile(state_, game, services, path);
     });
 }
 

@@ -2,7 +2,6 @@
 // the launch of the game.
 #include "app/window/main_window.h"
 #include "game/game_launch.h"
-#include "game/game_root.h"
 #include "library/adding.h"
 #include "library/menu_commands.h"
 #include "platform/fs/files.h"
@@ -28,8 +27,8 @@ void MainWindow::showContactText() {
 
 void MainWindow::chooseBackground() {
     if (!fileDialogAvailable()) return;
-    onFiles("background", [this] {
-        const auto champions = gameFile(state_, kChampionPictures);
+    onFiles("background", [this](const GameOperation& game) {
+        const auto champions = game.file(kChampionPictures);
         const bool startThere = champions && folderExists(*champions);
         const std::string chosen = options_.files->chooseFile("选择背景图片", kBackgroundFilter,
                                                               startThere ? champions->full() : std::filesystem::path());
@@ -39,7 +38,7 @@ void MainWindow::chooseBackground() {
             return tell(*notice_, "无法读取图片：" + packageNameOf(chosen), NoticeIcon::Error);
         host_.call([this, picture = *bytes] { setBackground(picture); });
         // The picture is the background of this run even when it cannot be kept for the next.
-        const auto target = gameFile(state_, kCustomBackground);
+        const auto target = game.file(kCustomBackground);
         IoResult copied = target ? makeFolders(target->parent_path()) : IoResult{};
         if (target && copied) copied = copyFileAtomic(chosen, *target);
         if (!target || !copied)
@@ -52,13 +51,13 @@ void MainWindow::chooseBackground() {
 
 void MainWindow::restoreDefaultBackground() {
     setBackground(std::string(embeddedAsset("background.jpg")));
-    if (const auto custom = gameFile(state_, kCustomBackground)) deleteFile(*custom);
+    if (const auto custom = gameOperation().file(kCustomBackground)) deleteFile(*custom);
 }
 
 // Wine is watched for its first seconds: off the window thread.
 void MainWindow::launchGame() {
-    onFiles("launch", [this] {
-        const std::string failure = korvana::launchGame(state_, options_.startProgram);
+    onFiles("launch", [this](const GameOperation& game) {
+        const std::string failure = korvana::launchGame(game, options_.startProgram);
         if (!failure.empty()) return tell(*notice_, kLaunchFailedPrefix + failure, NoticeIcon::Error);
         host_.call([this] { host_.minimize(id_); });
     });

@@ -4,8 +4,7 @@
 #include "app/page_opening.h"
 #include "app/window/main_window.h"
 #include "game/game_folder.h"
-#include "game/game_root.h"
-#include "game/mount_worker.h"
+#include "game/category_mount.h"
 #include "game/restore.h"
 #include "library/adding.h"
 #include "library/assigning.h"
@@ -35,7 +34,7 @@ void MainWindow::openNoticePage(std::string_view key, PageOpening (*open)(const 
 
 void MainWindow::saveGameFolderUnlessDemo() {
     // A folder chosen in the demo window is the user's own and may be saved.
-    if (options_.demo && options_.gameFolder && gameRoot(state_) == *options_.gameFolder) {
+    if (options_.demo && options_.gameFolder && state_.gameFolderEdit.get() == *options_.gameFolder) {
         state_.savePathCheck.setTicked(false);
         return tell(*notice_, kDemoFolderNotSaved, NoticeIcon::Information);
     }
@@ -44,7 +43,7 @@ void MainWindow::saveGameFolderUnlessDemo() {
 }
 
 bool MainWindow::gameFolderAccepted() {
-    if (isGameFolder(gameRoot(state_))) return true;
+    if (isGameFolder(state_.gameFolderEdit.get())) return true;
     state_.savePathCheck.setTicked(false);
     tell(*notice_, kNotAGameFolder, NoticeIcon::Error);
     return false;
@@ -52,14 +51,14 @@ bool MainWindow::gameFolderAccepted() {
 
 void MainWindow::checkTypedGameFolder() {
     folderBeforeTyping_ = state_.gameFolderEdit.get();
-    if (gameRoot(state_).empty() || !gameFolderAccepted()) return;
+    if (state_.gameFolderEdit.get().empty() || !gameFolderAccepted()) return;
     if (state_.savePathCheck.ticked()) saveGameFolderUnlessDemo();
 }
 
 void MainWindow::exportDiagnostics() {
     // The status report runs the program again and reads the game folder: off the window thread.
-    onFiles("diagnostics", [this] {
-        const DiagnosticSources sources{options_.program, gameRoot(state_), options_.settings.path()};
+    onFiles("diagnostics", [this](const GameOperation& game) {
+        const DiagnosticSources sources{options_.program, game.root(), options_.settings.path()};
         const DiagnosticsWritten written = writeDiagnostics(collectDiagnostics(sources), options_.desktop->desktopFolder());
         if (written.zip.empty()) return tell(*notice_, "无法导出诊断信息：" + written.error, NoticeIcon::Error);
         tell(*notice_,
@@ -70,18 +69,19 @@ void MainWindow::exportDiagnostics() {
 }
 
 void MainWindow::openResourceListFile() {
-    if (gameRoot(state_).empty()) return tell(*notice_, kNoGameFolderText, NoticeIcon::Error);
+    const GameOperation game = gameOperation();
+    if (!game.hasFolder()) return tell(*notice_, kNoGameFolderText, NoticeIcon::Error);
     RecordingDesktop desktop(*options_.desktop, options_.openerProblem);
-    openResourceList(state_, desktop);
+    openResourceList(game, desktop);
     if (desktop.asked() && !desktop.failure().empty())
         tell(*notice_, cannotOpenText(*desktop.asked(), desktop.failure()), NoticeIcon::Error);
 }
 
-void MainWindow::exportSelectedPackage() {
+void MainWindow::exportSelectedPackage(const GameOperation& game) {
     const std::string name = state_.libraryList.cell(state_.libraryList.selectedRow(), kNameColumn);
     RecordingDesktop desktop(*options_.desktop, options_.openerProblem);
     LibraryServices services = libraryServices(desktop);
-    exportPackage(state_, services);
+    exportPackage(state_, game, services);
     if (!desktop.asked()) return;  // the export said why it stopped
     const std::filesystem::path folder = *desktop.asked();
     std::string text = name.empty() ? "没有选中美化包，没有导出；导出文件夹是：\r\n" + folder.string()
@@ -102,7 +102,8 @@ void MainWindow::runMenuCommand(int command) {
     }
     if (command >= kAssignFirst && command <= kAssignLast) {
         const AssignTarget& target = assignTargets()[static_cast<size_t>(command - kAssignFirst)];
-        return onFiles("assign", [this, &target] { assignToCategory(state_, *notice_, target); });
+        return onFiles("assign",
+                       [this, &target](const GameOperation& game) { assignToCategory(state_, game, *notice_, target); });
     }
     switch (command) {
     case kShowHome: return showPage(Tab::Home);
@@ -111,8 +112,9 @@ void MainWindow::runMenuCommand(int command) {
     case kShowSettings: return showPage(Tab::Settings);
     case kLaunchGame: return launchGame();
     case kMountItem: {
-        return onFiles("mount",
-                       [this] { mountCategoryItem(state_, *notice_, *downloads_, libraryPackageNamer(state_)); });
+        return onFiles("mount", [this](const GameOperation& game) {
+            mountCategoryItem(state_, game, *notice_, *downloads_, libraryPackageNamer(state_, game));
+        });
     }
     case kPreviousItem: return stepItem(-1);
     case kNextItem: return stepItem(+1);
@@ -124,18 +126,26 @@ void MainWindow::runMenuCommand(int command) {
     case kManualDownloadPage: return openNoticePage("manual", openManualDownloadPage);
     case kFullPackagePage: return openNoticePage("full", openFullPackagePage);
     case kPatchPage: return openNoticePage("patch", openPatchPage);
-    case kDeleteInstalled: return onFiles("delete", [this] { deleteInstalledPackages(state_, *notice_); });
-    case kRestoreEnvironment: return onFiles("restore", [this] { restoreInitialConfiguration(state_, *notice_); });
-    case kCheckAndRepair: return onFiles("check", [this] { checkAndOfferRepair(false); });
+    case kDeleteInstalled:
+        return onFiles("delete", [this](const GameOperation& game) { deleteInstalledPackages(game, *notice_); });
+    case kRestoreEnvironment:
+        return onFiles("restore",
+                       [this](const GameOperation& game) {
+                           restoreInitialConfiguration(state_, game, *notice_, [this](const FileWork& work) {
+                               return markAllUnmounted(state_, work);
+                           });
+                       });
+    case kCheckAndRepair:
+        return onFiles("check", [this](const GameOperation& game) { checkAndOfferRepair(game, false); });
 
     case kChooseGameFolder:
         if (!options_.folders) return tell(*notice_, kNoDialogText, NoticeIcon::Error);
-        return onFiles("folder", [this] {
+        return onFiles("folder", [this](const GameOperation&) {
             chooseGameFolder(state_, folderServices(), *options_.folders);
             host_.call([this] { applyGameFolder(); });
         });
     case kSaveGameFolderSetting: return saveGameFolderUnlessDemo();
-    case kSaveUpdateCheckSetting: return saveUpdateCheckSetting(state_, folderServices());
+    case kSaveUpdateCheckSetting: return saveUpdateCheckSetting(state_, gameOperation(), folderServices());
 
     case kSubmitBackgroundNote: return showSubmitBackgroundNote(*notice_, options_.settings);
     case kUpdateSummary: return showUpdateSummary(*notice_);
@@ -147,39 +157,44 @@ void MainWindow::runMenuCommand(int command) {
 
     case kAddPackage:
         if (!fileDialogAvailable()) return;
-        return onFiles("add", [this] {
+        return onFiles("add", [this](const GameOperation& game) {
             LibraryServices services = libraryServices();
-            addPackageFromDialog(state_, services);
+            addPackageFromDialog(state_, game, services);
         });
-    case kRefreshLibrary: return onFiles("refresh", [this] { refreshLibraryList(state_); });
+    case kRefreshLibrary:
+        return onFiles("refresh", [this](const GameOperation& game) { refreshLibraryList(state_, game); });
     case kOpenResourceList: return openResourceListFile();
     case kMountPackage:
-        return onFiles("library-mount", [this] {
+        return onFiles("library-mount", [this](const GameOperation& game) {
             LibraryServices services = libraryServices();
-            mountLibraryPackage(state_, services);
+            mountLibraryPackage(state_, game, services);
         });
     case kUnmountPackage:
-        return onFiles("library-unmount", [this] {
+        return onFiles("library-unmount", [this](const GameOperation& game) {
             LibraryServices services = libraryServices();
-            unmountLibraryPackage(state_, services);
+            unmountLibraryPackage(state_, game, services);
         });
-    case kStampNoteTime: return onFiles("stamp", [this] { stampNoteTime(state_, *notice_); });
+    case kStampNoteTime:
+        return onFiles("stamp", [this](const GameOperation& game) { stampNoteTime(state_, game, *notice_); });
     case kExportPackage:
-        return onFiles("export", [this] { exportSelectedPackage(); });
-    case kUnassignPackage: return onFiles("unassign", [this] { unassignFromCategory(state_, *notice_); });
+        return onFiles("export", [this](const GameOperation& game) { exportSelectedPackage(game); });
+    case kUnassignPackage:
+        return onFiles("unassign", [this](const GameOperation& game) { unassignFromCategory(state_, game, *notice_); });
     case kAddItemPicture:
         if (!fileDialogAvailable()) return;
-        return onFiles("picture", [this] {
+        return onFiles("picture", [this](const GameOperation& game) {
             LibraryServices services = libraryServices();
-            addItemPicture(state_, services);
+            addItemPicture(state_, game, services);
         });
-    case kRepairIndex: return onFiles("repair", [this] { repairLibraryIndex(state_, *notice_); });
+    case kRepairIndex:
+        return onFiles("repair", [this](const GameOperation& game) { repairLibraryIndex(state_, game, *notice_); });
     case kDeletePackage:
-        return onFiles("library-delete", [this] {
+        return onFiles("library-delete", [this](const GameOperation& game) {
             LibraryServices services = libraryServices();
-            deleteLibraryPackage(state_, services);
+            deleteLibraryPackage(state_, game, services);
         });
-    case kShowPackageContents: return onFiles("contents", [this] { showPackageContents(); });
+    case kShowPackageContents:
+        return onFiles("contents", [this](const GameOperation& game) { showPackageContents(game); });
     default: return;
     }
 }

@@ -3,17 +3,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "app/net_settings.h"
 #include "app/window/window_operations.h"
 #include "game/catalogue.h"
-#include "game/game_root.h"
 #include "game/mount_state.h"
-#include "game/mount_worker.h"
+#include "game/category_mount.h"
 #include "library/library_index.h"
 #include "net/update_notice.h"
 #include "net/weekly_heroes.h"
 #include "platform/desktop/desktop_opener.h"
+#include "platform/desktop/heap_memory.h"
 #include "platform/fs/files.h"
 #include "platform/gfx/gfx.h"
 #include "toolkit/toolkit.h"
@@ -26,7 +27,9 @@ constexpr int kWindowFlags = 244;  // close, minimise and the command buttons 32
 constexpr const char* kSkinFolderPath = "\\Skin";
 constexpr const char* kCustomBackgroundPath = "\\Skin\\BackSkin.jpg";
 
-std::string builtInBackground() { return std::string(embeddedAsset("background.jpg")); }
+constexpr const char* kBuiltInBackground = "background.jpg";
+
+std::string builtInBackground() { return std::string(embeddedAsset(kBuiltInBackground)); }
 
 // Stands in when there is no dialog program: every choice is a cancel.
 class NoFileDialog : public FileDialog {
@@ -71,6 +74,8 @@ private:
 
 }  // namespace
 
+ImagePtr decodeBuiltInBackground() { return LoadImageBytes(embeddedAsset(kBuiltInBackground)); }
+
 MainWindow::MainWindow(Host& host, WindowSetupOptions options)
     : host_(host), options_(std::move(options)), switchKnown_(switchRead_.get_future().share()) {
     hasFileDialog_ = options_.files != nullptr;
@@ -112,22 +117,13 @@ LibraryServices MainWindow::libraryServices(DesktopShell& desktop) {
 
 bool MainWindow::open() {
     Ex_Init();
-    // Task place A: the remote switch is read on its own thread; only downloads wait for it.
-    threads_.start([this, settings = readNetSettings(options_.settings)] {
-        std::optional<LoggedOperation> logged;
-        if (!settings.switchPage.empty()) logged.emplace("switch", std::vector<std::string>{});
-        const SwitchReading reading = fetchRemoteSwitch(settings);
-        state_.downloadsAllowed.setTicked(reading.allowed);
-        if (logged) logged->finish((reading.allowed ? "允许：" : "不允许：") + reading.why);
-        switchRead_.set_value();
-    });
-
     WindowSetup setup;
     setup.title = "Korvana";
     setup.rect = {50, 50, kWindowWidth, kWindowHeight};
     setup.minimizeBox = true;
     id_ = host_.createWindow(setup);
     if (!id_) return false;
+    host_.prepareFirstFrame(id_);
     windowNotice_ = std::make_unique<WindowNotice>(host_, id_);
     // Errors of a job are its result in the operation log.
     operationNotice_ = std::make_unique<OperationNotice>(options_.notice ? *options_.notice : *windowNotice_);
@@ -138,7 +134,9 @@ bool MainWindow::open() {
     // Task place B.
     state_.selectedServerCode.set(kNoServerChosen);
     backgroundBytes_ = builtInBackground();
+    const ImagePtr decoded = options_.decodedBackground.valid() ? options_.decodedBackground.get() : nullptr;
     if (!controls_.mainWindow.Attach(id_, {.backgroundImage = backgroundBytes_,
+                                           .decodedBackground = decoded,
                                            .backgroundColour = kNoColour,
                                            .flags = kWindowFlags,
                                            .imageMode = 1,
@@ -171,11 +169,14 @@ bool MainWindow::open() {
     }
     createControls(Stage::Settings);
     createControls(Stage::Heroes);
-    startWeeklyHeroes();  // task place D
     createControls(Stage::DropHint);
     applyGameFolder();
 
-    controls_.mainWindow.ShowAnimated(options_.showEffect, 200);
+    // Nothing of the network is waited for: its threads start once the first frame is shown,
+    // and leave the window's first drawing the processor to itself.
+    controls_.mainWindow.ShowAnimated(options_.showEffect, 200, [this] { startNetworkReads(); });
+    startNetworkReads();  // when no frame was shown
+    releaseFreeHeapPages();  // what the start drew on its way
     controls_.mainWindow.SetCloseEffect(2);
     windowNotice_->windowShown();
     startUpdateCheck();  // task place F
@@ -186,35 +187,35 @@ bool MainWindow::open() {
 }
 
 void MainWindow::applyGameFolder() {
-    const std::string folder = gameRoot(state_);
-    if (folder == folderApplied_ && !folder.empty()) return;
-    folderApplied_ = folder;
+    const GameOperation game = gameOperation();
+    if (game.root() == folderApplied_ && game.hasFolder()) return;
+    folderApplied_ = game.root();
     // Whatever the folder's into.ini records is what is mounted now, also when the folder was
     // found rather than saved: a later mount rebuilds the list from these entries.
-    if (!folder.empty()) {
-        mendWhatKilledRunsLeft(state_);
-        loadMountState(state_, true);
+    if (game.hasFolder()) {
+        mendWhatKilledRunsLeft(game);
+        loadMountState(state_, game, true);
     }
-    showPackageVersion();
-    loadCustomBackground();
-    applyUpdateCheckSetting(state_);
+    showPackageVersion(game);
+    loadCustomBackground(game);
+    applyUpdateCheckSetting(state_, game);
     // Task place G: the packages the user gave to categories join the item lists once.
-    if (!folder.empty() && !assignmentsLoaded_) {
-        loadLibraryAssignments(state_);
+    if (game.hasFolder() && !assignmentsLoaded_) {
+        loadLibraryAssignments(state_, game);
         assignmentsLoaded_ = true;
     }
 }
 
-void MainWindow::showPackageVersion() {
-    const IniDocument mountState = readMountStateFile(state_);
+void MainWindow::showPackageVersion(const GameOperation& game) {
+    const IniDocument mountState = readMountStateFile(game);
     state_.packageVersionLabel.set("美化包版本：" + mountState.get("美化包", "当前版本号") + "  " +
                                    mountState.get("美化包", "安装事件时间"));
 }
 
-void MainWindow::loadCustomBackground() {
-    if (gameRoot(state_).empty()) return;
-    if (const auto skin = gameFile(state_, kSkinFolderPath); skin && !folderExists(*skin)) makeFolders(*skin);
-    const auto custom = gameFile(state_, kCustomBackgroundPath);
+void MainWindow::loadCustomBackground(const GameOperation& game) {
+    if (!game.hasFolder()) return;
+    if (const auto skin = game.file(kSkinFolderPath); skin && !folderExists(*skin)) makeFolders(*skin);
+    const auto custom = game.file(kCustomBackgroundPath);
     if (!custom || !fileExists(*custom)) return;
     if (auto bytes = readFile(*custom); bytes && LoadImageBytes(*bytes)) setBackground(std::move(*bytes));
 }
@@ -222,6 +223,20 @@ void MainWindow::loadCustomBackground() {
 void MainWindow::setBackground(std::string bytes) {
     backgroundBytes_ = std::move(bytes);
     controls_.mainWindow.SetBackground(backgroundBytes_, std::nullopt, 1);
+}
+
+void MainWindow::startNetworkReads() {
+    if (std::exchange(networkReadsStarted_, true)) return;
+    // Task place A: only downloads wait for the remote switch.
+    threads_.start([this, settings = readNetSettings(options_.settings)] {
+        std::optional<LoggedOperation> logged;
+        if (!settings.switchPage.empty()) logged.emplace("switch", std::vector<std::string>{});
+        const SwitchReading reading = fetchRemoteSwitch(settings);
+        state_.downloadsAllowed.setTicked(reading.allowed);
+        if (logged) logged->finish((reading.allowed ? "允许：" : "不允许：") + reading.why);
+        switchRead_.set_value();
+    });
+    startWeeklyHeroes();  // task place D
 }
 
 void MainWindow::startWeeklyHeroes() {
@@ -283,12 +298,13 @@ int MainWindow::run() {
 
 void MainWindow::exitProgram() { host_.postMessage(id_, WM_CLOSE, 0, 0); }
 
-void MainWindow::onFiles(std::string_view key, std::function<void()> job) {
-    // Each job is one operation: the game folder it starts on is opened once for all its steps.
-    files_.run(key, [this, job = logged(std::string(key), std::move(job))] {
-        const PinnedFolder pinned(gameRoot(state_));
-        job();
-    });
+void MainWindow::onFiles(std::string_view key, std::function<void(const GameOperation&)> job) {
+    // The folder is read when the job is asked for and opened once when it starts: an edit of the
+    // field meanwhile sends none of its steps elsewhere.
+    files_.run(key, logged(std::string(key), [folder = state_.gameFolderEdit.get(), job = std::move(job)] {
+                   const GameOperation game(folder);
+                   job(game);
+               }));
 }
 
 void MainWindow::onNetwork(std::string_view key, std::function<void()> job) {

@@ -24,6 +24,7 @@
 #include "platform/desktop/environment.h"
 #include "platform/desktop/shell.h"
 #include "platform/desktop/shell_dialogs.h"
+#include "platform/desktop/desktop_opener.h"
 #include "platform/wine/launch.h"
 #include "platform/wine/wine_prefixes.h"
 #include "state/window_state.h"
@@ -52,7 +53,12 @@ struct WindowSetupOptions {
     // The korvana program whose commands write the diagnostics (korvana status).
     std::filesystem::path program = programFile();
     int showEffect = 1;        // 0 shows the window at once
+    // The built-in background, decoded meanwhile by start-up; decoded by the window when not valid.
+    std::shared_future<ImagePtr> decodedBackground{};
 };
+
+// The built-in background picture, decoded.
+ImagePtr decodeBuiltInBackground();
 
 class MainWindow {
 public:
@@ -99,8 +105,10 @@ private:
     // Start-up, step by step.
     void createControls(Stage stage);
     void applyGameFolder();
-    void showPackageVersion();
-    void loadCustomBackground();
+    void showPackageVersion(const GameOperation& game);
+    void loadCustomBackground(const GameOperation& game);
+    // The remote switch and the weekly heroes, each on a thread of its own; once.
+    void startNetworkReads();
     void startWeeklyHeroes();
     void startUpdateCheck();
     void hookWindowEvents();
@@ -133,15 +141,18 @@ private:
 
     // The state check: at start only when something can be repaired; from the tools page always.
     void startStartupCheck();
-    void checkAndOfferRepair(bool atStart);
+    void checkAndOfferRepair(const GameOperation& game, bool atStart);
     // "查看内容": the selected library package's files in a scrollable box.
-    void showPackageContents();
+    void showPackageContents(const GameOperation& game);
 
     // Work off the window thread.
     bool fileDialogAvailable();  // says so when there is none
     void openResourceListFile();
-    void exportSelectedPackage();
-    void onFiles(std::string_view key, std::function<void()> job);
+    void exportSelectedPackage(const GameOperation& game);
+    // Runs job on the files lane as one operation on the game folder as the field holds it now.
+    void onFiles(std::string_view key, std::function<void(const GameOperation&)> job);
+    // The game folder as the field holds it now, for an operation on the window thread.
+    GameOperation gameOperation() const { return GameOperation(state_.gameFolderEdit.get()); }
     void onNetwork(std::string_view key, std::function<void()> job);
     // The job, written to the operation log when it changes the game folder or asks the network.
     std::function<void()> logged(std::string key, std::function<void()> job);
@@ -168,6 +179,7 @@ private:
     std::string folderApplied_;
     std::string folderBeforeTyping_;  // the game-folder field when it took the focus
     bool assignmentsLoaded_ = false;
+    bool networkReadsStarted_ = false;
     std::vector<FieldBinding> bindings_;
     Ex_PopupMenu titleMenu_, libraryMenu_;
     std::optional<GameFolderServices> folderServices_;

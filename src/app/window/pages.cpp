@@ -1,7 +1,6 @@
 // The window's controls, their fields and the switching between pages and views.
 #include "app/window/main_window.h"
 #include "game/game_folder.h"
-#include "game/game_root.h"
 #include "net/player_query.h"
 #include "toolkit/toolkit.h"
 
@@ -29,7 +28,7 @@ void MainWindow::createControls(Stage stage) {
         // A game folder typed in full is read as a chosen one is; what is typed on the way is not.
         c.gameFolderEdit.OnChange([this](Ex_Edit& edit) {
             state_.gameFolderEdit.set(edit.Text());
-            if (isGameFolder(gameRoot(state_))) applyGameFolder();
+            if (isGameFolder(state_.gameFolderEdit.get())) applyGameFolder();
         });
         c.gameFolderEdit.HookEvent(EV_GOT_FOCUS, [this](Ex_Control&, unsigned, WParam, LParam) {
             folderBeforeTyping_ = state_.gameFolderEdit.get();

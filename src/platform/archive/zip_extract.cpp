@@ -15,6 +15,7 @@
 #include "platform/archive/zip_reader.h"
 #include "platform/fs/game_path.h"
 #include "platform/fs/game_tree_writer.h"
+#include "platform/fs/interrupt_cleanup.h"
 #include "platform/text/text.h"
 
 namespace korvana {
@@ -25,13 +26,12 @@ namespace {
 // whole, its subfolders included.
 class KeptOut {
 public:
-    KeptOut(std::string_view root, const std::vector<std::string>& paths) {
+    KeptOut(const std::shared_ptr<const AnchorFolder>& root, const std::vector<std::string>& paths) {
         for (const std::string& path : paths) {
             const auto resolved = resolveGamePath(root, path);
-            if (!resolved) continue;
             const bool folder = !path.empty() && path.back() == '\\';
-            (folder ? folderNames_ : fileNames_).push_back(resolved->relative().generic_string());
-            if (const auto identity = identityOf(*resolved)) (folder ? folders_ : files_).push_back(*identity);
+            (folder ? folderNames_ : fileNames_).push_back(resolved.relative().generic_string());
+            if (const auto identity = identityOf(resolved)) (folder ? folders_ : files_).push_back(*identity);
         }
     }
 
@@ -249,7 +249,7 @@ bool holds(int fd, std::int64_t offset, std::string_view block, std::vector<char
 
 class Extractor {
 public:
-    Extractor(int fd, std::string_view root, const KeptOut& keptOut) : reader_(fd), keptOut_(keptOut), tree_(root) {}
+    Extractor(int fd, const FilePath& root, const KeptOut& keptOut) : reader_(fd), keptOut_(keptOut), tree_(root) {}
 
     // A failed extraction takes back the files and folders it made; files it replaced stay new.
     ZipExtraction run() {
@@ -259,6 +259,7 @@ public:
             if (step == ZipStep::End) return result_;
             if (step == ZipStep::Damaged) damagedAt(lastName_);
             if (step == ZipStep::Entry) extractEntry(header);
+            if (interruptRequested()) result_.outcome = ExtractOutcome::Interrupted;
             if (result_.outcome != ExtractOutcome::Done) {
                 result_.filesRemoved = tree_.removeMade();
                 return result_;
@@ -300,6 +301,8 @@ private:
         std::optional<FileReplacement> file;
         std::int64_t unpacked = 0;
         for (;;) {
+            // A large entry stops midway too: its temporary goes, the file it would replace stays.
+            if (interruptRequested()) return;
             std::string_view block;
             const ZipData data = reader_.read(block);
             if (data == ZipData::End) break;
@@ -371,8 +374,7 @@ std::optional<std::int64_t> aboveReserve(std::optional<std::int64_t> available, 
 
 // Whether the game folder can take the archive: its unpacked size against the free space less
 // the reserve, its entries against the files the file system can still make.
-bool fitsOnDisk(const ZipSurvey& survey, std::string_view root, ZipExtraction& result) {
-    const FilePath folder = FilePath::below(fs::path(std::string(root)), {});
+bool fitsOnDisk(const ZipSurvey& survey, const FilePath& folder, ZipExtraction& result) {
     if (const auto usable = aboveReserve(freeSpace(folder), kFreeSpaceReserve); usable && survey.unpackedSize > *usable) {
         result.outcome = ExtractOutcome::TooLarge;
         result.unpackedSize = survey.unpackedSize;
@@ -391,9 +393,11 @@ bool fitsOnDisk(const ZipSurvey& survey, std::string_view root, ZipExtraction& r
 
 }  // namespace
 
-ZipExtraction extractZipInto(const fs::path& archive, std::string_view root, const std::vector<std::string>& keptOut) {
+ZipExtraction extractZipInto(const fs::path& archive, const FilePath& gameFolder, const std::vector<std::string>& keptOut) {
     ZipExtraction result;
-    if (root.empty() || !folderExists(fs::path(std::string(root)))) {
+    const auto anchor = anchorFolderOf(gameFolder);
+    const FilePath root = anchor ? FilePath::below(anchor, {}) : FilePath();
+    if (!anchor || !folderExists(root)) {
         result.outcome = ExtractOutcome::WriteFailed;
         result.error = IoResult::fail(ENOENT);
         return result;
@@ -403,7 +407,7 @@ ZipExtraction extractZipInto(const fs::path& archive, std::string_view root, con
     const ZipSurvey survey = surveyArchive(fd.get());
     if (survey.refusal.outcome != ExtractOutcome::Done) return survey.refusal;
     if (!fitsOnDisk(survey, root, result)) return result;
-    const KeptOut kept(root, keptOut);
+    const KeptOut kept(anchor, keptOut);
     return Extractor(fd.get(), root, kept).run();
 }
 

@@ -27,6 +27,7 @@ enum class ExtractOutcome {
     TooManyFiles, // the entries outnumber the files the file system can still make: nothing written
     Damaged,      // an entry does not unpack, or fails its CRC-32 or stated size
     WriteFailed,  // a folder or file could not be written
+    Interrupted,  // the program was told to stop (Ctrl+C): what it made was taken back
 };
 
 struct ZipExtraction {
@@ -46,14 +47,14 @@ struct ZipExtraction {
     std::int64_t freeFileSlots = 0;    // TooManyFiles: what the file system can still make
 };
 
-// root is the game folder's text; an empty root writes nothing. keptOut: game paths
+// gameFolder: an empty path writes nothing. keptOut: game paths
 // ("\Game\ClientZips.txt") that no entry may write, and folders ("\Game\Korvana\") below
 // which none may; such entries are skipped. Every entry is looked at before the first write:
 // encrypted entries, unknown methods, links, a name both file and folder and archives too large
 // for the disk change nothing.
 // A file that already holds an entry's bytes is left as it is. A failure midway takes back the
 // files and folders the extraction made; files it replaced keep their new bytes.
-ZipExtraction extractZipInto(const std::filesystem::path& archive, std::string_view root,
+ZipExtraction extractZipInto(const std::filesystem::path& archive, const FilePath& gameFolder,
                              const std::vector<std::string>& keptOut = {});
 
 // Reads the whole archive as an extraction would, every entry unpacked and checked, and writes

@@ -1,5 +1,5 @@
 #pragma once
-// Whether files, folders and addresses can be handed to the desktop's programs (xdg-open).
+// Handing files, folders and addresses to the desktop's programs (xdg-open).
 #include <optional>
 #include <string>
 
@@ -8,5 +8,9 @@ namespace korvana {
 // Why nothing can be opened in this session (no display, no xdg-open), as a short Chinese
 // reason; nullopt when xdg-open can be used.
 std::optional<std::string> desktopOpenerProblem();
+
+// Opens an http:// or https:// address in the default browser. Any other address is refused.
+// Returns whether the browser was started.
+bool openAddressInBrowser(const std::string& url);
 
 }  // namespace korvana

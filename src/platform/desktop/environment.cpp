@@ -6,6 +6,9 @@
 #include <cerrno>
 
 #include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
 
 namespace korvana {
 namespace {
@@ -54,6 +57,35 @@ bool folderWritable(const std::filesystem::path& folder) {
 long processId() { return static_cast<long>(::getpid()); }
 
 bool processIsGone(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
+namespace {
+
+// When the process started, in seconds since the epoch; nullopt when /proc does not say.
+std::optional<std::int64_t> processStartTime(long pid) {
+    static const std::optional<std::int64_t> bootTime = [] () -> std::optional<std::int64_t> {
+        std::ifstream stat("/proc/stat");
+        for (std::string word; stat >> word;)
+            if (word == "btime" && stat >> word) return std::stoll(word);
+        return std::nullopt;
+    }();
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!bootTime || !std::getline(stat, line)) return std::nullopt;
+    // The name in parentheses may hold blanks: the fields are counted after its closing one.
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i)
+        if (i == 22) return *bootTime + std::stoll(field) / ::sysconf(_SC_CLK_TCK);
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool processIsGoneSince(long pid, std::int64_t madeAt) {
+    if (processIsGone(pid)) return true;
+    const auto started = processStartTime(pid);
+    return started && *started > madeAt + 1;  // a second of slack for the clock's steps
+}
 
 bool hasDisplay() { return nonEmptyVariable("DISPLAY") || nonEmptyVariable("WAYLAND_DISPLAY"); }
 

@@ -16,6 +16,9 @@ bool folderWritable(const std::filesystem::path& folder);
 long processId();  // of the running program, for names no other running program uses
 // No process of this number runs any more: what it left named after itself is stale.
 bool processIsGone(long pid);
+// Whether the process that made something at madeAt (seconds since the epoch) is gone: no process
+// has its number, or the one that has it now started later (the number was given again).
+bool processIsGoneSince(long pid, std::int64_t madeAt);
 bool hasDisplay();  // an X11 or Wayland display is named
 std::tm currentLocalTime();  // now, in the session's time zone
 // Without TZ, the C library looks at /etc/localtime again at every local-time conversion (the

@@ -72,11 +72,6 @@ int openByComponents(int anchor, const std::filesystem::path& relative, int flag
 
 }  // namespace
 
-void UniqueFd::reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-}
-
 int openBeneath(int anchor, const std::filesystem::path& relative, int flags, mode_t mode) {
     const std::string text = relative.empty() ? std::string(".") : relative.string();
     if (!componentWalkForced && !openat2Missing) {

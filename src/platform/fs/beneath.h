@@ -2,6 +2,7 @@
 // Opening files below an anchor folder without ever leaving it: openat2 with RESOLVE_BENEATH,
 // or, where the kernel lacks it, openat one component at a time refusing every link.
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <utility>
@@ -24,7 +25,10 @@ public:
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
     int release() { return std::exchange(fd_, -1); }
-    void reset();
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
 
 private:
     int fd_ = -1;

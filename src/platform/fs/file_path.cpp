@@ -14,11 +14,22 @@ fs::path withoutTrailingSeparator(fs::path path) {
 FilePath::FilePath(fs::path plain) : relative_(withoutTrailingSeparator(std::move(plain))) {}
 
 FilePath FilePath::below(fs::path anchor, const fs::path& relative) {
+    auto folder = std::make_shared<AnchorFolder>();
+    folder->path = withoutTrailingSeparator(std::move(anchor));
+    if (folder->path.empty()) folder->path = ".";
+    return below(std::move(folder), relative);
+}
+
+FilePath FilePath::below(std::shared_ptr<const AnchorFolder> anchor, const fs::path& relative) {
     FilePath path;
-    path.anchor_ = withoutTrailingSeparator(std::move(anchor));
-    if (path.anchor_.empty()) path.anchor_ = ".";
+    path.anchor_ = std::move(anchor);
     path.relative_ = withoutTrailingSeparator(relative.relative_path());
     return path;
+}
+
+const fs::path& FilePath::anchor() const {
+    static const fs::path none;
+    return anchor_ ? anchor_->path : none;
 }
 
 FilePath FilePath::parent() const {

@@ -1,17 +1,30 @@
 #pragma once
-// platform/fs owns files, paths, folder locks and the one door for writes below the game folder.
-// It never reads a file's format and never lets a path below the game folder lead out of it.
+// platform/fs owns files, paths, folder locks, the one door for writes below the game folder and
+// the operation object (GameOperation: the folder an operation started on, opened once, and its
+// lock for file work). It never reads a file's format and never lets a path below the game folder
+// lead out of it.
 //
 // Where a file is. A plain path is used as it stands. A path below an anchor folder (the game
 // folder) is resolved below an open handle of that folder every time it is used: no read,
 // write, creation, rename or deletion through it reaches outside the anchor, whatever links lie
 // on the way. A link that stays inside may be followed; a step that would leave fails with EXDEV.
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include "platform/fs/beneath.h"
 
 namespace korvana {
 
 namespace fs = std::filesystem;
+
+// An anchor folder as an operation named it and, when it could be opened, one handle (O_PATH) of
+// it: every path below it resolves from that handle, so a folder renamed and replaced by a link
+// meanwhile leads no later step elsewhere. Without a handle each use opens the path afresh.
+struct AnchorFolder {
+    fs::path path;
+    UniqueFd handle;
+};
 
 class FilePath {
 public:
@@ -22,12 +35,14 @@ public:
     FilePath(const char* plain) : FilePath(fs::path(plain)) {}         // NOLINT(google-explicit-constructor)
     // relative: below anchor, without ".." (the caller checks outside input first).
     static FilePath below(fs::path anchor, const fs::path& relative);
+    static FilePath below(std::shared_ptr<const AnchorFolder> anchor, const fs::path& relative);
 
-    bool confined() const { return !anchor_.empty(); }
-    const fs::path& anchor() const { return anchor_; }
+    bool confined() const { return anchor_ != nullptr; }
+    const fs::path& anchor() const;
+    const std::shared_ptr<const AnchorFolder>& anchorFolder() const { return anchor_; }
     const fs::path& relative() const { return relative_; }
     // The path as text, for messages and for programs that open it themselves.
-    fs::path full() const { return confined() ? anchor_ / relative_ : relative_; }
+    fs::path full() const { return confined() ? anchor() / relative_ : relative_; }
     bool empty() const { return !confined() && relative_.empty(); }
     fs::path filename() const { return relative_.filename(); }
     FilePath parent() const;
@@ -38,7 +53,7 @@ public:
     FilePath parent_path() const { return parent(); }
 
 private:
-    fs::path anchor_;
+    std::shared_ptr<const AnchorFolder> anchor_;
     fs::path relative_;
 };
 

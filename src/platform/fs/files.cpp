@@ -1,6 +1,5 @@
 #include "platform/fs/files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/desktop/environment.h"
+#include "platform/fs/folder_listing.h"
 
 namespace korvana {
 namespace {
@@ -28,13 +28,10 @@ int openPath(const FilePath& path, int flags, mode_t mode = 0) {
         const int fd = ::open(path.full().c_str(), flags | O_CLOEXEC, mode);
         return fd >= 0 ? fd : -errno;
     }
-    UniqueFd anchor(openAnchor(path.anchor()));
+    UniqueFd anchor(openAnchor(path));
     if (!anchor.valid()) return anchor.get();
     return openBeneath(anchor.get(), path.relative(), flags, mode);
 }
-
-// The folders this thread pinned, the latest last.
-thread_local std::vector<std::pair<std::string, UniqueFd>> pinnedFolders;
 
 // "<target>.korvana-<pid>-<n>.tmp": ours, and which process wrote it.
 bool procFdAvailable() {
@@ -77,9 +74,6 @@ IoResult writeAll(int fd, std::string_view bytes) {
     return {};
 }
 
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
 }  // namespace
 
 IoResult removeTreeAt(int folder, const std::string& name) {
@@ -90,20 +84,12 @@ IoResult removeTreeAt(int folder, const std::string& name) {
         if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) return IoResult::fail(errno);
         return {};
     }
-    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return IoResult::fail(errno);
-    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
-    if (!dir) {
-        ::close(fd);
-        return IoResult::fail(errno);
-    }
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string_view child = entry->d_name;
-        if (child != "." && child != "..") names.emplace_back(child);
-    }
-    for (const std::string& child : names)
-        if (auto r = removeTreeAt(::dirfd(dir.get()), child); !r) return r;
+    const UniqueFd inner(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!inner.valid()) return IoResult::fail(errno);
+    const auto entries = listFolderAt(inner.get());
+    if (!entries) return IoResult::fail(errno);
+    for (const FolderEntry& child : *entries)
+        if (auto r = removeTreeAt(inner.get(), child.name); !r) return r;
     if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) return IoResult::fail(errno);
     return {};
 }
@@ -155,22 +141,23 @@ bool regularFileExists(const FilePath& path) {
     return fd.valid() && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-PinnedFolder::PinnedFolder(const fs::path& folder) {
-    const int fd = openAnchor(folder);
-    pinnedFolders.emplace_back(folder.string(), UniqueFd(fd));
+int openAnchor(const FilePath& path) {
+    const auto& anchor = path.anchorFolder();
+    if (anchor && anchor->handle.valid()) {
+        const int fd = ::fcntl(anchor->handle.get(), F_DUPFD_CLOEXEC, 0);
+        return fd >= 0 ? fd : -errno;
+    }
+    const int fd = ::open(path.anchor().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return fd >= 0 ? fd : -errno;
 }
 
-PinnedFolder::~PinnedFolder() { pinnedFolders.pop_back(); }
-
-int openAnchor(const fs::path& folder) {
-    const std::string text = folder.string();
-    for (auto pinned = pinnedFolders.rbegin(); pinned != pinnedFolders.rend(); ++pinned)
-        if (pinned->first == text && pinned->second.valid()) {
-            const int fd = ::fcntl(pinned->second.get(), F_DUPFD_CLOEXEC, 0);
-            return fd >= 0 ? fd : -errno;
-        }
-    const int fd = ::open(text.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    return fd >= 0 ? fd : -errno;
+std::shared_ptr<const AnchorFolder> anchorFolderOf(const FilePath& folder) {
+    if (folder.empty()) return nullptr;
+    if (folder.confined() && folder.relative().empty()) return folder.anchorFolder();
+    auto anchor = std::make_shared<AnchorFolder>();
+    anchor->path = folder.full();
+    anchor->handle = openFolder(folder);
+    return anchor;
 }
 
 UniqueFd openFolder(const FilePath& folder) {
@@ -199,7 +186,7 @@ IoResult makeFolders(const FilePath& path) {
         if (ec) return IoResult::fail(ec.value());
     } else {
         // One component at a time, each made in a folder opened below the anchor.
-        FilePath step = FilePath::below(path.anchor(), {});
+        FilePath step = FilePath::below(path.anchorFolder(), {});
         for (const auto& part : path.relative()) {
             step = step / part;
             if (folderExists(step)) continue;
@@ -406,22 +393,17 @@ std::optional<FileIdentity> folderIdentity(const std::filesystem::path& path) {
 }
 
 std::optional<std::vector<std::string>> listFolderRemovingStale(int folder) {
-    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
-    if (!dir) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    const auto entries = listFolderAt(folder);
+    if (!entries) return std::nullopt;
     const pid_t self = ::getpid();
     std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        const auto writer = writerOfTemporary(name);
-        if (writer && *writer != self && processIsGone(*writer) && ::unlinkat(folder, entry->d_name, 0) == 0)
+    for (const FolderEntry& entry : *entries) {
+        const auto writer = writerOfTemporary(entry.name);
+        struct stat st {};
+        if (writer && *writer != self && ::fstatat(folder, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            processIsGoneSince(*writer, st.st_mtime) && ::unlinkat(folder, entry.name.c_str(), 0) == 0)
             continue;
-        names.emplace_back(name);
+        names.push_back(entry.name);
     }
     return names;
 }

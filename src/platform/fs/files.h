@@ -83,19 +83,12 @@ inline constexpr std::int64_t kFreeFileSlotReserve = 1000;
 // A handle of the folder (O_PATH), invalid when it cannot be opened.
 UniqueFd openFolder(const FilePath& folder);
 
-// For the length of one operation, a folder (the game folder) is opened once: on this thread,
-// every path confined below it is resolved from that handle, so a folder renamed and replaced
-// by a link meanwhile leads no later step elsewhere. Pins may nest.
-class PinnedFolder {
-public:
-    explicit PinnedFolder(const fs::path& folder);
-    ~PinnedFolder();
-    PinnedFolder(const PinnedFolder&) = delete;
-    PinnedFolder& operator=(const PinnedFolder&) = delete;
-};
-// A handle (O_PATH) of the anchor folder: the pinned one when this thread pinned it, else the
-// folder as its path names it now. Negative errno when it cannot be opened.
-int openAnchor(const fs::path& folder);
+// A handle (O_PATH) of a confined path's anchor folder: the handle it was opened with when it
+// has one, else the folder as its path names it now. Negative errno when it cannot be opened.
+int openAnchor(const FilePath& path);
+// folder as an anchor for the paths below it: the anchor of a confined path that names it, else
+// the folder opened now. nullptr for an empty path.
+std::shared_ptr<const AnchorFolder> anchorFolderOf(const FilePath& folder);
 
 // Opens path's folder (below the anchor when confined); name is the last component.
 struct FileSlot {

@@ -21,7 +21,11 @@ struct DirCloser {
 std::optional<std::vector<FolderEntry>> listFolder(const FilePath& folder) {
     const UniqueFd handle = openFolder(folder);
     if (!handle.valid()) return std::nullopt;
-    const int fd = ::openat(handle.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return listFolderAt(handle.get());
+}
+
+std::optional<std::vector<FolderEntry>> listFolderAt(int folder) {
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
     if (!dir) {

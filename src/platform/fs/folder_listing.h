@@ -16,6 +16,9 @@ struct FolderEntry {
 };
 
 // The entries of folder, "." and ".." left out; nullopt when it cannot be read (missing included).
+// Every listing of the program goes through these two.
 std::optional<std::vector<FolderEntry>> listFolder(const FilePath& folder);
+// The same for an open handle of a folder (O_PATH will do).
+std::optional<std::vector<FolderEntry>> listFolderAt(int folder);
 
 }  // namespace korvana

@@ -32,17 +32,24 @@ std::shared_ptr<FolderLock::Holder> holderFor(const std::string& key) {
     return holder;
 }
 
-std::string keyOf(const std::filesystem::path& folder) {
+// The folder's identity, found without a descriptor of its own: a lock is still taken (and
+// says it keeps no process out) when none is left.
+std::string keyOf(const FilePath& folder) {
     struct stat st {};
-    if (folder.empty() || ::stat(folder.c_str(), &st) != 0) return {};
+    const auto& anchor = folder.anchorFolder();
+    int found = -1;
+    if (anchor && anchor->handle.valid())
+        found = folder.relative().empty() ? ::fstat(anchor->handle.get(), &st)
+                                          : ::fstatat(anchor->handle.get(), folder.relative().c_str(), &st, 0);
+    else if (!folder.empty())
+        found = ::stat(folder.full().c_str(), &st);
+    if (found != 0) return {};
     return std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
 }
 
 }  // namespace
 
-FolderLock::FolderLock(const std::filesystem::path& folder) : FolderLock(folder, Wait) {}
-
-FolderLock::FolderLock(const std::filesystem::path& folder, Mode mode) {
+FolderLock::FolderLock(const FilePath& folder, Mode mode) {
     const std::string key = keyOf(folder);
     if (key.empty()) return;
     std::shared_ptr<Holder> holder = holderFor(key);
@@ -52,7 +59,8 @@ FolderLock::FolderLock(const std::filesystem::path& folder, Mode mode) {
         holder->threads.lock();
     }
     if (holder->depth++ == 0) {
-        holder->file = UniqueFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const UniqueFd handle = openFolder(folder);
+        if (handle.valid()) holder->file = UniqueFd(::openat(handle.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         int taken = -1;
         while (holder->file.valid() && (taken = ::flock(holder->file.get(), mode == IfFree ? LOCK_EX | LOCK_NB : LOCK_EX)) != 0 &&
                errno == EINTR) {

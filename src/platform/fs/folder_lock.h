@@ -18,12 +18,11 @@ inline constexpr int kFolderNotLockable = ENOLCK;
 
 class FolderLock {
 public:
-    // Waits until the folder is ours. A folder that cannot be found needs no lock.
-    explicit FolderLock(const std::filesystem::path& folder);
     enum Mode { Wait, IfFree };
-    // IfFree: takes the lock only when no one holds it and it keeps other processes out too;
-    // held() says whether it did.
-    FolderLock(const std::filesystem::path& folder, Mode mode);
+    // Wait: waits until the folder is ours. IfFree: takes the lock only when no one holds it and
+    // it keeps other processes out too; held() says whether it did. A folder that cannot be found
+    // needs no lock. A confined path locks the folder its handle reaches.
+    explicit FolderLock(const FilePath& folder, Mode mode = Wait);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;

@@ -1,12 +1,11 @@
 #include "platform/fs/game_path.h"
 
-#include <dirent.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/fs/files.h"
+#include "platform/fs/folder_listing.h"
 #include "platform/text/text.h"
 
 namespace korvana {
@@ -24,24 +23,17 @@ std::vector<std::string_view> splitComponents(std::string_view relative) {
     return parts;
 }
 
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
-
 // The existing entry of folder that matches name without case, or name itself.
-std::string matchEntry(const fs::path& folder, std::string_view name) {
-    const fs::path exact = folder / std::string(name);
-    if (fileExists(exact)) return std::string(name);
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
-    if (!dir) return std::string(name);
-    while (const dirent* entry = ::readdir(dir.get())) {
-        if (equalsIgnoringCase(entry->d_name, name)) return entry->d_name;
-    }
+std::string matchEntry(const FilePath& folder, std::string_view name) {
+    if (fileExists(folder / std::string(name))) return std::string(name);
+    if (const auto entries = listFolder(folder))
+        for (const FolderEntry& entry : *entries)
+            if (equalsIgnoringCase(entry.name, name)) return entry.name;
     return std::string(name);
 }
 
 // The components of relative below base, each spelled as the existing entry it matches.
-fs::path matchComponents(const fs::path& base, std::string_view relative) {
+fs::path matchComponents(const FilePath& base, std::string_view relative) {
     fs::path matched;
     bool existing = folderExists(base);
     for (std::string_view part : splitComponents(relative)) {
@@ -56,7 +48,7 @@ fs::path matchComponents(const fs::path& base, std::string_view relative) {
 }  // namespace
 
 fs::path resolveBelow(const fs::path& base, std::string_view relative) {
-    fs::path path = base / matchComponents(base, relative);
+    fs::path path = base / matchComponents(FilePath(base), relative);
     // Keep the trailing separator of a folder path ("\Game\Korvana\").
     if (!relative.empty() && (relative.back() == '\\' || relative.back() == '/')) path /= "";
     return path;
@@ -64,8 +56,12 @@ fs::path resolveBelow(const fs::path& base, std::string_view relative) {
 
 std::optional<FilePath> resolveGamePath(std::string_view root, std::string_view relative) {
     if (root.empty()) return std::nullopt;
-    const fs::path anchor(std::string{root});
-    return FilePath::below(anchor, matchComponents(anchor, relative));
+    return resolveGamePath(FilePath::below(fs::path(std::string{root}), {}).anchorFolder(), relative);
+}
+
+FilePath resolveGamePath(const std::shared_ptr<const AnchorFolder>& root, std::string_view relative) {
+    const FilePath top = FilePath::below(root, {});
+    return FilePath::below(root, matchComponents(top, relative));
 }
 
 std::optional<std::vector<std::string_view>> untrustedComponents(std::string_view relative) {

@@ -3,6 +3,7 @@
 // ("\Game\ClientZips.txt"). Names compare without regard to letter case, as on the game's own
 // platform, so "Date\img" and "Date\Img" reach one folder.
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,8 @@ namespace fs = std::filesystem;
 // The path stays confined below root (FilePath::below). An empty root gives no path: there is
 // no game folder.
 std::optional<FilePath> resolveGamePath(std::string_view root, std::string_view relative);
+// The same below an anchor folder that an operation opened once.
+FilePath resolveGamePath(const std::shared_ptr<const AnchorFolder>& root, std::string_view relative);
 
 // The components of a relative path that comes from outside input (an archive entry), split at
 // "/" and "\\" with "." left out; nullopt when it is empty or absolute, names a drive, or has a

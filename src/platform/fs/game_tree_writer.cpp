@@ -25,8 +25,8 @@ std::string spellingOf(const std::vector<std::string_view>& components, std::siz
 
 }  // namespace
 
-GameTreeWriter::GameTreeWriter(std::string_view root) : root_(std::string(root)) {
-    if (!root.empty()) anchor_ = UniqueFd(openAnchor(root_));
+GameTreeWriter::GameTreeWriter(const FilePath& root) : root_(anchorFolderOf(root)) {
+    if (root_) anchor_ = UniqueFd(openAnchor(FilePath::below(root_, {})));
     Folder top;
     top.present = top.made = anchor_.valid();
     folders_.push_back(std::move(top));

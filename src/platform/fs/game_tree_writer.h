@@ -27,8 +27,8 @@ struct TreeTarget {
 
 class GameTreeWriter {
 public:
-    // root: the game folder's text; nothing is placed when it cannot be opened.
-    explicit GameTreeWriter(std::string_view root);
+    // root: the game folder; nothing is placed when it cannot be opened.
+    explicit GameTreeWriter(const FilePath& root);
 
     // Where the file entry relative lands; nothing is made. nullopt when the name is refused
     // (see untrustedComponents) or names no file ("." or empty).
@@ -69,7 +69,7 @@ private:
     IoResult make(std::size_t folder);
     int openBelow(const fs::path& relative, int flags) const;
 
-    fs::path root_;
+    std::shared_ptr<const AnchorFolder> root_;
     UniqueFd anchor_;
     std::vector<Folder> folders_;
     std::unordered_map<std::string, std::size_t> byPath_;       // resolved spelling → record

@@ -20,13 +20,24 @@ struct Registered {
 };
 std::array<Registered, 8> registered;
 
-extern "C" void removeAndEnd(int signal) {
+std::atomic<int> deferrals{0};
+std::atomic<int> noted{0};  // the signal that arrived while a deferral lived
+
+void removeRegisteredAndEnd(int signal) {
     for (Registered& entry : registered) {
         const int folder = entry.folder.load();
         if (folder >= 0) ::unlinkat(folder, entry.name, 0);
     }
     ::signal(signal, SIG_DFL);
     ::raise(signal);
+}
+
+extern "C" void removeAndEnd(int signal) {
+    if (deferrals.load() > 0) {
+        noted.store(signal);
+        return;
+    }
+    removeRegisteredAndEnd(signal);
 }
 
 }  // namespace
@@ -50,6 +61,15 @@ RemovedIfInterrupted::~RemovedIfInterrupted() {
     const int folder = registered[static_cast<std::size_t>(slot_)].folder.exchange(-2);
     ::close(folder);
     registered[static_cast<std::size_t>(slot_)].folder.store(-1);
+}
+
+InterruptDeferral::InterruptDeferral() { ++deferrals; }
+InterruptDeferral::~InterruptDeferral() { --deferrals; }
+
+bool interruptRequested() { return noted.load() != 0; }
+
+void endIfInterrupted() {
+    if (const int signal = noted.load(); signal != 0) removeRegisteredAndEnd(signal);
 }
 
 void removeFilesWhenInterrupted() {

@@ -22,4 +22,18 @@ private:
 // program as the signal would have.
 void removeFilesWhenInterrupted();
 
+// While it lives, those signals do not end the program: they are noted, and work that can take
+// itself back (an unpacking) asks interruptRequested() as it goes, stops and undoes what it did.
+class InterruptDeferral {
+public:
+    InterruptDeferral();
+    ~InterruptDeferral();
+    InterruptDeferral(const InterruptDeferral&) = delete;
+    InterruptDeferral& operator=(const InterruptDeferral&) = delete;
+};
+// Whether such a signal arrived while a deferral lived.
+bool interruptRequested();
+// Ends the program as the noted signal would have (its files removed); returns when none arrived.
+void endIfInterrupted();
+
 }  // namespace korvana

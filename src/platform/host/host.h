@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvana {
 
@@ -205,6 +206,9 @@ public:
     // size in pixels; rect in pixels too) to the screen.
     virtual void present(WindowId window, const std::uint32_t* pixels, int stride,
                          const Rect& rect) = 0;
+    // Readies the window's screen memory for its first frame on another core while the caller
+    // goes on drawing; the first present waits for it. Nothing where there is nothing to ready.
+    virtual void prepareFirstFrame(WindowId) {}
 };
 
 // The host of the running program (set once at start-up, or by a test).
@@ -216,5 +220,21 @@ class MemoryHost;
 std::unique_ptr<MemoryHost> createMemoryHost();
 // The SDL2 backend; null with a Chinese explanation in error when no display can be opened.
 std::unique_ptr<Host> createSdlHost(std::string& error);
+
+// The window class (X11 WM_CLASS, the Wayland app id) is the application id, as the desktop
+// entry's StartupWMClass says, so that docks group the windows under their launcher. SDL reads
+// it from the environment once, when its video starts (createSdlHost): it stands there while
+// this object lives, where the user has set none. Threads read the environment and children
+// inherit it, so it is made before any other thread starts and ends before any child does.
+class WindowClassInEnvironment {
+public:
+    WindowClassInEnvironment();
+    ~WindowClassInEnvironment();
+    WindowClassInEnvironment(const WindowClassInEnvironment&) = delete;
+    WindowClassInEnvironment& operator=(const WindowClassInEnvironment&) = delete;
+
+private:
+    std::vector<const char*> set_;
+};
 
 }  // namespace korvana

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <map>
 #include <set>
+#include <system_error>
 #include <vector>
 
 #include "platform/host/host_base.h"
@@ -90,6 +92,7 @@ class SdlHost : public HostBase {
 public:
     explicit SdlHost(double density) : density_(density) { wakeEvent_ = SDL_RegisterEvents(1); }
     ~SdlHost() override {
+        awaitSurfaceTouch();
         for (auto& [kind, cursor] : cursors_) SDL_FreeCursor(cursor);
         for (auto& [id, native] : natives_) SDL_DestroyWindow(native.window);
         SDL_Quit();
@@ -173,10 +176,31 @@ public:
         if (!natives_.empty()) ringBell(natives_.begin()->second.window);
     }
 
+    // A fresh window surface costs a page fault for every 4 KiB at its first frame (6 MiB at
+    // scale 2): its pages are touched beforehand, on another core. The surface stays as long
+    // as the window keeps its size, and whatever changes or frees it waits for the touching.
+    void prepareFirstFrame(WindowId window) override {
+        SDL_Window* native = nativeOf(window);
+        if (!native || surfaceTouch_.valid()) return;
+        SDL_Surface* surface = SDL_GetWindowSurface(native);
+        if (!surface || SDL_MUSTLOCK(surface)) return;
+        const auto touch = [pixels = static_cast<char*>(surface->pixels),
+                            bytes = static_cast<size_t>(surface->pitch) * surface->h] {
+            constexpr size_t kPage = 4096;
+            for (size_t at = 0; at < bytes; at += kPage) pixels[at] = 0;
+        };
+        try {
+            surfaceTouch_ = std::async(std::launch::async, touch);
+        } catch (const std::system_error&) {
+            // No thread to spare: the first frame touches the pages itself.
+        }
+    }
+
     void present(WindowId window, const std::uint32_t* pixels, int stride,
                  const Rect& rect) override {
         SDL_Window* native = nativeOf(window);
         if (!native) return;
+        awaitSurfaceTouch();
         SDL_Surface* surface = SDL_GetWindowSurface(native);
         if (!surface || surface->format->BytesPerPixel != 4) return;
         int x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
@@ -245,6 +269,7 @@ protected:
             SDL_SetWindowModalFor(native, owner);
     }
     void nativeDestroy(WindowId window) override {
+        awaitSurfaceTouch();
         auto it = natives_.find(window);
         if (it == natives_.end()) return;
         byNativeId_.erase(SDL_GetWindowID(it->second.window));
@@ -255,6 +280,7 @@ protected:
     void nativeRect(WindowId window, const Rect& rect) override {
         SDL_Window* native = nativeOf(window);
         if (!native) return;
+        awaitSurfaceTouch();
         const Rect r = toNative(rect);
         SDL_SetWindowPosition(native, r.x, r.y);
         int w, h;
@@ -320,6 +346,10 @@ protected:
     }
 
 private:
+    void awaitSurfaceTouch() {
+        if (surfaceTouch_.valid()) surfaceTouch_.get();
+    }
+
     void startDrag(WindowId window, WindowDragKind kind) {
         SDL_Window* native = nativeOf(window);
         if (native && onX11() && startWindowManagerDrag(native, kind)) {
@@ -498,22 +528,11 @@ private:
     WindowId dragging_ = 0;  // the window the window manager was last asked to move or size
     int dragReleases_ = 0;   // left releases seen since
     double density_;
+    std::future<void> surfaceTouch_;
 };
 
-// The window class (X11 WM_CLASS, Wayland app id) is the application id, as the desktop entry's
-// StartupWMClass says, so that docks group the windows under their launcher. This SDL reads it
-// from the environment once, when video starts; children (wine, the browser) do not inherit it.
 constexpr const char* kApplicationId = "org.korvana.Korvana";
 constexpr const char* kWindowClassVariables[] = {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"};
-
-int initVideoWithApplicationId() {
-    std::vector<const char*> set;
-    for (const char* variable : kWindowClassVariables)
-        if (!std::getenv(variable) && setenv(variable, kApplicationId, 0) == 0) set.push_back(variable);
-    const int result = SDL_Init(SDL_INIT_VIDEO);
-    for (const char* variable : set) unsetenv(variable);
-    return result;
-}
 
 // Pixels per SDL unit: 1 on X11; on Wayland SDL counts in points of the output's scale.
 double pixelDensity() {
@@ -536,7 +555,7 @@ std::unique_ptr<Host> createSdlHost(std::string& error) {
     // The press that brings a window to the front under a window manager is an ordinary press
     // (SDL drops it otherwise), so a message box's button answers the first click.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (initVideoWithApplicationId() != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("无法打开显示：") + SDL_GetError();
         return nullptr;
     }
@@ -550,6 +569,15 @@ std::unique_ptr<Host> createSdlHost(std::string& error) {
         return nullptr;
     }
     return std::make_unique<SdlHost>(pixelDensity());
+}
+
+WindowClassInEnvironment::WindowClassInEnvironment() {
+    for (const char* variable : kWindowClassVariables)
+        if (!std::getenv(variable) && setenv(variable, kApplicationId, 0) == 0) set_.push_back(variable);
+}
+
+WindowClassInEnvironment::~WindowClassInEnvironment() {
+    for (const char* variable : set_) unsetenv(variable);
 }
 
 }  // namespace korvana

@@ -1,22 +1,19 @@
 #include "platform/net/http.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 
+#include "platform/net/curl_library.h"
 #include "platform/text/text.h"
 
 namespace korvana {
 namespace {
 
-void initialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// Every use below follows a client that has a handle, so the library is loaded.
+const CurlLibrary& curlApi() { return *curlLibrary(); }
 
 // The trimmed value of a "Name: value" line whose name is name (case ignored).
 std::optional<std::string_view> valueIfNamed(std::string_view line, std::string_view name) {
@@ -59,22 +56,22 @@ std::string errorText(CURLcode code) {
         case CURLE_GOT_NOTHING:
             return "连接中断";
         default:
-            return std::string("网络错误：") + curl_easy_strerror(code);
+            return std::string("网络错误：") + curlApi().easy_strerror(code);
     }
 }
 
 std::string hostOf(const std::string& url) {
     std::string host;
-    CURLU* parsed = curl_url();
+    CURLU* parsed = curlApi().url();
     if (!parsed) return host;
-    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_DEFAULT_SCHEME) == CURLUE_OK) {
+    if (curlApi().url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_DEFAULT_SCHEME) == CURLUE_OK) {
         char* part = nullptr;
-        if (curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK && part) {
+        if (curlApi().url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK && part) {
             host = asciiLowerCopy(part);
-            curl_free(part);
+            curlApi().free(part);
         }
     }
-    curl_url_cleanup(parsed);
+    curlApi().url_cleanup(parsed);
     return host;
 }
 
@@ -101,7 +98,7 @@ struct Transfer {
 
     bool deliverHead() {
         headDelivered = true;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &head.status);
+        curlApi().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &head.status);
         if (sink && sink->onHead && !sink->onHead(head)) {
             stoppedBySink = true;
             return false;
@@ -148,14 +145,14 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 bool secureConnectionNeverMade(CURL* curl) {
     const char* scheme = nullptr;
     curl_off_t connected = 0;
-    return curl_easy_getinfo(curl, CURLINFO_SCHEME, &scheme) == CURLE_OK && scheme &&
+    return curlApi().easy_getinfo(curl, CURLINFO_SCHEME, &scheme) == CURLE_OK && scheme &&
            equalsIgnoringCase(scheme, "https") &&
-           curl_easy_getinfo(curl, CURLINFO_APPCONNECT_TIME_T, &connected) == CURLE_OK && connected == 0;
+           curlApi().easy_getinfo(curl, CURLINFO_APPCONNECT_TIME_T, &connected) == CURLE_OK && connected == 0;
 }
 
 bool pastDeadline(CURL* curl, long deadlineMs) {
     curl_off_t elapsedUs = 0;
-    return deadlineMs > 0 && curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &elapsedUs) == CURLE_OK &&
+    return deadlineMs > 0 && curlApi().easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &elapsedUs) == CURLE_OK &&
            elapsedUs / 1000 >= deadlineMs;
 }
 
@@ -181,12 +178,11 @@ struct HttpClient::Impl {
 };
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
-    initialiseCurlOnce();
-    impl_->curl = curl_easy_init();
+    if (curlLibrary()) impl_->curl = curlApi().easy_init();
 }
 
 HttpClient::~HttpClient() {
-    if (impl_->curl) curl_easy_cleanup(impl_->curl);
+    if (impl_->curl) curlApi().easy_cleanup(impl_->curl);
 }
 
 HttpResult HttpClient::perform(const HttpCall& call) { return stream(call, HttpBodySink{}, nullptr); }
@@ -198,51 +194,51 @@ HttpResult HttpClient::stream(const HttpCall& call, const HttpBodySink& sink, bo
         result.error = "网络组件无法初始化";
         return result;
     }
-    curl_easy_reset(curl);
+    curlApi().easy_reset(curl);
     Transfer transfer;
     transfer.curl = curl;
     transfer.call = &call;
     const bool buffered = !sink.onHead && !sink.onData;
     if (buffered) {
         transfer.buffer = &result.body;
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBufferedBody));
+        curlApi().easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBufferedBody));
     } else {
         transfer.sink = &sink;
     }
 
     // Blanks in an address (a player's name) travel as %20.
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> address(curl_url(), curl_url_cleanup);
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> address(curlApi().url(), curlApi().url_cleanup);
     const std::string url = replaceAll(call.url, " ", "%20");
-    if (!address || curl_url_set(address.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+    if (!address || curlApi().url_set(address.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
         result.error = errorText(CURLE_URL_MALFORMAT);
         return result;
     }
-    curl_easy_setopt(curl, CURLOPT_CURLU, address.get());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, call.followRedirects ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION,
+    curlApi().easy_setopt(curl, CURLOPT_CURLU, address.get());
+    curlApi().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curlApi().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curlApi().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, call.followRedirects ? 1L : 0L);
+    curlApi().easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curlApi().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curlApi().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curlApi().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curlApi().easy_setopt(curl, CURLOPT_HTTP_VERSION,
                      call.version == HttpVersion::Http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, call.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, std::max(call.minimumSpeed, 1L));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, (call.stallTimeoutMs + 999) / 1000);
+    curlApi().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, call.connectTimeoutMs);
+    curlApi().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, std::max(call.minimumSpeed, 1L));
+    curlApi().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, (call.stallTimeoutMs + 999) / 1000);
     const long deadlineMs = call.deadlineMs > 0 ? call.deadlineMs : buffered ? kPageRequestDeadlineMs : 0;
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, deadlineMs);
-    if (call.receiveBufferSize > 0) curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, call.receiveBufferSize);
-    if (!call.agent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, call.agent.c_str());
+    curlApi().easy_setopt(curl, CURLOPT_TIMEOUT_MS, deadlineMs);
+    if (call.receiveBufferSize > 0) curlApi().easy_setopt(curl, CURLOPT_BUFFERSIZE, call.receiveBufferSize);
+    if (!call.agent.empty()) curlApi().easy_setopt(curl, CURLOPT_USERAGENT, call.agent.c_str());
     if (!call.proxy.empty()) {
         const std::string proxy = "http://" + call.proxy;
-        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+        curlApi().easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
     } else if (!call.useSystemProxy) {
-        curl_easy_setopt(curl, CURLOPT_PROXY, "");
+        curlApi().easy_setopt(curl, CURLOPT_PROXY, "");
     }
     if (call.post) {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call.body.size()));
-        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, call.body.c_str());
+        curlApi().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call.body.size()));
+        curlApi().easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, call.body.c_str());
     }
 
     // Exactly the caller's lines: no default Accept, Expect or form Content-Type of libcurl's own.
@@ -255,26 +251,26 @@ HttpResult HttpClient::stream(const HttpCall& call, const HttpBodySink& sink, bo
         if (!hasHeaderLine(lines, name)) lines.push_back(std::string(name) + ":");
     curl_slist* list = nullptr;
     for (const auto& line : lines) {
-        curl_slist* grown = curl_slist_append(list, line.c_str());
+        curl_slist* grown = curlApi().slist_append(list, line.c_str());
         if (!grown) break;
         list = grown;
     }
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+    curlApi().easy_setopt(curl, CURLOPT_HTTPHEADER, list);
 
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeaderLine);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curlApi().easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeaderLine);
+    curlApi().easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curlApi().easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    curlApi().easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     if (call.betweenReads) {
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curlApi().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curlApi().easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+        curlApi().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     }
 
-    const CURLcode code = curl_easy_perform(curl);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-    curl_easy_setopt(curl, CURLOPT_CURLU, nullptr);
-    curl_slist_free_all(list);
+    const CURLcode code = curlApi().easy_perform(curl);
+    curlApi().easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curlApi().easy_setopt(curl, CURLOPT_CURLU, nullptr);
+    curlApi().slist_free_all(list);
 
     if (code == CURLE_OK && !transfer.headDelivered) transfer.deliverHead();
     result.head = transfer.head;

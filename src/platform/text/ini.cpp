@@ -16,8 +16,8 @@ namespace {
 using Line = IniDocument::Line;
 
 // The folder whose lock guards a file: the game folder for a game path.
-std::filesystem::path guardedFolder(const FilePath& file) {
-    return file.confined() ? file.anchor() : file.parent().full();
+FilePath guardedFolder(const FilePath& file) {
+    return file.confined() ? FilePath::below(file.anchorFolder(), {}) : file.parent();
 }
 
 std::vector<Line> decodeLines(std::string_view bytes) {

@@ -152,4 +152,10 @@ std::string megabytesText(std::int64_t bytes) {
     return std::to_string(bytes / kMegabyte + (bytes % kMegabyte > 0 ? 1 : 0)) + " MB";
 }
 
+std::string joined(const std::vector<std::string>& items, std::string_view separator) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) text += (i ? std::string(separator) : std::string()) + items[i];
+    return text;
+}
+
 }  // namespace korvana

@@ -21,6 +21,8 @@ std::string_view trimBlanks(std::string_view text);  // spaces and tabs at both 
 std::vector<std::string_view> splitLines(std::string_view text);
 // Replaces every occurrence of from (non-empty) by to, scanning left to right once.
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
+// The items one after another, separator between each two.
+std::string joined(const std::vector<std::string>& items, std::string_view separator);
 // What a text from outside may carry on a terminal or into the log without being obeyed:
 // control characters (C0, DEL, and the C1 characters U+0080 to U+009F, which some terminals
 // read as ESC sequences) and bytes that are not UTF-8 are written as \xNN, each byte of a C1

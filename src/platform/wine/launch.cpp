@@ -122,11 +122,6 @@ std::string failureOfWatch(const ProcessWatch& watch, const std::string& command
 
 }  // namespace
 
-bool openAddressInBrowser(const std::string& url) {
-    if (!startsWithIgnoringCase(url, "http://") && !startsWithIgnoringCase(url, "https://")) return false;
-    return startDetached({"xdg-open", url});
-}
-
 PeMachine peMachineOf(const fs::path& exe) {
     std::ifstream file(exe, std::ios::binary);
     unsigned char dos[0x40] = {};

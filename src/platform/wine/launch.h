@@ -2,8 +2,7 @@
 // platform/wine owns Wine prefixes, their registry and launchers, and starting programs in them.
 // It never changes a prefix or its registry: it reads them and starts programs with their wine.
 //
-// Handing things to other programs: addresses to the default browser, Windows programs to the
-// wine that their prefix's launcher uses.
+// Starting Windows programs with the wine that their prefix's launcher uses.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -12,10 +11,6 @@
 #include <vector>
 
 namespace korvana {
-
-// Opens an http:// or https:// address in the default browser (xdg-open). Any other address
-// is refused. Returns whether the browser was started.
-bool openAddressInBrowser(const std::string& url);
 
 // The wine a launcher runs a prefix with. An empty `wine` and `flatpakBottle` stand for the
 // system's wine (the first "wine" in PATH).

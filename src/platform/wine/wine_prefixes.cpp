@@ -10,6 +10,7 @@
 
 #include "platform/desktop/environment.h"
 #include "platform/fs/files.h"
+#include "platform/fs/folder_listing.h"
 #include "platform/text/text.h"
 #include "platform/wine/installer_copy.h"
 #include "platform/wine/registry.h"
@@ -27,9 +28,8 @@ constexpr const char* kHeroicFlatpakConfig = ".var/app/com.heroicgameslauncher.h
 // The entries of a folder sorted by name; none when it cannot be read.
 std::vector<fs::path> entriesByName(const fs::path& folder) {
     std::vector<fs::path> entries;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        entries.push_back(it->path());
+    for (const FolderEntry& entry : listFolder(FilePath(folder)).value_or(std::vector<FolderEntry>{}))
+        entries.push_back(folder / entry.name);
     std::sort(entries.begin(), entries.end());
     return entries;
 }

@@ -6,11 +6,11 @@
 #include <functional>
 #include <thread>
 
-#include "game/mount_worker.h"
+#include "game/category_mount.h"
 #include "library/adding.h"
 #include "library/library_index.h"
 #include "library/mounting.h"
-#include "library/state_check.h"
+#include "library/folder_check.h"
 #include "library_fixture.h"
 #include "platform/fs/folder_lock.h"
 #include "platform/text/codepage.h"
@@ -41,12 +41,12 @@ protected:
         OptionList& items = state.组合框界面UI;
         const auto all = items.items();
         items.setCurrentIndex(static_cast<int>(std::find(all.begin(), all.end(), "安装萌系界面UI") - all.begin()));
-        mountCategoryItem(state, f.notice, f.downloads);
+        mountCategoryItem(state, gameOf(state), f.notice, f.downloads);
         state.currentCategory.set(kLibraryCategory);
         addPackage("甲.zip", {{"data\\menu\\ICON.dds", "jia"}, {"DATA/Sounds/a.wav", "wav"}});
         addPackage("乙.zip", {{"DATA/Other/b.dds", "yi"}});
         f.select("甲.zip");
-        mountLibraryPackage(state, f.services);
+        mountLibraryPackage(state, gameOf(state), f.services);
         ASSERT_EQ(f.notice.texts().back(), "挂载完成（与“界面UI”有 1 个相同文件）");
         stored = f.read(kStoredNameSection, "甲.zip");
         ASSERT_FALSE(stored.empty());
@@ -56,7 +56,7 @@ protected:
         const fs::path source = f.game.temp() / "downloads" / name;
         pythonZip(source, entries);
         f.files.answers.push_back(source.string());
-        addPackageFromDialog(f.state, f.services);
+        addPackageFromDialog(f.state, gameOf(f.state), f.services);
     }
     std::string listWith(const std::string& gameLines) const {
         return gameLines + "Korvana\\" + stored + "\r\nKorvana\\kvui.zip\r\n";
@@ -74,7 +74,7 @@ protected:
 };
 
 TEST_F(StateCheckTest, AFolderInGoodOrderHasNoFindingsAndReportsItsConflict) {
-    const StateCheck check = checkGameState(f.state);
+    const StateCheck check = checkGameState(f.state, gameOf(f.state));
     EXPECT_TRUE(check.findings.empty()) << stateCheckReport(check);
     ASSERT_EQ(check.conflicts.size(), 1u);
     EXPECT_EQ(check.conflicts[0].packages, (std::vector<std::string>{"界面UI", "甲.zip"}));
@@ -169,31 +169,31 @@ TEST_F(StateCheckTest, EachDriftIsFoundAndTheRepairLeavesTheWholeFolderAsExpecte
         c.drift();
         Snapshot expected = healthy;
         c.expect(expected);
-        const StateCheck check = checkGameState(f.state);
+        const StateCheck check = checkGameState(f.state, gameOf(f.state));
         EXPECT_EQ(kinds(check), c.found) << c.name << "\n" << stateCheckReport(check);
         f.notice.answer(kResultYes);  // to the question before deleting, when there is one
-        repairGameState(f.state, f.notice);
+        repairGameState(f.state, gameOf(f.state), f.notice);
         EXPECT_EQ(folderSnapshot(f.game.root()), expected) << c.name << "\n" << f.notice.texts().back();
-        const StateCheck after = checkGameState(f.state);
+        const StateCheck after = checkGameState(f.state, gameOf(f.state));
         EXPECT_FALSE(after.repairable()) << c.name << "\n" << stateCheckReport(after);
     }
 }
 
 TEST_F(StateCheckTest, AfterAGameUpdateTheReportSaysHowManyStoppedWorking) {
     writeBytes(f.path("Game/ClientZips.txt"), "Aatrox.zip\r\nYasuo.zip\r\n");
-    const StateCheck check = checkGameState(f.state);
+    const StateCheck check = checkGameState(f.state, gameOf(f.state));
     EXPECT_EQ(check.lostAfterUpdate, 2);
     EXPECT_TRUE(stateCheckReport(check).starts_with("游戏更新后，2 项美化已失效\r\n发现 2 个问题：")) << stateCheckReport(check);
     // One line still there is no game update: the other was lost by itself.
     writeBytes(f.path("Game/ClientZips.txt"), "Aatrox.zip\r\nYasuo.zip\r\nKorvana\\kvui.zip\r\n");
-    EXPECT_EQ(checkGameState(f.state).lostAfterUpdate, 0);
+    EXPECT_EQ(checkGameState(f.state, gameOf(f.state)).lostAfterUpdate, 0);
 }
 
 TEST_F(StateCheckTest, ARecordThatCannotBeRepairedIsClearedAndNamed) {
     fs::remove(f.path("Game/Korvana/" + stored));
     fs::remove(f.path("Date/add/甲.zip"));
     fs::remove(f.path("Game/Korvana/kvui.zip"));
-    repairGameState(f.state, f.notice);
+    repairGameState(f.state, gameOf(f.state), f.notice);
     const std::string told = f.notice.texts().back();
     EXPECT_NE(told.find("以下记录无法修复，已清除：界面UI、甲.zip"), std::string::npos) << told;
     EXPECT_EQ(f.game.resourceList(), "Aatrox.zip\r\nYasuo.zip\r\n");
@@ -202,14 +202,14 @@ TEST_F(StateCheckTest, ARecordThatCannotBeRepairedIsClearedAndNamed) {
     EXPECT_EQ(f.read("n", "n"), "1");
     EXPECT_EQ(f.read(kOrderSection, "1"), "乙.zip");
     EXPECT_TRUE(f.state.界面UI.get().empty());  // the window's fields follow into.ini
-    EXPECT_FALSE(checkGameState(f.state).repairable());
+    EXPECT_FALSE(checkGameState(f.state, gameOf(f.state)).repairable());
 }
 
 TEST_F(StateCheckTest, FilesAreDeletedOnlyWhenTheUserAgrees) {
     pythonZip(f.path("Game/Korvana/stray.zip"), {{"a", "b"}});
     fs::remove(f.path("Game/Korvana/" + stored));
     f.notice.answer(kResultNo);
-    repairGameState(f.state, f.notice);
+    repairGameState(f.state, gameOf(f.state), f.notice);
     const auto shown = f.notice.shown();
     ASSERT_GE(shown.size(), 2u);
     EXPECT_EQ(shown[shown.size() - 2].text, "以下文件已不再使用，是否删除？\r\nGame\\Korvana\\stray.zip");
@@ -217,7 +217,7 @@ TEST_F(StateCheckTest, FilesAreDeletedOnlyWhenTheUserAgrees) {
     EXPECT_NE(shown.back().text.find("未删除 1 个不再使用的文件"), std::string::npos) << shown.back().text;
     EXPECT_TRUE(fs::exists(f.path("Game/Korvana/stray.zip")));
     EXPECT_EQ(readBytes(f.path("Game/Korvana/" + stored)), healthy.at("Game/Korvana/" + stored));  // the rest was done
-    EXPECT_EQ(kinds(checkGameState(f.state)), (std::vector<FindingKind>{OrphanFile}));
+    EXPECT_EQ(kinds(checkGameState(f.state, gameOf(f.state))), (std::vector<FindingKind>{OrphanFile}));
 }
 
 // A notice that looks, whenever it is shown, whether another thread could take the folder's lock:
@@ -249,7 +249,7 @@ TEST_F(StateCheckTest, NoBoxWaitsUnderTheLockAndOnlyTheFilesAgreedToGo) {
         if (!fs::exists(f.path("Game/Korvana/later.zip"))) pythonZip(f.path("Game/Korvana/later.zip"), {{"a", "b"}});
     };
     notice.answer(kResultYes);
-    repairGameState(f.state, notice);
+    repairGameState(f.state, gameOf(f.state), notice);
     EXPECT_EQ(notice.shownUnderLock, 0);
     const std::string told = notice.texts().back();
     EXPECT_FALSE(fs::exists(f.path("Game/Korvana/stray.zip")));
@@ -263,15 +263,15 @@ TEST_F(StateCheckTest, AnEntryTheRepairDropsTakesItsKeysAndComesBackAfresh) {
     ASSERT_TRUE(iniWrite(f.path("Date/add/add.ini"), kLabelSection, "乙.zip", "界面UI"));
     ASSERT_TRUE(iniWrite(f.path("Date/add/add.ini"), kNoteTimeSection, "乙.zip", "2020-01-01"));
     fs::remove(f.path("Date/add/乙.zip"));
-    repairGameState(f.state, f.notice);
+    repairGameState(f.state, gameOf(f.state), f.notice);
     EXPECT_EQ(f.indexText().find("乙.zip"), std::string::npos) << f.indexText();
     EXPECT_EQ(f.read(kOrderSection, "2"), "");
     EXPECT_EQ(f.read("n", "n"), "1");
     EXPECT_EQ(f.read(kStoredNameSection, "甲.zip"), stored);  // the entry that stays keeps its keys
     addPackage("乙.zip", {{"DATA/Other/b.dds", "yi again"}});
-    loadLibraryList(f.state);
+    loadLibraryList(f.state, gameOf(f.state));
     EXPECT_EQ(f.rows(), (std::vector<std::string>{"甲.zip|已挂载||", "乙.zip|未挂载||"}));
-    EXPECT_TRUE(checkGameState(f.state).findings.empty()) << stateCheckReport(checkGameState(f.state));
+    EXPECT_TRUE(checkGameState(f.state, gameOf(f.state)).findings.empty()) << stateCheckReport(checkGameState(f.state, gameOf(f.state)));
 }
 
 // A list of many missing archives is one finding that counts them; other kinds that repeat show
@@ -283,7 +283,7 @@ TEST_F(StateCheckTest, WhatRepeatsIsGroupedWithACountAndTheFirstNames) {
     gameLines += "MISSING1.ZIP\r\nYasuo.zip\r\n";  // listed twice counts once
     writeBytes(f.path("Game/ClientZips.txt"), listWith(gameLines));
     for (int i = 1; i <= 7; ++i) pythonZip(f.path("Game/Korvana/stray" + std::to_string(i) + ".zip"), {{"a", "b"}});
-    const StateCheck check = checkGameState(f.state);
+    const StateCheck check = checkGameState(f.state, gameOf(f.state));
     std::vector<std::string> missing;
     for (const Finding& finding : check.findings)
         if (finding.kind == GameArchiveMissing) missing.push_back(finding.text);
@@ -295,21 +295,21 @@ TEST_F(StateCheckTest, WhatRepeatsIsGroupedWithACountAndTheFirstNames) {
     EXPECT_NE(report.find("\r\n- 另有 2 个同类问题（不再使用的文件）"), std::string::npos) << report;
     // One missing archive keeps the sentence that names it.
     writeBytes(f.path("Game/ClientZips.txt"), listWith("Aatrox.zip\r\nYasuo.zip\r\nGone.zip\r\n"));
-    ASSERT_EQ(checkGameState(f.state).findings.size(), 8u);
-    EXPECT_EQ(checkGameState(f.state).findings.back().text, "资源列表中游戏自己的“Gone.zip”指向的文件不存在");
+    ASSERT_EQ(checkGameState(f.state, gameOf(f.state)).findings.size(), 8u);
+    EXPECT_EQ(checkGameState(f.state, gameOf(f.state)).findings.back().text, "资源列表中游戏自己的“Gone.zip”指向的文件不存在");
 }
 
 TEST_F(StateCheckTest, APackageFileWithoutEntryJoinsTheLibraryUnmounted) {
     pythonZip(f.path("Date/add/丁.zip"), {{"d", "d"}});
     writeBytes(f.path("Date/add/readme.txt"), "not a package");
-    const StateCheck check = checkGameState(f.state);
+    const StateCheck check = checkGameState(f.state, gameOf(f.state));
     EXPECT_EQ(kinds(check), (std::vector<FindingKind>{FileWithoutIndexEntry, FileWithoutIndexEntry}));
     f.notice.answer(kResultYes);
-    repairGameState(f.state, f.notice);
-    loadLibraryList(f.state);
+    repairGameState(f.state, gameOf(f.state), f.notice);
+    loadLibraryList(f.state, gameOf(f.state));
     EXPECT_EQ(f.rows(), (std::vector<std::string>{"甲.zip|已挂载||", "乙.zip|未挂载||", "丁.zip|未挂载||"}));
     EXPECT_FALSE(fs::exists(f.path("Date/add/readme.txt")));
-    EXPECT_TRUE(checkGameState(f.state).findings.empty());
+    EXPECT_TRUE(checkGameState(f.state, gameOf(f.state)).findings.empty());
 }
 
 }  // namespace

@@ -1,26 +1,19 @@
-#include "library/state_check.h"
+#include "library/folder_check.h"
 
 #include <algorithm>
 #include <map>
 
 #include "game/failure_text.h"
-#include "game/game_root.h"
 #include "game/mount_state.h"
-#include "game/mount_worker.h"
+#include "game/category_mount.h"
 #include "game/resource_list.h"
 #include "library/library_index.h"
-#include "library/state_survey.h"
+#include "library/folder_survey.h"
+#include "platform/text/text.h"
 #include "platform/fs/files.h"
-#include "platform/fs/folder_lock.h"
 
 namespace korvana {
 namespace {
-
-std::string joined(const std::vector<std::string>& items, std::string_view separator) {
-    std::string text;
-    for (const std::string& item : items) text += (text.empty() ? "" : std::string(separator)) + item;
-    return text;
-}
 
 // At most limit lines, then how many more there are.
 std::string cappedLines(const std::vector<std::string>& lines, std::size_t limit, std::string_view more) {
@@ -40,6 +33,7 @@ const char* kindLabel(FindingKind kind) {
         case FindingKind::LostListing: return "资源列表中缺少的行";
         case FindingKind::BrokenMountedFile: return "无法使用的已挂载文件";
         case FindingKind::DanglingLine: return "指向无效文件的行";
+        case FindingKind::UnrecordedLine: return "没有记录的行";
         case FindingKind::OrphanFile: return "不再使用的文件";
         case FindingKind::IndexEntryWithoutFile: return "缺少文件的索引项";
         case FindingKind::FileWithoutIndexEntry: return "不在索引中的文件";
@@ -71,23 +65,23 @@ std::vector<std::string> groupedFindingLines(const std::vector<Finding>& finding
     return lines;
 }
 
-IoResult applyRepair(const WindowState& state, const RepairActions& actions, bool removeFiles, std::string& failedStep) {
+IoResult applyRepair(const FileWork& work, const RepairActions& actions, bool removeFiles, std::string& failedStep) {
     const auto step = [&failedStep](const char* what, IoResult result) {
         if (!result) failedStep = what;
         return result;
     };
-    if (actions.needsMountedFolder && folderExists(*gameFile(state, "\\Game")))
-        if (auto r = step("无法创建文件夹 Game\\Korvana", makeFolders(*gameFile(state, kMountedFolderPath))); !r) return r;
+    if (actions.needsMountedFolder && folderExists(*work.file("\\Game")))
+        if (auto r = step("无法创建文件夹 Game\\Korvana", makeFolders(*work.file(kMountedFolderPath))); !r) return r;
     for (const FileCopy& copy : actions.copies)
         if (auto r = step("无法复制美化包", copyFileAtomic(copy.from, copy.to)); !r) return r;
     if (!actions.indexWrites.empty())
-        if (auto r = step("无法写入 add.ini", iniWriteAll(*gameFile(state, kLibraryIndexPath), actions.indexWrites)); !r)
+        if (auto r = step("无法写入 add.ini", iniWriteAll(*work.file(kLibraryIndexPath), actions.indexWrites)); !r)
             return r;
     if (!actions.mountStateWrites.empty())
-        if (auto r = step("无法写入 into.ini", iniWriteAll(*gameFile(state, kMountStatePath), actions.mountStateWrites)); !r)
+        if (auto r = step("无法写入 into.ini", iniWriteAll(*work.file(kMountStatePath), actions.mountStateWrites)); !r)
             return r;
     if (actions.newList)
-        if (auto r = step("无法写入资源列表", writeFileAtomic(*gameFile(state, kResourceListPath), *actions.newList)); !r)
+        if (auto r = step("无法写入资源列表", writeFileAtomic(*work.file(kResourceListPath), *actions.newList)); !r)
             return r;
     if (removeFiles)
         for (const Removal& removal : actions.removals)
@@ -101,7 +95,9 @@ bool StateCheck::repairable() const {
     return std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return f.repair != RepairKind::None; });
 }
 
-StateCheck checkGameState(const WindowState& state) { return surveyGameState(state).check; }
+StateCheck checkGameState(const WindowState& state, const GameOperation& game) {
+    return surveyGameState(state, game).check;
+}
 
 std::string stateCheckReport(const StateCheck& check, std::size_t linesPerSection) {
     if (!check.hasGameFolder) return kNoGameFolderText;
@@ -143,10 +139,11 @@ std::vector<std::string> findingTexts(const StateCheck& check) {
 // The file work of a repair, under the lock and without a question: the folder is read again
 // (it may have changed while the player read the question), and only the files the player
 // agreed to lose are deleted.
-RepairOutcome repairUnderLock(WindowState& state, const StateCheck& asked, const std::vector<std::string>& agreedRemovals) {
-    const FolderLock lock(gameRoot(state));
-    if (auto r = lock.status(); !r) return {"修复失败：" + failureReason("游戏文件夹", r), NoticeIcon::Error};
-    StateSurvey survey = surveyGameState(state);
+RepairOutcome repairUnderLock(WindowState& state, const FileWork& work, const StateCheck& asked,
+                              const std::vector<std::string>& agreedRemovals) {
+    const GameOperation& game = work.game();
+    if (auto r = work.status(); !r) return {"修复失败：" + failureReason("游戏文件夹", r), NoticeIcon::Error};
+    StateSurvey survey = surveyGameState(state, game);
     if (!survey.check.repairable()) return {"没有需要修复的问题", NoticeIcon::Information};
     RepairActions& actions = survey.actions;
     const auto notAgreed = std::stable_partition(actions.removals.begin(), actions.removals.end(), [&](const Removal& r) {
@@ -156,8 +153,8 @@ RepairOutcome repairUnderLock(WindowState& state, const StateCheck& asked, const
     actions.removals.erase(notAgreed, actions.removals.end());
     const bool removeFiles = !actions.removals.empty();
     std::string failedStep;
-    const IoResult result = applyRepair(state, actions, removeFiles, failedStep);
-    loadMountState(state, true);
+    const IoResult result = applyRepair(work, actions, removeFiles, failedStep);
+    loadMountState(state, game, true);
     if (!result) return {"修复失败：" + failureReason(failedStep, result), NoticeIcon::Error};
     std::vector<std::string> done;
     for (const Finding& finding : survey.check.findings)
@@ -172,10 +169,10 @@ RepairOutcome repairUnderLock(WindowState& state, const StateCheck& asked, const
 
 }  // namespace
 
-void repairGameState(WindowState& state, Notice& notice) {
-    if (gameRoot(state).empty()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
+void repairGameState(WindowState& state, const GameOperation& game, Notice& notice) {
+    if (!game.hasFolder()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
     // Asked before the folder is locked, and told after: no other program waits on the player.
-    const StateSurvey proposed = surveyGameState(state);
+    const StateSurvey proposed = surveyGameState(state, game);
     if (!proposed.check.repairable()) return tell(notice, "没有需要修复的问题", NoticeIcon::Information);
     std::vector<std::string> agreedRemovals;
     if (!proposed.actions.removals.empty()) {
@@ -185,8 +182,10 @@ void repairGameState(WindowState& state, Notice& notice) {
                 std::string(kCheckRepairTitle)))
             agreedRemovals = std::move(names);
     }
-    const RepairOutcome outcome = repairUnderLock(state, proposed.check, agreedRemovals);
-    tell(notice, outcome.text, outcome.icon);
+    NoticesAfterWork shownAfter(notice);
+    const FileWork work(game);
+    const RepairOutcome outcome = repairUnderLock(state, work, proposed.check, agreedRemovals);
+    tell(shownAfter, outcome.text, outcome.icon);
 }
 
 }  // namespace korvana

@@ -17,6 +17,7 @@ enum class FindingKind {
     LostListing,            // recorded as mounted, but its line is missing from the list
     BrokenMountedFile,      // a mounted copy (recorded or listed) that is missing or not a readable ZIP
     DanglingLine,           // a "Korvana\" line that nothing records and whose file is unusable
+    UnrecordedLine,         // a "Korvana\" line that nothing records (its record was deleted) over a usable file
     OrphanFile,             // a file in "\Game\Korvana\" that no line and no record names
     IndexEntryWithoutFile,  // an add.ini entry whose package file in "\Date\add\" is missing
     FileWithoutIndexEntry,  // a package file in "\Date\add\" that no entry names
@@ -59,7 +60,7 @@ inline constexpr const char* kCheckRepairTitle = "检查与修复";
 inline constexpr const char* kRepairQuestion = "是否修复？";
 
 // Reads, under the game folder's lock, without changing anything.
-StateCheck checkGameState(const WindowState& state);
+StateCheck checkGameState(const WindowState& state, const GameOperation& game);
 // The report: the findings with their repairs, then the conflicts. Each section shows at most
 // linesPerSection lines and says how many more there are.
 std::string stateCheckReport(const StateCheck& check, std::size_t linesPerSection = static_cast<std::size_t>(-1));
@@ -67,6 +68,6 @@ std::string stateCheckReport(const StateCheck& check, std::size_t linesPerSectio
 // reading (deleting only the files the player agreed to), and tells what it did (the records it
 // had to clear by name) once the lock is released. The window's state takes the repaired mount
 // state.
-void repairGameState(WindowState& state, Notice& notice);
+void repairGameState(WindowState& state, const GameOperation& game, Notice& notice);
 
 }  // namespace korvana

@@ -1,9 +1,8 @@
-#include "game/mount_worker.h"
+#include "game/category_mount.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "game/game_root.h"
 #include "platform/fs/positioned_file.h"
 #include "mount_fixture.h"
 #include "read_only_folder.h"
@@ -28,7 +27,7 @@ const ListCase kListCases[] = {
     {"大龙皮肤", "基尔加丹", "dlpf.zip", "Korvana\\dlpf.zip", "大龙皮肤"},
 };
 
-TEST(MountWorker, MountsEveryListCategory) {
+TEST(CategoryMount, MountsEveryListCategory) {
     for (const ListCase& c : kListCases) {
         SCOPED_TRACE(c.category);
         MountFixture f;
@@ -45,7 +44,7 @@ TEST(MountWorker, MountsEveryListCategory) {
     }
 }
 
-TEST(MountWorker, EveryMountedCategoryStaysListedInTheFixedOrder) {
+TEST(CategoryMount, EveryMountedCategoryStaysListedInTheFixedOrder) {
     MountFixture f;
     // Mounted in the reverse of the fixed order, each keeps the ones before listed.
     for (auto it = std::rbegin(kListCases); it != std::rend(kListCases); ++it) {
@@ -57,7 +56,7 @@ TEST(MountWorker, EveryMountedCategoryStaysListedInTheFixedOrder) {
               "Korvana\\jnbk.zip\r\nKorvana\\bg.zip\r\nKorvana\\swpf.zip");
 }
 
-TEST(MountWorker, InterfaceThenLoadingBorderEndsWithBothInFixedOrder) {
+TEST(CategoryMount, InterfaceThenLoadingBorderEndsWithBothInFixedOrder) {
     MountFixture f;
     f.writePackage("载入边框", "白银变王者", "zrbk");
     f.writePackage("界面美化", "安装萌系界面UI", "kvui");
@@ -66,7 +65,7 @@ TEST(MountWorker, InterfaceThenLoadingBorderEndsWithBothInFixedOrder) {
     EXPECT_EQ(f.list(), "Aatrox.zip\r\nYasuo.zip\r\nKorvana\\kvui.zip\r\nKorvana\\zrbk.zip\r\n");
 }
 
-TEST(MountWorker, MountingTwiceListsOnceAndTakesTheNewPackage) {
+TEST(CategoryMount, MountingTwiceListsOnceAndTakesTheNewPackage) {
     MountFixture f("Aatrox.zip\r\nKorvana\\bg.zip\r\nYasuo.zip");
     f.writePackage("载入背景", "载入佐助", "first");
     f.writePackage("载入背景", "载入冰龙", "second");
@@ -76,7 +75,7 @@ TEST(MountWorker, MountingTwiceListsOnceAndTakesTheNewPackage) {
     EXPECT_EQ(readBytes(f.game / "Game" / "Korvana" / "bg.zip"), "second");
 }
 
-TEST(MountWorker, RestoreItemWithoutPackageUnlistsTheCategory) {
+TEST(CategoryMount, RestoreItemWithoutPackageUnlistsTheCategory) {
     MountFixture f;
     f.writePackage("载入边框", "白银变王者", "zrbk");
     f.writePackage("界面美化", "安装萌系界面UI", "kvui");
@@ -92,7 +91,7 @@ TEST(MountWorker, RestoreItemWithoutPackageUnlistsTheCategory) {
     EXPECT_EQ(readBytes(f.game / "Game" / "Korvana" / "zrbk.zip"), "zrbk");
 }
 
-TEST(MountWorker, RestoreItemWithPackageIsMountedThenTakenBack) {
+TEST(CategoryMount, RestoreItemWithPackageIsMountedThenTakenBack) {
     MountFixture f;
     f.writePackage("技能边框", "默认技能框", "default frames");
     f.mount("技能边框", "默认技能框");
@@ -103,7 +102,7 @@ TEST(MountWorker, RestoreItemWithPackageIsMountedThenTakenBack) {
     EXPECT_EQ(f.state.技能边框.get(), "");
 }
 
-TEST(MountWorker, NoSelectionAsksToChooseAndChangesNothing) {
+TEST(CategoryMount, NoSelectionAsksToChooseAndChangesNothing) {
     MountFixture f;
     f.state.currentCategory.set("载入背景");
     f.mount();
@@ -115,7 +114,7 @@ TEST(MountWorker, NoSelectionAsksToChooseAndChangesNothing) {
     EXPECT_TRUE(f.downloads.requests.empty());
 }
 
-TEST(MountWorker, MissingPackageAsksAndRequestsTheDownloadKey) {
+TEST(CategoryMount, MissingPackageAsksAndRequestsTheDownloadKey) {
     struct Case {
         const char* category;
         const char* item;
@@ -141,7 +140,7 @@ TEST(MountWorker, MissingPackageAsksAndRequestsTheDownloadKey) {
     }
 }
 
-TEST(MountWorker, DeclinedOrClosedDownloadQuestionDoesNothing) {
+TEST(CategoryMount, DeclinedOrClosedDownloadQuestionDoesNothing) {
     for (int answer : {kResultNo, kResultCancel}) {
         MountFixture f;
         f.notice.answer(answer);
@@ -153,7 +152,7 @@ TEST(MountWorker, DeclinedOrClosedDownloadQuestionDoesNothing) {
     }
 }
 
-TEST(MountWorker, PresentPackageRemovesTheFinishedDownload) {
+TEST(CategoryMount, PresentPackageRemovesTheFinishedDownload) {
     MountFixture f;
     writeBytes(f.game / "资源下载.tmp", "leftover");
     f.writePackage("大龙皮肤", "基尔加丹", "pkg");
@@ -161,7 +160,7 @@ TEST(MountWorker, PresentPackageRemovesTheFinishedDownload) {
     EXPECT_FALSE(std::filesystem::exists(f.game / "资源下载.tmp"));
 }
 
-TEST(MountWorker, PresentPackageKeepsADownloadThatIsStillRunning) {
+TEST(CategoryMount, PresentPackageKeepsADownloadThatIsStillRunning) {
     MountFixture f;
     std::string error;
     // A running download holds its file for as long as it writes it.
@@ -174,7 +173,7 @@ TEST(MountWorker, PresentPackageKeepsADownloadThatIsStillRunning) {
     EXPECT_EQ(f.texts(), std::vector<std::string>{"挂载完成"});
 }
 
-TEST(MountWorker, LibraryCategoryOnlyMakesTheMountedFolder) {
+TEST(CategoryMount, LibraryCategoryOnlyMakesTheMountedFolder) {
     MountFixture f;
     f.state.currentCategory.set("英雄皮肤");
     f.mount();
@@ -183,7 +182,7 @@ TEST(MountWorker, LibraryCategoryOnlyMakesTheMountedFolder) {
     EXPECT_EQ(f.list(), "Aatrox.zip\r\nYasuo.zip\r\n");
 }
 
-TEST(MountWorker, NoGameFolderOnlyWarns) {
+TEST(CategoryMount, NoGameFolderOnlyWarns) {
     MountFixture f;
     f.writePackage("载入背景", "载入佐助", "pkg");
     f.select("载入背景", "载入佐助");
@@ -196,7 +195,7 @@ TEST(MountWorker, NoGameFolderOnlyWarns) {
     EXPECT_FALSE(std::filesystem::exists(f.game / "Game" / "Korvana"));
 }
 
-TEST(MountWorker, AWrongGamePathGrowsNoFolders) {
+TEST(CategoryMount, AWrongGamePathGrowsNoFolders) {
     MountFixture f;
     f.state.gameFolderEdit.set((f.game.temp() / "nowhere").string());
     f.mount("载入背景", "载入佐助");
@@ -210,7 +209,7 @@ void expectFailure(const MountFixture& f, const std::string& reasonStart) {
     EXPECT_EQ(f.notice.shown()[0].icon, NoticeIcon::Error);
 }
 
-TEST(MountWorker, ReadOnlyGameFolderFailsWithoutListing) {
+TEST(CategoryMount, ReadOnlyGameFolderFailsWithoutListing) {
     MountFixture f;
     f.writePackage("载入背景", "载入佐助", "pkg");
     ReadOnlyFolder readOnly(f.game / "Game");
@@ -222,7 +221,7 @@ TEST(MountWorker, ReadOnlyGameFolderFailsWithoutListing) {
     EXPECT_EQ(f.state.载入背景.get(), "");
 }
 
-TEST(MountWorker, ListWriteFailureKeepsThePreviousEntryAndState) {
+TEST(CategoryMount, ListWriteFailureKeepsThePreviousEntryAndState) {
     MountFixture f;
     f.writePackage("载入背景", "载入佐助", "pkg");
     std::filesystem::create_directories(f.game / "Game" / "Korvana");
@@ -235,7 +234,7 @@ TEST(MountWorker, ListWriteFailureKeepsThePreviousEntryAndState) {
     EXPECT_EQ(f.state.载入背景.get(), "");
 }
 
-TEST(MountWorker, CopyFailureKeepsTheCategoryUnlisted) {
+TEST(CategoryMount, CopyFailureKeepsTheCategoryUnlisted) {
     MountFixture f;
     f.writePackage("载入背景", "载入佐助", "pkg");
     // A folder where the mounted file should go.
@@ -247,7 +246,7 @@ TEST(MountWorker, CopyFailureKeepsTheCategoryUnlisted) {
     EXPECT_EQ(f.state.载入背景.get(), "");
 }
 
-TEST(MountWorker, UnreadableListFailsAndKeepsTheMountedCategories) {
+TEST(CategoryMount, UnreadableListFailsAndKeepsTheMountedCategories) {
     MountFixture f;
     f.writePackage("载入背景", "载入佐助", "pkg");
     f.writePackage("大龙皮肤", "基尔加丹", "pkg");
@@ -262,7 +261,7 @@ TEST(MountWorker, UnreadableListFailsAndKeepsTheMountedCategories) {
     EXPECT_EQ(f.intoIni("载入背景"), "");
 }
 
-TEST(MountWorker, MountStateWriteFailureTakesTheEntryBackOut) {
+TEST(CategoryMount, MountStateWriteFailureTakesTheEntryBackOut) {
     MountFixture f;
     f.writePackage("载入背景", "载入佐助", "pkg");
     std::filesystem::create_directories(f.game / "into.ini");
@@ -272,7 +271,7 @@ TEST(MountWorker, MountStateWriteFailureTakesTheEntryBackOut) {
     EXPECT_EQ(f.state.载入背景.get(), "");
 }
 
-TEST(MountWorker, RestoreFailureKeepsTheCategoryMounted) {
+TEST(CategoryMount, RestoreFailureKeepsTheCategoryMounted) {
     MountFixture f;
     f.writePackage("载入背景", "载入佐助", "pkg");
     f.mount("载入背景", "载入佐助");
@@ -291,7 +290,7 @@ TEST(MountWorker, RestoreFailureKeepsTheCategoryMounted) {
 namespace korvana::test {
 namespace {
 
-TEST(MountWorker, AMountedFolderLinkedOutsideReceivesNothing) {
+TEST(CategoryMount, AMountedFolderLinkedOutsideReceivesNothing) {
     MountFixture f;
     TempDir elsewhere;
     std::filesystem::create_directory_symlink(elsewhere.path(), f.game / "Game" / "Korvana");
@@ -303,7 +302,7 @@ TEST(MountWorker, AMountedFolderLinkedOutsideReceivesNothing) {
     EXPECT_EQ(f.list(), "Aatrox.zip\r\nYasuo.zip\r\n");
 }
 
-TEST(MountWorker, APackageThatIsAFifoIsRefusedWithoutWaiting) {
+TEST(CategoryMount, APackageThatIsAFifoIsRefusedWithoutWaiting) {
     MountFixture f;
     const auto package = f.writePackage("载入背景", "载入佐助", "");
     std::filesystem::remove(package);

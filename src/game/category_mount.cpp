@@ -1,4 +1,4 @@
-#include "game/mount_worker.h"
+#include "game/category_mount.h"
 
 #include <cerrno>
 #include <optional>
@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "game/failure_text.h"
-#include "game/game_root.h"
 #include "game/mount_state.h"
 #include "game/package_problem.h"
 #include "game/resource_list.h"
 #include "platform/archive/zip_extract.h"
 #include "platform/fs/files.h"
-#include "platform/fs/folder_lock.h"
+#include "platform/fs/interrupt_cleanup.h"
 #include "platform/fs/positioned_file.h"
 #include "platform/text/text.h"
 
@@ -36,22 +35,21 @@ void tellFailure(Notice& notice, const std::string& reason) {
 // Sets the category's entry and its [挂载] value, listing or unlisting it. On failure the entry
 // field goes back to its old value and the list is rebuilt from it, so the list, into.ini and
 // the field keep agreeing; returns the reason.
-std::optional<std::string> applyCategoryEntry(WindowState& state, const Category& category, const std::string& entry,
-                                              const char* mountValue) {
+std::optional<std::string> applyCategoryEntry(WindowState& state, const FileWork& work, const Category& category,
+                                              const std::string& entry, const char* mountValue, const std::string& item) {
     // Another process may have mounted since this one read into.ini: the list is rebuilt from
     // the state on disk, under one hold with the into.ini write.
-    const FolderLock lock(gameRoot(state));
-    loadMountState(state, true);
+    loadMountState(state, work.game(), true);
     TextField& field = *entryField(state, category);
     const std::string previous = field.get();
     field.set(entry);
-    if (auto r = rebuildResourceList(state); !r) {
+    if (auto r = rebuildResourceList(state, work); !r) {
         field.set(previous);
         return failureReason("无法写入资源列表", r);
     }
-    if (auto r = writeMountState(state, category.entryKey, mountValue); !r) {
+    if (auto r = writeMountState(work, category.entryKey, mountValue, item); !r) {
         field.set(previous);
-        rebuildResourceList(state);
+        rebuildResourceList(state, work);
         return failureReason("无法写入 into.ini", r);
     }
     return std::nullopt;
@@ -59,19 +57,20 @@ std::optional<std::string> applyCategoryEntry(WindowState& state, const Category
 
 // Makes "\Game\Korvana" when it is missing; only below an existing "Game" folder, so that a
 // wrong game path grows no folders.
-IoResult makeMountedFolder(const WindowState& state) {
-    if (!folderExists(*gameFile(state, "\\Game"))) return IoResult::fail(ENOENT);
-    return makeFolders(*gameFile(state, kMountedFolderPath));
+IoResult makeMountedFolder(const GameOperation& game) {
+    if (!folderExists(*game.file("\\Game"))) return IoResult::fail(ENOENT);
+    return makeFolders(*game.file(kMountedFolderPath));
 }
 
-void mountListItem(WindowState& state, Notice& notice, const Category& category, const std::filesystem::path& package,
-                   IoResult mountedFolder, const PackageNamer& nameOf) {
+void mountListItem(WindowState& state, const FileWork& work, Notice& notice, const Category& category,
+                   const std::filesystem::path& package, IoResult mountedFolder, const PackageNamer& nameOf) {
     if (!mountedFolder) return tellFailure(notice, failureReason("无法创建文件夹 Game\\Korvana", mountedFolder));
-    const auto mounted = gameFile(state, category.mountedFile);
+    const auto mounted = work.file(category.mountedFile);
     if (auto r = copyFileAtomic(package, *mounted); !r) return tellFailure(notice, failureReason("无法复制美化包", r));
     const std::string entry = categoryEntryText(category.entryKey);
-    if (auto reason = applyCategoryEntry(state, category, entry, "1")) return tellFailure(notice, *reason);
-    tell(notice, kMountDoneText + conflictNote(state, entry, nameOf), NoticeIcon::Information);
+    if (auto reason = applyCategoryEntry(state, work, category, entry, "1", currentItemText(state, category)))
+        return tellFailure(notice, *reason);
+    tell(notice, kMountDoneText + conflictNote(work.game(), entry, nameOf), NoticeIcon::Information);
 }
 
 std::string skippedNote(const std::vector<std::string>& skipped) {
@@ -86,8 +85,8 @@ std::string skippedNote(const std::vector<std::string>& skipped) {
 // and when the package cannot, it is put back.
 class LobbyFileAside {
 public:
-    explicit LobbyFileAside(const WindowState& state)
-        : file_(*gameFile(state, kLobbySwfPath)),
+    explicit LobbyFileAside(const GameOperation& game)
+        : file_(*game.file(kLobbySwfPath)),
           backup_(file_.parent() / (file_.filename().string() + kLobbyBackupSuffix)) {}
 
     IoResult setAside() {
@@ -108,18 +107,22 @@ private:
     FilePath backup_;
 };
 
-void extractItem(WindowState& state, Notice& notice, const Category& category, const std::filesystem::path& package) {
+// The file work of an extraction; the reason when it could not start.
+std::optional<std::string> unpackItem(const FileWork& work, bool lobbyPackage, const std::filesystem::path& package,
+                                      ZipExtraction& result) {
+    // A lobby extraction needs the lock to keep other processes out: the lobby file set aside is
+    // put back by the next operation only when no extraction is running.
     std::optional<LobbyFileAside> lobby;
-    // A lobby extraction holds the folder's lock throughout: the lobby file set aside is put back
-    // by the next operation only when no extraction is running.
-    std::optional<FolderLock> lock;
-    if (category.name == "大厅修改") {
-        lock.emplace(gameRoot(state));
-        if (auto r = lock->status(); !r) return tellFailure(notice, failureReason("无法解压美化包", r));
-        lobby.emplace(state);
-        if (auto r = lobby->setAside(); !r) return tellFailure(notice, failureReason("无法删除大厅文件", r));
+    if (lobbyPackage) {
+        if (auto r = work.status(); !r) return failureReason("无法解压美化包", r);
+        lobby.emplace(work.game());
+        if (auto r = lobby->setAside(); !r) return failureReason("无法删除大厅文件", r);
     }
-    const ZipExtraction result = extractZipInto(package, gameRoot(state), programFiles());
+    {
+        // Ctrl+C stops the unpacking, which takes back what it made, rather than the program.
+        const InterruptDeferral deferral;
+        result = extractZipInto(package, *work.file(""), programFiles());
+    }
     if (lobby) {
         // A package that wrote nothing leaves the game its own file.
         if (result.outcome == ExtractOutcome::Done && result.filesWritten > 0)
@@ -127,6 +130,13 @@ void extractItem(WindowState& state, Notice& notice, const Category& category, c
         else
             lobby->putBack();
     }
+    return std::nullopt;
+}
+
+void extractItem(const FileWork& work, Notice& notice, const Category& category, const std::filesystem::path& package) {
+    const bool lobby = category.name == "大厅修改";
+    ZipExtraction result;
+    if (const auto failed = unpackItem(work, lobby, package, result)) return tellFailure(notice, *failed);
     const std::string note = skippedNote(result.skipped);
     if (result.outcome == ExtractOutcome::Done && (!lobby || result.filesWritten > 0))
         return tell(notice, kMountDoneText + note, note.empty() ? NoticeIcon::Information : NoticeIcon::Warning);
@@ -145,6 +155,7 @@ void extractItem(WindowState& state, Notice& notice, const Category& category, c
                                      ? "，其中新建的 " + std::to_string(result.filesRemoved) + " 个已删除"
                                      : std::string()) +
                                 "）";
+    if (result.outcome == ExtractOutcome::Interrupted) return tellFailure(notice, "已中断" + written + note);
     if (const auto problem = packageProblemText(result)) {
         // Refusals come before the first write; damage may stop an extraction midway.
         const bool midway = result.outcome == ExtractOutcome::Damaged && result.filesWritten > 0;
@@ -159,57 +170,67 @@ void extractItem(WindowState& state, Notice& notice, const Category& category, c
     tellFailure(notice, reason + written + note);
 }
 
-void askForDownload(WindowState& state, Notice& notice, DownloadRequester& downloads, const Category& category,
-                    const std::string& item) {
+void restoreDefault(WindowState& state, const FileWork& work, Notice& notice, const Category& category) {
+    if (auto reason = applyCategoryEntry(state, work, category, std::string(), "0", std::string()))
+        return tellFailure(notice, *reason);
+    tell(notice, kMountDoneText, NoticeIcon::Information);
+}
+
+void askForDownload(WindowState& state, const GameOperation& game, Notice& notice, DownloadRequester& downloads,
+                    const Category& category, const std::string& item) {
     if (!ask(notice, kDownloadQuestionText, NoticeIcon::Information)) return;
     const std::string key = downloadKeyFor(category, item);
     state.下载1.set(key);
     state.下载2.set(key);
-    downloads.requestPackageDownload(state);
+    downloads.requestPackageDownload(state, game);
 }
 
 }  // namespace
 
-void mendWhatKilledRunsLeft(const WindowState& state) {
-    if (gameRoot(state).empty() || !folderExists(FilePath(gameRoot(state)))) return;
+void mendWhatKilledRunsLeft(const GameOperation& game) {
+    if (!game.folderPresent()) return;
     // A running extraction holds the lock and puts the file back itself when it fails.
-    if (const FolderLock lock(gameRoot(state), FolderLock::IfFree); lock.held()) LobbyFileAside(state).putBack();
+    if (const FileWork work(game, FolderLock::IfFree); work.held()) LobbyFileAside(game).putBack();
     // A running download holds its file.
-    if (const auto download = gameFile(state, kDownloadTargetPath)) removeUnheldFile(*download);
+    removeUnheldFile(*game.file(kDownloadTargetPath));
 }
 
-void restoreCategoryDefault(WindowState& state, Notice& notice, const Category& category) {
+void restoreCategoryDefault(WindowState& state, const GameOperation& game, Notice& notice, const Category& category) {
     if (category.kind != CategoryKind::List) return;
-    if (gameRoot(state).empty()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
-    if (auto reason = applyCategoryEntry(state, category, std::string(), "0")) return tellFailure(notice, *reason);
-    tell(notice, kMountDoneText, NoticeIcon::Information);
+    if (!game.hasFolder()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
+    NoticesAfterWork shownAfter(notice);
+    const FileWork work(game);
+    restoreDefault(state, work, shownAfter, category);
 }
 
-void mountCategoryItem(WindowState& state, Notice& notice, DownloadRequester& downloads, const PackageNamer& nameOf) {
-    if (gameRoot(state).empty()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
+void mountCategoryItem(WindowState& state, const GameOperation& game, Notice& notice, DownloadRequester& downloads,
+                       const PackageNamer& nameOf) {
+    if (!game.hasFolder()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
     // Made for every category, before anything else.
-    const IoResult mountedFolder = makeMountedFolder(state);
+    const IoResult mountedFolder = makeMountedFolder(game);
 
     const Category* category = currentCategoryRow(state);
     if (!category || category->kind == CategoryKind::Library) return;
     const bool listKind = category->kind == CategoryKind::List;
     const std::string item = currentItemText(state, *category);
     const bool isRestoreItem = listKind && item == category->restoreItem;
-    const auto package = packageFileOf(state, *category, item);
+    const auto package = packageFileOf(game, *category, item);
 
     if (!package || !fileExists(*package)) {
-        if (isRestoreItem) return restoreCategoryDefault(state, notice, *category);
+        if (isRestoreItem) return restoreCategoryDefault(state, game, notice, *category);
         if (item.empty()) return tell(notice, kNoItemChosenText, NoticeIcon::Warning);
-        return askForDownload(state, notice, downloads, *category, item);
+        return askForDownload(state, game, notice, downloads, *category, item);
     }
 
-    // A download that is still running holds its file: only a leftover goes.
-    removeUnheldFile(*gameFile(state, kDownloadTargetPath));
     if (item.empty()) return tell(notice, kNoItemChosenText, NoticeIcon::Warning);
-    if (!listKind) return extractItem(state, notice, *category, *package);
-    mountListItem(state, notice, *category, *package, mountedFolder, nameOf);
+    NoticesAfterWork shownAfter(notice);
+    const FileWork work(game);
+    // A download that is still running holds its file: only a leftover goes.
+    removeUnheldFile(*work.file(kDownloadTargetPath));
+    if (!listKind) return extractItem(work, shownAfter, *category, *package);
+    mountListItem(state, work, shownAfter, *category, *package, mountedFolder, nameOf);
     // A package named after the restore item is mounted like any other, then taken back.
-    if (isRestoreItem) restoreCategoryDefault(state, notice, *category);
+    if (isRestoreItem) restoreDefault(state, work, shownAfter, *category);
 }
 
 }  // namespace korvana

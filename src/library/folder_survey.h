@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/state_check.h"
+#include "library/folder_check.h"
 #include "platform/fs/file_path.h"
 #include "platform/text/ini.h"
 
@@ -43,6 +43,6 @@ struct StateSurvey {
 inline std::string inQuotes(std::string_view text) { return "“" + std::string(text) + "”"; }
 
 // Reads under the game folder's lock (taken again by a caller that holds it), changing nothing.
-StateSurvey surveyGameState(const WindowState& state);
+StateSurvey surveyGameState(const WindowState& state, const GameOperation& game);
 
 }  // namespace korvana

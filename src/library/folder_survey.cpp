@@ -1,4 +1,4 @@
-#include "library/state_survey.h"
+#include "library/folder_survey.h"
 
 #include <algorithm>
 #include <array>
@@ -8,9 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "game/game_root.h"
 #include "game/mount_state.h"
-#include "game/mount_worker.h"
+#include "game/category_mount.h"
 #include "game/resource_list.h"
 #include "library/library_files.h"
 #include "library/library_index.h"
@@ -44,11 +43,11 @@ std::string shownPath(std::string_view relative) {
 // Each package is read once per check, by its game path in any letter case.
 class PackageReads {
 public:
-    explicit PackageReads(const WindowState& state) : state_(state) {}
+    explicit PackageReads(const GameOperation& game) : game_(game) {}
     PackageRead& at(const std::string& relative) {
         auto [it, inserted] = reads_.try_emplace(asciiLowerCopy(relative));
         if (!inserted) return it->second;
-        const auto path = gameFile(state_, relative);
+        const auto path = game_.file(relative);
         if (!path || !fileExists(*path)) return it->second;
         auto files = packageFiles(*path);
         it->second.state = files ? FileState::Readable : FileState::Unreadable;
@@ -57,7 +56,7 @@ public:
     }
 
 private:
-    const WindowState& state_;
+    const GameOperation& game_;
     std::unordered_map<std::string, PackageRead> reads_;
 };
 
@@ -79,7 +78,7 @@ std::uint64_t foldedHash(std::string_view text) {
 // is asked of the file system as every other game path is.
 class GameFilePresence {
 public:
-    explicit GameFilePresence(const WindowState& state) : state_(state) {}
+    explicit GameFilePresence(const GameOperation& game) : game_(game) {}
 
     bool exists(std::string_view line, const std::vector<std::string_view>& parts) {
         std::string folder = "\\Game";
@@ -93,7 +92,7 @@ public:
             if (last || found->second != Kind::Folder) break;
             folder += "\\" + std::string(parts[i]);
         }
-        return gameFileExists(state_, "\\Game\\" + std::string(line));
+        return game_.exists("\\Game\\" + std::string(line));
     }
 
 private:
@@ -106,7 +105,7 @@ private:
     const Listing& listingOf(const std::string& folder) {
         auto [it, inserted] = listings_.try_emplace(asciiLowerCopy(folder));
         if (!inserted) return it->second;
-        const auto path = gameFile(state_, folder);
+        const auto path = game_.file(folder);
         const auto entries = path ? listFolder(*path) : std::nullopt;
         if (!entries) return it->second;
         it->second.readable = true;
@@ -118,26 +117,18 @@ private:
         return it->second;
     }
 
-    const WindowState& state_;
+    const GameOperation& game_;
     std::unordered_map<std::string, Listing> listings_;  // by lower-case game path
 };
 
 std::string programEntry(std::string_view fileName) { return kProgramEntryPrefix + std::string(fileName); }
 
-// Entries 1 to n of the index; a hand-edited count beyond its lines names nothing more.
-int entryCountOf(const WindowState& state, const LibraryIndex& index) {
-    const auto path = gameFile(state, kLibraryIndexPath);
-    const auto bytes = path ? readFile(*path) : std::nullopt;
-    const long lines = bytes ? std::count(bytes->begin(), bytes->end(), '\n') + 1 : 0;
-    return static_cast<int>(std::min<long>(index.entryCount(), lines));
-}
-
 class Surveyor {
 public:
-    explicit Surveyor(const WindowState& state) : state_(state), reads_(state) {}
+    Surveyor(const WindowState& state, const GameOperation& game) : state_(state), game_(game), reads_(game) {}
 
     StateSurvey run() {
-        result_.check.hasGameFolder = !gameRoot(state_).empty() && folderExists(FilePath(gameRoot(state_)));
+        result_.check.hasGameFolder = game_.folderPresent();
         if (!result_.check.hasGameFolder) return std::move(result_);
         readList();
         surveyCategories();
@@ -162,7 +153,7 @@ private:
 
     // The list is bytes: every byte is kept, as the edits keep it.
     void readList() {
-        const auto path = gameFile(state_, kResourceListPath);
+        const auto path = game_.file(kResourceListPath);
         auto bytes = path ? readFile(*path) : std::nullopt;
         listText_ = bytes ? std::move(*bytes) : std::string();
         finalList_ = listText_;
@@ -175,7 +166,7 @@ private:
     }
 
     void surveyCategories() {
-        const IniDocument mountState = readMountStateFile(state_);
+        const IniDocument mountState = readMountStateFile(game_);
         for (std::size_t i = 0; i < std::size(kCategoryKeys); ++i) {
             const std::string key = kCategoryKeys[i];
             const std::string entry = categoryEntryText(key);
@@ -221,8 +212,8 @@ private:
     }
 
     void surveyLibrary() {
-        const LibraryIndex index(state_);
-        const int count = entryCountOf(state_, index);
+        const LibraryIndex index(state_, game_);
+        const int count = index.entryCount();
         indexCount_ = count;
         for (int i = 1; i <= count; ++i) {
             const std::string name = index.readIndex(kOrderSection, std::to_string(i));
@@ -245,7 +236,7 @@ private:
     bool surveyLibraryEntry(const LibraryIndex& index, const std::string& name) {
         const std::string source = std::string(kLibraryFolderPath) + "\\" + name;
         // The source's directory is read only when a copy is to be made from it.
-        const bool sourceExists = gameFileExists(state_, source);
+        const bool sourceExists = game_.exists(source);
         const auto sourceState = [&] { return reads_.at(source).state; };
         const std::string stored = index.readIndex(kStoredNameSection, name);
         const bool storedUsable = !stored.empty() && isUsableName(stored);
@@ -288,14 +279,14 @@ private:
                 if (!sourceExists) {
                     add(FindingKind::IndexEntryWithoutFile, RepairKind::RestoreLibraryFile,
                         "美化包库中" + inQuotes(name) + "的文件 " + shownPath(source) + " 不存在", "从已挂载的副本复制回来");
-                    actions().copies.push_back({*gameFile(state_, copy), *gameFile(state_, source)});
+                    actions().copies.push_back({*game_.file(copy), *game_.file(source)});
                 }
             } else if (sourceState() == FileState::Readable) {
                 mounted = true;
                 add(FindingKind::BrokenMountedFile, RepairKind::Recopy,
                     who + "已挂载的文件 " + shownPath(copy) + " " + problemText(copyState),
                     "从 " + shownPath(source) + " 重新复制" + (isListed ? "" : "，加入资源列表"));
-                actions().copies.push_back({*gameFile(state_, source), *gameFile(state_, copy)});
+                actions().copies.push_back({*game_.file(source), *game_.file(copy)});
                 actions().needsMountedFolder = true;
                 if (!isListed) {
                     relist_.push_back(line);
@@ -326,7 +317,7 @@ private:
                 add(FindingKind::IndexEntryWithoutFile, RepairKind::RestoreLibraryFile,
                     "美化包库中" + inQuotes(name) + "的文件 " + shownPath(source) + " 不存在",
                     "从 " + shownPath(categoryCopy) + " 复制回来");
-                actions().copies.push_back({*gameFile(state_, categoryCopy), *gameFile(state_, source)});
+                actions().copies.push_back({*game_.file(categoryCopy), *game_.file(source)});
                 return true;
             }
         }
@@ -343,7 +334,7 @@ private:
         if (assignCopies_.empty())
             for (const AssignTarget& target : assignTargets()) {
                 std::unordered_map<std::string, std::string>& names = assignCopies_[std::string(target.packageFolder)];
-                const auto folder = gameFile(state_, target.packageFolder);
+                const auto folder = game_.file(target.packageFolder);
                 if (const auto entries = folder ? listFolder(*folder) : std::nullopt)
                     for (const FolderEntry& entry : *entries)
                         if (entry.regular) names.emplace(asciiLowerCopy(entry.name), entry.name);
@@ -352,7 +343,7 @@ private:
             const auto found = names.find(asciiLowerCopy(name));
             if (found == names.end()) continue;
             const std::string copy = folder + found->second;
-            if (sameFileBytes(*gameFile(state_, source), *gameFile(state_, copy)))
+            if (sameFileBytes(*game_.file(source), *game_.file(copy)))
                 remove(FindingKind::UnfinishedAssignment,
                        shownPath(copy) + " 是美化包" + inQuotes(name) + "的副本，但它没有分给这个类别（分配没有完成）", copy);
         }
@@ -369,14 +360,21 @@ private:
             const auto file = programFileOf(line);
             if (!file || !builtInEntryName(line).empty() || !handledLines_.insert(asciiLowerCopy(line)).second) return;
             const FileState state = reads_.at("\\Game\\" + std::string(line)).state;
-            if (state != FileState::Readable) dropDangling(std::string(line), state);
+            if (state != FileState::Readable) return dropDangling(std::string(line), state);
+            // The game still loads it, but no command can take it out any more: the library's
+            // index was deleted (with "\\Date") or edited. Its copy goes once the line has.
+            add(FindingKind::UnrecordedLine, RepairKind::DropLine,
+                "资源列表中的" + inQuotes(line) + "没有任何挂载记录（美化包库的索引可能已被删除）",
+                "从资源列表中删除这一行");
+            droppedLines_.emplace_back(line);
+            listTouched_ = true;
         });
     }
 
     void surveyLibraryFiles() {
         std::unordered_set<std::string> indexed;
         for (const std::string& name : order_) indexed.insert(asciiLowerCopy(name));
-        const auto folder = gameFile(state_, kLibraryFolderPath);
+        const auto folder = game_.file(kLibraryFolderPath);
         auto entries = folder ? listFolder(*folder) : std::nullopt;
         if (!entries) return finishOrder({});
         std::sort(entries->begin(), entries->end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
@@ -419,7 +417,7 @@ private:
 
     void remove(FindingKind kind, const std::string& text, const std::string& relative) {
         add(kind, RepairKind::RemoveAfterAsking, text, "删除（需确认）");
-        actions().removals.push_back({shownPath(relative), *gameFile(state_, relative)});
+        actions().removals.push_back({shownPath(relative), *game_.file(relative)});
     }
 
     // The list as the repair writes it: every line of the game in its place, dropped lines gone,
@@ -448,7 +446,7 @@ private:
         forEachListLine(finalList_, [&named](std::string_view line) {
             if (const auto file = programFileOf(line)) named.insert(asciiLowerCopy(*file));
         });
-        const auto folder = gameFile(state_, kMountedFolderPath);
+        const auto folder = game_.file(kMountedFolderPath);
         auto entries = folder ? listFolder(*folder) : std::nullopt;
         if (!entries) return;
         std::sort(entries->begin(), entries->end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
@@ -468,7 +466,7 @@ private:
         std::unordered_set<std::string> seen;
         for (const std::string& folder : folders) {
             if (!seen.insert(asciiLowerCopy(folder)).second) continue;
-            const auto path = gameFile(state_, folder);
+            const auto path = game_.file(folder);
             auto entries = path ? listFolder(*path) : std::nullopt;
             if (!entries) continue;
             std::sort(entries->begin(), entries->end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
@@ -481,7 +479,7 @@ private:
 
     // One finding for all of them, with how many and the first few: a list can name millions.
     void surveyGameLines() {
-        GameFilePresence presence(state_);
+        GameFilePresence presence(game_);
         std::vector<std::uint64_t> missing;  // folded names, a line listed twice counting once
         std::vector<std::string> examples;
         forEachListLine(listText_, [&](std::string_view line) {
@@ -523,6 +521,7 @@ private:
     }
 
     const WindowState& state_;
+    const GameOperation& game_;
     PackageReads reads_;
     StateSurvey result_;
     std::string listText_;
@@ -538,9 +537,10 @@ private:
 
 }  // namespace
 
-StateSurvey surveyGameState(const WindowState& state) {
-    const FolderLock lock(gameRoot(state));
-    return Surveyor(state).run();
+StateSurvey surveyGameState(const WindowState& state, const GameOperation& game) {
+    // One consistent reading: no other operation's file work runs meanwhile.
+    const FolderLock lock = game.lock();
+    return Surveyor(state, game).run();
 }
 
 }  // namespace korvana

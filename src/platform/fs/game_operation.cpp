@@ -1,0 +1,47 @@
+#include "platform/fs/game_operation.h"
+
+#include <fcntl.h>
+
+#include "platform/fs/files.h"
+#include "platform/fs/game_path.h"
+
+namespace korvana {
+
+GameOperation::GameOperation(std::string root) : root_(std::move(root)) {
+    if (root_.empty()) return;
+    auto anchor = std::make_shared<AnchorFolder>();
+    anchor->path = root_;
+    const int fd = ::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) anchor->handle = UniqueFd(fd);
+    anchor_ = std::move(anchor);
+    resolved_ = std::make_shared<Resolved>();
+}
+
+bool GameOperation::folderPresent() const { return anchor_ && folderExists(FilePath::below(anchor_, {})); }
+
+std::optional<FilePath> GameOperation::file(std::string_view relative) const {
+    if (!anchor_) return std::nullopt;
+    const std::string key(relative);
+    {
+        const std::lock_guard guard(resolved_->mutex);
+        if (const auto found = resolved_->paths.find(key); found != resolved_->paths.end()) return found->second;
+    }
+    FilePath path = resolveGamePath(anchor_, relative);
+    // A component not there yet keeps the spelling asked for, and another may be made meanwhile.
+    if (fileExists(path)) {
+        const std::lock_guard guard(resolved_->mutex);
+        resolved_->paths.emplace(key, path);
+    }
+    return path;
+}
+
+bool GameOperation::exists(std::string_view relative) const {
+    const auto path = file(relative);
+    return path && fileExists(*path);
+}
+
+FolderLock GameOperation::lock(FolderLock::Mode mode) const {
+    return FolderLock(anchor_ ? FilePath::below(anchor_, {}) : FilePath(), mode);
+}
+
+}  // namespace korvana
