@@ -77,6 +77,7 @@ void inChild(const std::function<void()>& make) {
 fs::path makeGameFolder(const fs::path& root, const std::string& list) {
     fs::remove_all(root);
     fs::create_directories(root / "Game");
+    fs::create_directories(root / "TCLS");
     writeFileAtomic(root / "TCLS" / "Client.exe", "MZ");
     writeFileAtomic(root / "Game" / "ClientZips.txt", list);
     for (const char* archive : {"Aatrox.zip", "Yasuo.zip"}) writeFileAtomic(root / "Game" / archive, "game archive");

@@ -211,13 +211,21 @@ void reportMeasured(const char* what, const char* tool, const std::vector<Measur
         for (const Measured& m : runs) values.push_back(m.*field);
         return median(values);
     };
+    // The two sides of a round ran back to back: the median of the rounds' own ratios is steadier
+    // than the ratio of the medians when other work on the machine comes and goes.
+    const auto pairedRatio = [&](double Measured::*field) {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
+            ratios.push_back(ours[i].*field / theirs[i].*field);
+        return median(ratios);
+    };
     const double wall = med(ours, &Measured::wall), theirWall = med(theirs, &Measured::wall);
     const double cpu = med(ours, &Measured::cpu), theirCpu = med(theirs, &Measured::cpu);
     const double peak = med(ours, &Measured::peakMiB), theirPeak = med(theirs, &Measured::peakMiB);
     std::printf("%-42s korvana %.3f s / cpu %.3f s / %.1f MiB   %-20s %.3f s / cpu %.3f s / %.1f MiB   "
-                "ratio wall %.2f cpu %.2f memory %.2f\n",
+                "ratio wall %.2f cpu %.2f memory %.2f   paired wall %.2f cpu %.2f\n",
                 what, wall, cpu, peak, tool, theirWall, theirCpu, theirPeak, wall / theirWall, cpu / theirCpu,
-                peak / theirPeak);
+                peak / theirPeak, pairedRatio(&Measured::wall), pairedRatio(&Measured::cpu));
     std::fflush(stdout);
 }
 

@@ -24,18 +24,51 @@ struct ZipDirectoryEntry {
 
 // One record of the central directory as it is stored, its name's bytes not yet decided.
 struct ZipDirectoryRecord {
-    std::string_view stored;  // valid only during the visit
+    std::string_view stored;  // valid until the next record is read
     bool flaggedUtf8 = false;
-    std::int64_t size = 0;
+    std::int64_t size = 0;      // unpacked
+    std::uint64_t packed = 0;   // the data's bytes in the archive
+    std::uint64_t localHeader = 0;  // where its local header starts in the file, a prefix counted
     std::uint32_t crc = 0;
-    bool folder = false;
+    std::uint16_t method = 0;  // 0 stored, 8 deflate, ...
+    bool encrypted = false;
+    bool folder = false;  // a trailing separator, or a folder by the attributes its packing tool stored
     bool link = false;
 };
 
-// Visits every record of an open regular file's central directory in order, reading the
-// directory in pieces rather than whole. expected is called first with the number of entries the
-// end record states (bounded by what the directory's size can hold). false when the file cannot
-// be read or holds no sound directory: the records visited so far are then not to be trusted.
+// The central directory read record by record, in pieces rather than whole, from the end of an
+// open regular file.
+class ZipDirectoryReader {
+public:
+    explicit ZipDirectoryReader(int fd);
+
+    // false when the file cannot be read or holds no directory.
+    bool found() const { return found_; }
+    // The number of entries the end record states, bounded by what the directory can hold.
+    std::size_t expectedEntries() const { return expected_; }
+    // Where the directory starts in the file: no entry's data reaches past it.
+    std::uint64_t start() const { return start_; }
+
+    enum class Step { Record, End, Damaged };
+    // Damaged: the directory is not sound, and the records read so far are not to be trusted.
+    Step next(ZipDirectoryRecord& record);
+
+private:
+    bool ensure(std::size_t count);
+
+    int fd_;
+    bool found_ = false;
+    std::size_t expected_ = 0;
+    std::uint64_t start_ = 0, size_ = 0;
+    std::int64_t correction_ = 0;  // a prefix's length: stated offsets count from the archive's start
+    std::uint64_t base_ = 0;       // the directory's offset of buffer_[0]
+    std::string buffer_;
+    std::size_t at_ = 0;  // the next record in buffer_
+};
+
+// Visits every record of the directory in order. expected is called first with
+// expectedEntries(). false when the file holds no sound directory: the records visited so far are
+// then not to be trusted.
 bool forEachZipDirectoryRecord(int fd, const std::function<void(std::size_t)>& expected,
                                const std::function<void(const ZipDirectoryRecord&)>& visit);
 

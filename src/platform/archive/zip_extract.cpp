@@ -58,10 +58,17 @@ private:
     std::vector<FileIdentity> files_, folders_;
 };
 
-// libarchive has applied the UTF-8 flag already: a flagged name that is not UTF-8 comes empty.
-std::optional<std::string> entryName(const ZipEntryHeader& header) { return zipEntryName(header.stored, false); }
+std::optional<std::string> entryName(const ZipEntryHeader& header) {
+    return zipEntryName(header.stored, header.flaggedUtf8);
+}
 
-std::string shownName(const ZipEntryHeader& header) { return entryName(header).value_or(header.stored); }
+// The name a message shows: as read, else as stored, its backslashes shown as the separators they
+// are taken for.
+std::string shownName(const ZipEntryHeader& header) {
+    std::string name = entryName(header).value_or(header.stored);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
 
 bool isFolderEntry(const ZipEntryHeader& header, std::string_view name) {
     return header.folder || name.back() == '/' || name.back() == '\\';
@@ -160,50 +167,41 @@ bool dataIsSound(ZipReader& reader) {
 // readData: every entry's data is read and checked in the same pass, up to the first damaged one.
 ZipSurvey surveyArchive(int fd, bool readData = false) {
     ZipSurvey survey;
-    ZipExtraction& refusal = survey.refusal;
     ZipReader reader(fd);
     ZipEntryHeader header;
     NameKinds names(fd);
+    // Named by the entry the survey stands at: after a damaged step, the last one read.
+    const auto refuse = [&](ExtractOutcome outcome) {
+        survey.refusal.outcome = outcome;
+        survey.refusal.stoppedAt = shownName(header);
+        return survey;
+    };
     for (ZipStep step = reader.next(header); step != ZipStep::End; step = reader.next(header)) {
         if (step == ZipStep::Damaged) {
             // A file that begins as a ZIP but has no readable directory was cut short, unless
             // it was written as a stream that never had one.
-            refusal.outcome = survey.entries > 0 || (startsAsZip(fd) && !holdsOnlyLocalEntries(fd))
-                                  ? ExtractOutcome::Damaged
-                                  : ExtractOutcome::NotAZip;
-            return survey;
+            return refuse(survey.entries > 0 || (startsAsZip(fd) && !holdsOnlyLocalEntries(fd))
+                              ? ExtractOutcome::Damaged
+                              : ExtractOutcome::NotAZip);
         }
         ++survey.entries;
-        const auto name = entryName(header);
-        refusal.stoppedAt = name.value_or(header.stored);
-        if (header.encrypted) {
-            refusal.outcome = ExtractOutcome::Encrypted;
-            return survey;
-        }
-        if (header.link) {
-            refusal.outcome = ExtractOutcome::HoldsLink;
-            return survey;
-        }
+        if (header.encrypted) return refuse(ExtractOutcome::Encrypted);
+        if (header.link) return refuse(ExtractOutcome::HoldsLink);
         if (!header.folder && !header.readable) {
-            refusal.outcome = ExtractOutcome::Unsupported;
-            refusal.method = compressionMethodName(header.method);
-            return survey;
+            survey.refusal.method = compressionMethodName(header.method);
+            return refuse(ExtractOutcome::Unsupported);
         }
-        if (name && names.clashes(header, *name)) {
-            refusal.outcome = ExtractOutcome::NameClash;
-            return survey;
-        }
+        if (const auto name = entryName(header); name && names.clashes(header, *name))
+            return refuse(ExtractOutcome::NameClash);
         survey.unpackedSize += std::min<std::int64_t>(header.size.value_or(0), std::int64_t{1} << 50);
         // After damaged data the reader cannot be trusted to go on: the rest is surveyed anew.
         if (readData && !dataIsSound(reader)) {
-            survey.damagedAt = refusal.stoppedAt;
-            refusal.stoppedAt.clear();
+            survey.damagedAt = shownName(header);
             return survey;
         }
     }
-    refusal.stoppedAt.clear();
     // An archive without entries has nothing to mount.
-    if (survey.entries == 0) refusal.outcome = ExtractOutcome::NotAZip;
+    if (survey.entries == 0) survey.refusal.outcome = ExtractOutcome::NotAZip;
     return survey;
 }
 
@@ -227,7 +225,7 @@ std::optional<FileIdentity> identityOfOpen(int fd) {
 }
 
 // Whether the bytes of an open file from offset on are block.
-bool holds(int fd, std::int64_t offset, std::string_view block, std::vector<char>& buffer) {
+bool readsAs(int fd, std::int64_t offset, std::string_view block, std::vector<char>& buffer) {
     buffer.resize(block.size());
     std::size_t done = 0;
     while (done < block.size()) {
@@ -238,6 +236,15 @@ bool holds(int fd, std::int64_t offset, std::string_view block, std::vector<char
         done += static_cast<std::size_t>(n);
     }
     return std::memcmp(buffer.data(), block.data(), block.size()) == 0;
+}
+
+// The same, a file's first bytes looked at alone: a file that differs mostly does so from its
+// start, and then costs one small read (from the disk, where the game's files are not cached).
+bool holds(int fd, std::int64_t offset, std::string_view block, std::vector<char>& buffer) {
+    constexpr std::size_t kFirstLook = 16 << 10;
+    const std::size_t first = offset == 0 ? std::min(block.size(), kFirstLook) : 0;
+    return readsAs(fd, offset, block.substr(0, first), buffer) &&
+           readsAs(fd, offset + static_cast<std::int64_t>(first), block.substr(first), buffer);
 }
 
 class Extractor {
@@ -322,7 +329,11 @@ private:
         }
         // No fsync per file (an archive has thousands): the rename still swaps a replaced file whole.
         if (file) {
-            const auto written = identityOfOpen(file->fd());
+            // Closed before the rename: a replaced file still open would be freed at its close as
+            // an orphan, a journal entry more, instead of within the rename.
+            existing.reset();
+            // Only a file made where none stood is linked into place before its close.
+            const auto written = content.type == 0 ? identityOfOpen(file->fd()) : std::nullopt;
             if (auto r = file->commit(false); !r) {
                 // The file may stand in place all the same (its close failed after the link):
                 // then it is taken back with the rest.
