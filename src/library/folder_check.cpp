@@ -9,6 +9,7 @@
 #include "game/resource_list.h"
 #include "library/folder_survey.h"
 #include "library/library_index.h"
+#include "library/looks.h"
 #include "platform/fs/files.h"
 #include "platform/text/text.h"
 
@@ -41,6 +42,7 @@ const char* kindLabel(FindingKind kind) {
         case FindingKind::Leftover: return "临时文件";
         case FindingKind::GameArchiveMissing: return "缺少的游戏文件";
         case FindingKind::UnfinishedAssignment: return "没有完成的分配";
+        case FindingKind::UnfinishedLook: return "没有完成的方案应用";
     }
     return "";
 }
@@ -143,8 +145,14 @@ RepairOutcome repairUnderLock(WindowState& state, const FileWork& work, const St
                               const std::vector<std::string>& agreedRemovals) {
     const GameOperation& game = work.game();
     if (auto r = work.status(); !r) return {"修复失败：" + failureReason("游戏文件夹", r), NoticeIcon::Error};
+    // A look's apply left half done is finished first: what follows is surveyed on its outcome.
+    const bool lookFinished = unfinishedLook(game).has_value();
+    if (auto r = finishUnfinishedLook(state, work); !r)
+        return {"修复失败：" + failureReason("无法应用方案", r), NoticeIcon::Error};
+    constexpr const char* kLookFinishedLine = "\r\n- 上次被中断的方案应用 → 已重新应用";
     StateSurvey survey = surveyGameState(state, game);
-    if (!survey.check.repairable()) return {"没有需要修复的问题", NoticeIcon::Information};
+    if (!survey.check.repairable())
+        return {lookFinished ? std::string("修复完成：") + kLookFinishedLine : "没有需要修复的问题", NoticeIcon::Information};
     RepairActions& actions = survey.actions;
     const auto notAgreed = std::stable_partition(actions.removals.begin(), actions.removals.end(), [&](const Removal& r) {
         return std::find(agreedRemovals.begin(), agreedRemovals.end(), r.shown) != agreedRemovals.end();
@@ -160,7 +168,8 @@ RepairOutcome repairUnderLock(WindowState& state, const FileWork& work, const St
     for (const Finding& finding : survey.check.findings)
         if (finding.repair != RepairKind::None && (removeFiles || finding.repair != RepairKind::RemoveAfterAsking))
             done.push_back(findingLine(finding));
-    std::string text = "修复完成：" + cappedLines(done, 10, " 项");
+    std::string text = "修复完成：" + (lookFinished ? std::string(kLookFinishedLine) : std::string()) +
+                       cappedLines(done, 10, " 项");
     if (findingTexts(survey.check) != findingTexts(asked)) text += "\r\n检查之后文件夹有了变化，已按修复时的状态修复";
     if (!actions.cleared.empty()) text += "\r\n以下记录无法修复，已清除：" + joined(actions.cleared, "、");
     if (keptFiles > 0) text += "\r\n未删除 " + std::to_string(keptFiles) + " 个不再使用的文件";

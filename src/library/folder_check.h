@@ -25,6 +25,7 @@ enum class FindingKind {
     Leftover,               // a temporary file of a run that was killed
     GameArchiveMissing,     // a line of the game (or another tool) whose archive is missing
     UnfinishedAssignment,   // a package's copy in a category's folder that no record assigns there
+    UnfinishedLook,         // a look's apply that a killed run left half done
 };
 
 enum class RepairKind {
@@ -36,6 +37,7 @@ enum class RepairKind {
     FixIndexEntry,       // the entry is dropped from the index, or its state set from the facts
     AddToIndex,          // the package joins the library as not mounted
     RemoveAfterAsking,   // deleted, once the user agrees
+    FinishLook,          // the look is applied again, whole
     None,                // reported only
 };
 

@@ -14,6 +14,7 @@
 #include "game/resource_list.h"
 #include "library/library_files.h"
 #include "library/library_index.h"
+#include "library/looks.h"
 #include "platform/fs/files.h"
 #include "platform/fs/folder_listing.h"
 #include "platform/fs/folder_lock.h"
@@ -131,6 +132,9 @@ public:
     StateSurvey run() {
         result_.check.hasGameFolder = game_.folderPresent();
         if (!result_.check.hasGameFolder) return std::move(result_);
+        if (unfinishedLook(game_))
+            add(FindingKind::UnfinishedLook, RepairKind::FinishLook, "上次应用方案时程序被中断，方案只应用了一部分",
+                "重新应用这个方案");
         readList();
         surveyCategories();
         surveyLibrary();

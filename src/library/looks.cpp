@@ -74,6 +74,33 @@ bool available(const GameOperation& game, const Look& look, const std::vector<Li
     return record && record->state != kStateAssigned && package.path && regularFileExists(*package.path);
 }
 
+std::optional<Look> readLookAt(const FilePath& file) {
+    IoResult result;
+    if (!regularFileExists(file)) return std::nullopt;
+    const IniDocument document = IniDocument::read(file, &result);
+    if (!result) return std::nullopt;
+    Look look;
+    for (const char* key : kCategoryKeys) look.items[key] = document.get(kItemSection, key);
+    for (int i = 1;; ++i) {
+        std::string entry = document.get(kLineSection, std::to_string(i));
+        if (entry.empty()) break;
+        // A hand-edited file may name anything: only a category or a plain package name counts.
+        if (isCategoryKey(entry) || isUsableName(entry)) look.lines.push_back(std::move(entry));
+    }
+    return look;
+}
+
+IoResult saveLookAt(const FilePath& file, const Look& look) {
+    if (auto made = makeFolders(file.parent()); !made) return made;
+    std::vector<IniEntry> entries;
+    for (const auto& [key, item] : look.items) entries.push_back({kItemSection, key, item});
+    for (std::size_t i = 0; i < look.lines.size(); ++i)
+        entries.push_back({kLineSection, std::to_string(i + 1), look.lines[i]});
+    // Saved again under its name, it replaces what was there whole.
+    if (auto removed = deleteFile(file); !removed) return removed;
+    return iniWriteAll(file, entries);
+}
+
 }  // namespace
 
 bool isUsableLookName(std::string_view name) {
@@ -113,32 +140,13 @@ std::vector<std::string> lookNames(const GameOperation& game) {
 
 std::optional<Look> readLook(const GameOperation& game, std::string_view name) {
     const auto file = lookFile(game, name);
-    IoResult result;
-    if (!file) return std::nullopt;
-    const IniDocument document = IniDocument::read(*file, &result);
-    if (!result) return std::nullopt;
-    Look look;
-    for (const char* key : kCategoryKeys) look.items[key] = document.get(kItemSection, key);
-    for (int i = 1;; ++i) {
-        std::string entry = document.get(kLineSection, std::to_string(i));
-        if (entry.empty()) break;
-        // A hand-edited file may name anything: only a category or a plain package name counts.
-        if (isCategoryKey(entry) || isUsableName(entry)) look.lines.push_back(std::move(entry));
-    }
-    return look;
+    return file ? readLookAt(*file) : std::nullopt;
 }
+
 
 IoResult saveLook(const FileWork& work, std::string_view name, const Look& look) {
     const auto file = lookFile(work.game(), name);
-    if (!file) return IoResult::fail(EINVAL);
-    if (auto made = makeFolders(*work.file(kLooksFolderPath)); !made) return made;
-    std::vector<IniEntry> entries;
-    for (const auto& [key, item] : look.items) entries.push_back({kItemSection, key, item});
-    for (std::size_t i = 0; i < look.lines.size(); ++i)
-        entries.push_back({kLineSection, std::to_string(i + 1), look.lines[i]});
-    // Saved again under its name, it replaces what was there whole.
-    if (auto removed = deleteFile(*file); !removed) return removed;
-    return iniWriteAll(*file, entries);
+    return file ? saveLookAt(*file, look) : IoResult::fail(EINVAL);
 }
 
 IoResult deleteLook(const FileWork& work, std::string_view name) {
@@ -179,9 +187,22 @@ std::vector<std::string> missingForLook(const WindowState& state, const GameOper
     return missing;
 }
 
+std::optional<Look> unfinishedLook(const GameOperation& game) {
+    const auto marker = game.file(kUnfinishedLookPath);
+    return marker ? readLookAt(*marker) : std::nullopt;
+}
+
+IoResult finishUnfinishedLook(WindowState& state, const FileWork& work) {
+    const auto look = unfinishedLook(work.game());
+    return look ? applyLook(state, work, *look, {}) : IoResult::ok();
+}
+
 IoResult applyLook(WindowState& state, const FileWork& work, const Look& look, const PendingMessages& processPending) {
     if (auto r = work.status(); !r) return r;
     const GameOperation& game = work.game();
+    // 0. What the folder is to end as, for the repair of a run killed before the last step.
+    const FilePath marker = *game.file(kUnfinishedLookPath);
+    if (auto r = saveLookAt(marker, look); !r) return r;
     std::vector<LibraryRecord> records = libraryRecords(state, game);
     if (auto r = makeFolders(*game.file(kMountedFolderPath)); !r) return r;
 
@@ -219,10 +240,9 @@ IoResult applyLook(WindowState& state, const FileWork& work, const Look& look, c
         const bool inLook = std::find(look.lines.begin(), look.lines.end(), record.name) != look.lines.end() &&
                             available(game, look, records, record.name);
         if (inLook && record.state != kStateMounted) index.push_back({kStateSection, record.name, kStateMounted});
-        if (!inLook && record.state == kStateMounted) {
-            index.push_back({kStateSection, record.name, kStateInLibrary});
-            if (!record.stored.empty()) noLongerMounted.push_back(record.stored);
-        }
+        if (!inLook && record.state == kStateMounted) index.push_back({kStateSection, record.name, kStateInLibrary});
+        // Whatever its record says: an apply finished again after a kill still removes the copy.
+        if (!inLook && !record.stored.empty() && record.state != kStateAssigned) noLongerMounted.push_back(record.stored);
     }
     if (auto r = iniWriteAll(*game.file(kMountStatePath), mountState); !r) return r;
     if (!index.empty())
@@ -238,7 +258,7 @@ IoResult applyLook(WindowState& state, const FileWork& work, const Look& look, c
     for (const std::string& stored : noLongerMounted) deletePackage(pathIn(game, kLibraryMountedFolder, stored));
     loadMountState(state, game, true);
     loadLibraryList(state, game);
-    return {};
+    return deleteFile(marker);
 }
 
 }  // namespace korvana

@@ -47,10 +47,16 @@ std::string lookText(const Look& look);
 // library package that is not in the library (or whose file is gone). Shown names.
 std::vector<std::string> missingForLook(const WindowState& state, const GameOperation& game, const Look& look);
 
-// Makes what is mounted the look, under the lock, in an order a crash cannot leave half-way in
-// the state check's eyes: the copies first, then the records (into.ini, add.ini), then the
-// resource list, then the copies no longer used. What missingForLook names is left out. The game's
-// own lines stay as they are.
+// Makes what is mounted the look, under the lock: the copies first, then the records (into.ini,
+// add.ini), then the resource list, then the copies no longer used. What missingForLook names is
+// left out. The game's own lines stay as they are. The look is written to kUnfinishedLookPath
+// before the first step and removed after the last: a run killed in between leaves it, and the
+// state check's repair applies it again (finishUnfinishedLook), so the folder ends as the look.
+inline constexpr const char* kUnfinishedLookPath = "\\Korvana\\应用中的方案.ini";
 IoResult applyLook(WindowState& state, const FileWork& work, const Look& look, const PendingMessages& processPending);
+// The look an apply left unfinished, if one did.
+std::optional<Look> unfinishedLook(const GameOperation& game);
+// Applies it again; nothing to do is success.
+IoResult finishUnfinishedLook(WindowState& state, const FileWork& work);
 
 }  // namespace korvana

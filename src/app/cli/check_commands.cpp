@@ -47,6 +47,7 @@ const char* findingKindName(FindingKind kind) {
     case FindingKind::Leftover: return "leftover";
     case FindingKind::GameArchiveMissing: return "game_archive_missing";
     case FindingKind::UnfinishedAssignment: return "unfinished_assignment";
+    case FindingKind::UnfinishedLook: return "unfinished_look";
     }
     return "";
 }
@@ -61,6 +62,7 @@ const char* repairKindName(RepairKind kind) {
     case RepairKind::FixIndexEntry: return "fix_index_entry";
     case RepairKind::AddToIndex: return "add_to_index";
     case RepairKind::RemoveAfterAsking: return "remove_after_asking";
+    case RepairKind::FinishLook: return "finish_look";
     case RepairKind::None: return "none";
     }
     return "";
