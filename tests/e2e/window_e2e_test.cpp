@@ -55,7 +55,8 @@ public:
         if (!launch(demo, std::move(environment))) return false;
         if (!waitFor([&] { return !desktop_.windows("^Korvana$", true).empty(); }, std::chrono::seconds(30))) {
             const bool answers = desktop_.run("xdpyinfo >/dev/null").has_value();
-            std::fprintf(stderr, "no window after 30 s; the X server %s\n", answers ? "answers" : "does not answer");
+            std::fprintf(stderr, "no window after 30 s; the X server %s, the program %s\n",
+                         answers ? "answers" : "does not answer", program_->running() ? "runs" : "has ended");
             return false;
         }
         window_ = desktop_.windows("^Korvana$", true).front();
@@ -344,9 +345,12 @@ TEST(WindowUnderAWindowManager, MinimiseIconifiesAndActivationRestoresTheWholeWi
     int round = 0;
     for (const Way& way : ways) {
         session.click(way.x, way.y);
-        EXPECT_TRUE(waitFor([&] { return desktop.windowState(session.window()) == "Iconic"; })) << way.name << round;
+        const char* manager = desktop.managerRunning() ? "" : " (openbox has ended)";
+        EXPECT_TRUE(waitFor([&] { return desktop.windowState(session.window()) == "Iconic"; }))
+            << way.name << round << manager;
         desktop.run("xdotool windowactivate " + session.window());
-        EXPECT_TRUE(waitFor([&] { return desktop.windowState(session.window()) == "Normal"; })) << way.name << round;
+        EXPECT_TRUE(waitFor([&] { return desktop.windowState(session.window()) == "Normal"; }))
+            << way.name << round << manager;
         desktop.parkPointer();
         const std::filesystem::path after = session.file("after" + std::to_string(round++) + ".png");
         desktop.screenshot(after);
