@@ -13,7 +13,7 @@ namespace {
 using test::ProgramRun;
 using test::writeBytes;
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using test::contains;
 
 // Every file below folder, relative, sorted.
 std::vector<std::string> filesBelow(const std::filesystem::path& folder) {
