@@ -12,7 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "library/library_services.h"
+#include "library/stored_name.h"
+#include "platform/fs/game_operation.h"
+#include "state/notice.h"
 #include "state/window_state.h"
 
 namespace korvana {
@@ -47,10 +49,10 @@ struct LookImport {
 // within what the disk holds. Then asks what it needs: a package whose name is in the library with
 // other bytes (yes keeps both, the imported one under a free name the look then names), a look
 // name that exists (yes replaces it). A package already there with the same bytes is not added
-// again. name: the look's name, else the manifest's. The window passes its services; the
-// questions and notices go to services.notice.
-LookImport importLook(WindowState& state, const GameOperation& game, LibraryServices& services,
-                      const std::filesystem::path& file, const std::optional<std::string>& name,
-                      ApplyAfterImport apply);
+// again. name: the look's name, else the manifest's. Questions and notices go to notice;
+// processPending (may be empty) lets the window handle its messages while names are converted.
+LookImport importLook(WindowState& state, const GameOperation& game, Notice& notice,
+                      const PendingMessages& processPending, const std::filesystem::path& file,
+                      const std::optional<std::string>& name, ApplyAfterImport apply);
 
 }  // namespace korvana
