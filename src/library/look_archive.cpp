@@ -62,7 +62,7 @@ std::optional<std::string> unexportableReason(const Look& look, const std::vecto
                                               const GameOperation& game) {
     for (const auto& [key, item] : look.items)
         if (!item.empty() && !isBuiltInItem(key, item))
-            return inQuotes(key + "：" + item) + "不是内置的美化项（美化包库中的美化包请挂载后再保存方案）";
+            return inQuotes(key + "：" + item) + "不是内置的美化项，不能随方案导出";
     for (const std::string& entry : look.lines) {
         if (isCategoryKey(entry)) continue;
         const GamePath package = libraryPackage(game, entry);
