@@ -299,9 +299,8 @@ TEST_F(CliLookShare, AnExportReplacesAFileOnlyWhenToldYesAndRefusesWhatCannotTra
     EXPECT_EQ(readBytes(shared()), "a file of the user's");
     EXPECT_EQ(korvana({"--yes", "look", "export", "甲", shared().string()}).exitStatus, 0);
     EXPECT_EQ(readBytes(shared()), readBytes(game.temp() / "first.zip"));
-    EXPECT_EQ(fs::directory_iterator(shared().parent_path()) == fs::directory_iterator(), false);
-    for (const auto& entry : fs::directory_iterator(shared().parent_path()))
-        EXPECT_EQ(entry.path().filename(), "甲.zip") << "a temporary was left beside it";
+    // No temporary is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared().parent_path()), fs::directory_iterator()), 1);
 
     fs::remove(game / "Date" / "add" / "冰霜守卫.zip");
     const ProgramRun missing = korvana({"look", "export", "甲", (game.temp() / "second.zip").string()});
