@@ -107,6 +107,7 @@ public:
     const std::string& backgroundBytes() const { return backgroundBytes_; }
     // Waits, handling the window's messages, until no background work is left.
     void waitForBackgroundWork();
+    bool backgroundIdle() const;
     Ex_PopupMenu& titleMenu() { return titleMenu_; }
     Ex_PopupMenu& libraryMenu() { return libraryMenu_; }
 
