@@ -149,6 +149,8 @@ IoResult saveLook(const FileWork& work, std::string_view name, const Look& look)
     return file ? saveLookAt(*file, look) : IoResult::fail(EINVAL);
 }
 
+IoResult writeLookFile(const FilePath& file, const Look& look) { return saveLookAt(file, look); }
+
 IoResult deleteLook(const FileWork& work, std::string_view name) {
     const auto file = lookFile(work.game(), name);
     if (!file || !regularFileExists(*file)) return IoResult::fail(ENOENT);

@@ -37,6 +37,8 @@ Look currentLook(const WindowState& state, const GameOperation& game);
 std::vector<std::string> lookNames(const GameOperation& game);
 std::optional<Look> readLook(const GameOperation& game, std::string_view name);
 IoResult saveLook(const FileWork& work, std::string_view name, const Look& look);
+// The look's file as saveLook writes it, at file (a shared look's manifest).
+IoResult writeLookFile(const FilePath& file, const Look& look);
 IoResult deleteLook(const FileWork& work, std::string_view name);
 // Fails with EEXIST when to is taken.
 IoResult renameLook(const FileWork& work, std::string_view from, std::string_view to);

@@ -109,7 +109,7 @@ std::string loggedOperation(const std::vector<std::string>& words) {
     if (name == "check" && std::find(words.begin(), words.end(), "--repair") != words.end()) return name;
     if (name == "library" && words.size() > 1 && std::find(kLibrary.begin(), kLibrary.end(), words[1]) != kLibrary.end())
         return name + " " + words[1];
-    static const std::vector<std::string> kLook = {"save", "apply", "rename", "delete"};
+    static const std::vector<std::string> kLook = {"save", "apply", "rename", "delete", "import"};
     if (name == "look" && words.size() > 1 && std::find(kLook.begin(), kLook.end(), words[1]) != kLook.end())
         return name + " " + words[1];
     return {};
