@@ -98,6 +98,10 @@ protected:
         Ex_Edit* field = find<Ex_Edit>(KIND_EDIT);
         return field ? field->Text() : "no field in " + host->title(host->lastWindow());
     }
+    std::vector<std::string> toldSince(std::size_t from) {
+        const std::vector<std::string> all = noticeTexts();
+        return {all.begin() + static_cast<long>(from), all.end()};
+    }
     std::filesystem::path lookFile(const std::string& name) { return game / "Korvana" / "方案" / (name + ".ini"); }
 
     std::deque<std::function<void()>> steps_;
@@ -157,9 +161,7 @@ TEST_P(LooksBoxAtScaleTest, TheBoxSavesAppliesRenamesAndDeletesAndMarksTheApplie
         EXPECT_EQ(seen[4], (std::vector<std::string>{"晚霞|当前", "空"}));
         EXPECT_EQ(seen[5], (std::vector<std::string>{"晚霞|当前"}));
         EXPECT_EQ(game.resourceList(), blueMounted);  // the apply mounted the blue package again
-        const std::vector<std::string> all = noticeTexts();
-        const std::vector<std::string> told(all.begin() + static_cast<long>(noticesBefore), all.end());
-        EXPECT_EQ(told, (std::vector<std::string>{"卸载完成", "方案已应用：蓝色", "确定要删除方案“空”吗？"}));
+        EXPECT_EQ(toldSince(noticesBefore), (std::vector<std::string>{"卸载完成", "方案已应用：蓝色", "确定要删除方案“空”吗？"}));
         EXPECT_TRUE(std::filesystem::exists(lookFile("晚霞")));
         EXPECT_FALSE(std::filesystem::exists(lookFile("蓝色")));
         EXPECT_FALSE(std::filesystem::exists(lookFile("空")));
@@ -170,6 +172,51 @@ TEST_P(LooksBoxAtScaleTest, TheBoxSavesAppliesRenamesAndDeletesAndMarksTheApplie
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, LooksBoxAtScaleTest, ::testing::Values(1.0, 2.0));
+
+TEST_F(LooksWindowTest, TheNameBoxCancelsRefusesBadNamesAndAsksBeforeReplacing) {
+    openLibraryWith({"蓝色界面.zip"});
+    const Look mounted = currentLook(window->state(), gameOf(window->state()));
+    Look bare = mounted;  // nothing of the library
+    bare.lines.clear();
+    ASSERT_NE(mounted, bare);
+    {
+        const FileWork work(gameOf(window->state()));
+        ASSERT_TRUE(saveLook(work, "旧", bare));
+    }
+    struct Case {
+        const char* typed;  // nullptr: 取消 is pressed
+        std::optional<int> answer;
+        std::vector<std::string> told;
+        bool replaced;  // "旧" holds the mounted look after
+    };
+    const Case cases[] = {
+        {nullptr, std::nullopt, {}, false},
+        {"a/b", std::nullopt, {"无效的方案名称：a/b"}, false},
+        {"", std::nullopt, {"请输入方案名称！"}, false},
+        {"a\\b", std::nullopt, {"无效的方案名称：a\\b"}, false},
+        {"旧", kResultNo, {"方案“旧”已存在，是否用现在挂载的替换它？"}, false},
+        {"旧", kResultYes, {"方案“旧”已存在，是否用现在挂载的替换它？"}, true},
+    };
+    std::deque<std::function<void()>> steps;
+    std::size_t before = 0;
+    for (const Case& c : cases) {
+        steps.push_back([&] {
+            before = noticeTexts().size();
+            if (c.answer) notice.answer(*c.answer);
+            press("保存当前");
+        });
+        steps.push_back([&] {
+            if (c.typed) type(c.typed);
+            press(c.typed ? "确认" : "取消");
+        });
+        steps.push_back([&] {
+            EXPECT_EQ(toldSince(before), c.told) << (c.typed ? c.typed : "cancelled");
+            EXPECT_EQ(readLook(gameOf(window->state()), "旧"), c.replaced ? mounted : bare) << (c.typed ? c.typed : "cancelled");
+            EXPECT_EQ(rows(), (std::vector<std::string>{c.replaced ? "旧|当前" : "旧"}));
+        });
+    }
+    inTheBox(std::move(steps));
+}
 
 }  // namespace
 }  // namespace korvana::test

@@ -3,6 +3,7 @@
 #include "app/window/main_window.h"
 #include "app/window/window_operations.h"
 #include "library/library_index.h"
+#include "library/look_archive.h"
 #include "library/looks.h"
 #include "platform/fs/files.h"
 #include "platform/text/text.h"
@@ -13,6 +14,8 @@ namespace {
 
 constexpr const char* kNoLookSelected = "请先选择一个方案！";
 constexpr const char* kLookNamePrompt = "方案名称：";
+constexpr const char* kNoLookName = "请输入方案名称！";
+constexpr const char* kLookFileFilter = "ZIP|*.zip";
 
 std::string quoted(const std::string& name) { return "“" + name + "”"; }
 
@@ -64,8 +67,18 @@ void MainWindow::showLookRows(const GameOperation& game, const std::string& sele
 void MainWindow::runLookAction(LookAction action, const std::string& selected) {
     if (action == LookAction::Save) {
         const auto name = Ex_InputBox(id_, kLookNamePrompt, "保存当前");
+        if (name && name->empty()) return tell(*notice_, kNoLookName, NoticeIcon::Warning);
         if (name) saveCurrentLook(*name);
         return;
+    }
+    if (action == LookAction::Import) {
+        if (!fileDialogAvailable()) return;
+        return onFiles(lookJobKey(action, {}), [this](const GameOperation& game) {
+            const std::string file = options_.files->chooseFile("导入方案", kLookFileFilter, {});
+            if (file.empty()) return;
+            const LookImport imported = importLook(state_, game, *notice_, {}, file, std::nullopt, ApplyAfterImport::Ask);
+            showLookRows(game, imported.name);
+        });
     }
     if (selected.empty()) return tell(*notice_, kNoLookSelected, NoticeIcon::Warning);
     switch (action) {
@@ -75,6 +88,7 @@ void MainWindow::runLookAction(LookAction action, const std::string& selected) {
         });
     case LookAction::Rename: {
         const auto to = Ex_InputBox(id_, kLookNamePrompt, "重命名", selected);
+        if (to && to->empty()) return tell(*notice_, kNoLookName, NoticeIcon::Warning);
         if (!to || *to == selected) return;
         return onFiles(lookJobKey(action, {selected, *to}), [this, selected, to = *to](const GameOperation& game) {
             if (!isUsableLookName(to)) return tell(*notice_, "无效的方案名称：" + to, NoticeIcon::Error);
@@ -95,6 +109,11 @@ void MainWindow::runLookAction(LookAction action, const std::string& selected) {
             }();
             if (!done) tell(*notice_, lookChangeFailure(done, LookAction::Delete, selected, ""), NoticeIcon::Error);
             showLookRows(game);
+        });
+    case LookAction::Export:
+        // To the desktop, where the window exports a library package too.
+        return onFiles(lookJobKey(action, {selected}), [this, selected](const GameOperation& game) {
+            exportLook(state_, game, *notice_, selected, options_.desktop->desktopFolder() / ("方案-" + selected + ".zip"));
         });
     default: return;
     }
