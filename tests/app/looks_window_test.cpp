@@ -8,6 +8,7 @@
 #include "app/window_fixture.h"
 #include "library/library_index.h"
 #include "library/looks.h"
+#include "platform/log/log_file.h"
 #include "support/zip_builder.h"
 #include "toolkit/edit.h"
 #include "toolkit/list_view.h"
@@ -117,6 +118,14 @@ TEST_P(LooksBoxAtScaleTest, TheBoxSavesAppliesRenamesAndDeletesAndMarksTheApplie
         const std::string blueMounted = game.resourceList();
         ASSERT_NE(blueMounted, GameFolderFixture().resourceList());
         const std::size_t noticesBefore = noticeTexts().size();
+        // No notice waits for the player while the folder is locked (probed from another thread:
+        // the thread holding the lock could take it again).
+        std::vector<std::string> shownWhileLocked;
+        notice.whileShown = [&](const ShownNotice& shown) {
+            bool free = false;
+            std::thread([&] { free = FileWork(gameOf(window->state()), FolderLock::IfFree).held(); }).join();
+            if (!free) shownWhileLocked.push_back(shown.text);
+        };
         std::vector<std::string> seen[6];
         inTheBox({
             [&] { seen[0] = rows(); },
@@ -161,6 +170,8 @@ TEST_P(LooksBoxAtScaleTest, TheBoxSavesAppliesRenamesAndDeletesAndMarksTheApplie
         EXPECT_EQ(seen[4], (std::vector<std::string>{"晚霞|当前", "空"}));
         EXPECT_EQ(seen[5], (std::vector<std::string>{"晚霞|当前"}));
         EXPECT_EQ(game.resourceList(), blueMounted);  // the apply mounted the blue package again
+        notice.whileShown = nullptr;
+        EXPECT_EQ(shownWhileLocked, std::vector<std::string>{});
         EXPECT_EQ(toldSince(noticesBefore), (std::vector<std::string>{"卸载完成", "方案已应用：蓝色", "确定要删除方案“空”吗？"}));
         EXPECT_TRUE(std::filesystem::exists(lookFile("晚霞")));
         EXPECT_FALSE(std::filesystem::exists(lookFile("蓝色")));
@@ -168,6 +179,13 @@ TEST_P(LooksBoxAtScaleTest, TheBoxSavesAppliesRenamesAndDeletesAndMarksTheApplie
         // The library's rows follow the apply.
         ListRows& library = window->state().libraryList;
         EXPECT_EQ(library.cell(library.selectFirstWithName("蓝色界面.zip"), kStateColumn), kStateMountedText);
+        // Logged as the look command's subcommands, without time and duration.
+        std::vector<std::string> logged;
+        for (const std::string& line : lastLogLines(operationLog(), 6))
+            logged.push_back(line.substr(line.find('\t') + 1, line.rfind('\t') - line.find('\t') - 1));
+        EXPECT_EQ(logged, (std::vector<std::string>{"look\tsave 蓝色\t成功", "library unmount\t蓝色界面.zip\t成功",
+                                                    "look\tsave 空\t成功", "look\tapply 蓝色\t成功",
+                                                    "look\trename 蓝色 晚霞\t成功", "look\tdelete 空\t成功"}));
     }
 }
 
@@ -216,6 +234,105 @@ TEST_F(LooksWindowTest, TheNameBoxCancelsRefusesBadNamesAndAsksBeforeReplacing) 
         });
     }
     inTheBox(std::move(steps));
+}
+
+TEST_F(LooksWindowTest, AnApplyAsksAboutMissingPackagesAndNoChangesNothing) {
+    openLibraryWith({"蓝色界面.zip"});
+    Look wanted = currentLook(window->state(), gameOf(window->state()));
+    wanted.lines.push_back("不在库中.zip");
+    {
+        const FileWork work(gameOf(window->state()));
+        ASSERT_TRUE(saveLook(work, "缺包", wanted));
+    }
+    window->state().libraryList.selectFirstWithName("蓝色界面.zip");
+    window->runMenuCommand(kUnmountPackage);
+    settle();
+    const std::string unmounted = game.resourceList();
+    const std::string question = "方案“缺包”需要的以下美化包不存在：\r\n不在库中.zip\r\n是否不挂载它们，继续应用？";
+    struct Case {
+        int answer;
+        std::vector<std::string> told;
+        bool applied;
+    };
+    const Case cases[] = {{kResultNo, {question}, false}, {kResultYes, {question, "方案已应用：缺包"}, true}};
+    std::deque<std::function<void()>> steps;
+    std::size_t before = 0;
+    for (const Case& c : cases) {
+        steps.push_back([&] { selectRow("缺包"); });
+        steps.push_back([&] {
+            before = noticeTexts().size();
+            notice.answer(c.answer);
+            press("应用");
+        });
+        steps.push_back([&] {
+            EXPECT_EQ(toldSince(before), c.told);
+            EXPECT_EQ(game.resourceList() != unmounted, c.applied) << game.resourceList();
+        });
+    }
+    inTheBox(std::move(steps));
+    // What was there is mounted: the look without the missing package is what is mounted now.
+    wanted.lines.pop_back();
+    EXPECT_EQ(currentLook(window->state(), gameOf(window->state())), wanted);
+}
+
+TEST_F(LooksWindowTest, ButtonsThatActOnALookWantOneSelected) {
+    openLibraryWith({"蓝色界面.zip"});
+    {
+        const FileWork work(gameOf(window->state()));
+        ASSERT_TRUE(saveLook(work, "一", currentLook(window->state(), gameOf(window->state()))));
+    }
+    std::deque<std::function<void()>> steps;
+    for (const char* caption : {"应用", "重命名", "删除", "导出"}) steps.push_back([this, caption] { press(caption); });
+    inTheBox(std::move(steps));
+    EXPECT_EQ(noticeTexts(), (std::vector<std::string>{"挂载完成", "请先选择一个方案！", "请先选择一个方案！",
+                                                       "请先选择一个方案！", "请先选择一个方案！"}));
+    EXPECT_TRUE(std::filesystem::exists(lookFile("一")));
+}
+
+TEST_F(LooksWindowTest, ALookExportedToTheDesktopImportsBackWithItsPackage) {
+    openLibraryWith({"蓝色界面.zip"});
+    std::filesystem::create_directories(desktop->desktop);
+    const auto exported = desktop->desktop / "方案-蓝色.zip";
+    const std::string mounted = game.resourceList();
+    std::size_t before = 0;
+    inTheBox({
+        [&] { press("保存当前"); },
+        [&] { type("蓝色"); },
+        [&] { press("确认"); },
+        [&] { selectRow("蓝色"); },
+        [&] {
+            before = noticeTexts().size();
+            press("导出");
+        },
+        [&] {
+            EXPECT_EQ(toldSince(before), (std::vector<std::string>{"方案已导出：" + exported.string()}));
+            // Gone from this folder: the look, and the package from the library.
+            std::filesystem::remove(lookFile("蓝色"));
+            window->state().libraryList.selectFirstWithName("蓝色界面.zip");
+            notice.answer(kResultYes);
+            window->runMenuCommand(kDeletePackage);
+        },
+        [&] {
+            ASSERT_EQ(window->state().libraryList.selectFirstWithName("蓝色界面.zip"), 0);
+            files->answer = exported.string();
+            before = noticeTexts().size();
+            notice.answer(kResultYes);  // apply it now
+            press("导入");
+        },
+        [&] {
+            const std::vector<std::string> told = toldSince(before);
+            ASSERT_EQ(told.size(), 3u);
+            EXPECT_EQ(told[0], "方案已导入：蓝色\r\n加入美化包库的美化包：蓝色界面.zip");
+            EXPECT_EQ(told[1], "是否现在应用方案“蓝色”？");
+            EXPECT_EQ(told[2], "方案已应用：蓝色");
+            EXPECT_EQ(rows(), (std::vector<std::string>{"蓝色|当前"}));
+        },
+    });
+    EXPECT_EQ(files->filters.back(), "ZIP|*.zip");
+    EXPECT_TRUE(std::filesystem::exists(lookFile("蓝色")));
+    ListRows& library = window->state().libraryList;
+    EXPECT_EQ(library.cell(library.selectFirstWithName("蓝色界面.zip"), kStateColumn), kStateMountedText);
+    EXPECT_EQ(game.resourceList().size(), mounted.size());  // one copy mounted again, under a new name
 }
 
 }  // namespace
