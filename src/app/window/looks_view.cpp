@@ -143,9 +143,7 @@ void MainWindow::applyNamedLook(const GameOperation& game, const std::string& na
         return showLookRows(game);
     }
     if (const auto missing = missingForLook(state_, game, *look); !missing.empty()) {
-        const std::string question = "方案" + quoted(name) + "需要的以下美化包不存在：\r\n" + joined(missing, "\r\n") +
-                                     "\r\n是否不挂载它们，继续应用？";
-        if (!ask(*notice_, question, NoticeIcon::Question)) return;
+        if (!ask(*notice_, missingForLookQuestion(name, missing), NoticeIcon::Question)) return;
     }
     const IoResult applied = [&] {
         const FileWork work(game);
