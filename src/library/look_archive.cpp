@@ -62,7 +62,7 @@ std::optional<std::string> unexportableReason(const Look& look, const std::vecto
                                               const GameOperation& game) {
     for (const auto& [key, item] : look.items)
         if (!item.empty() && !isBuiltInItem(key, item))
-            return inQuotes(key + "：" + item) + "不是内置的美化项（美化包库中的美化包请挂载后再保存方案）";
+            return inQuotes(key + "：" + item) + "不是内置的美化项，不能随方案导出";
     for (const std::string& entry : look.lines) {
         if (isCategoryKey(entry)) continue;
         const GamePath package = libraryPackage(game, entry);
@@ -113,8 +113,8 @@ struct SharedLook {
     std::vector<std::string> packages;  // the entries besides the manifest
 };
 
-// The archive's entries by their central directory, every one a plain file at the top level.
-// Returns the reason of a refusal, else nullopt with names filled.
+// The archive's entries by their central directory, every one a plain file at the top level and
+// a manifest of a look's size. Returns the reason of a refusal, else nullopt with names filled.
 std::optional<std::string> readEntryNames(const std::filesystem::path& file, std::vector<std::string>& names) {
     IoResult opened;
     const UniqueFd fd = openRegularFile(FilePath(file), &opened);
@@ -132,6 +132,9 @@ std::optional<std::string> readEntryNames(const std::filesystem::path& file, std
         else if (!isPlainFileName(*name) || name->find_first_of("/\\") != std::string::npos)
             refusal = "含有不在顶层的文件：" + *name;
         else if (!seen.insert(asciiLowerCopy(*name)).second) refusal = "含有重名的文件：" + *name;
+        // Judged by the size the directory states: the unpacking holds every entry to it.
+        else if (endsWithIgnoringCase(*name, kManifestExtension) && record.size > kManifestLimit)
+            refusal = "方案文件过大：" + *name;
         else names.push_back(*name);
     };
     if (!forEachZipDirectoryRecord(fd.get(), [](std::size_t) {}, visit)) return std::string(kNotAZipText);
@@ -218,7 +221,6 @@ std::optional<std::string> readSharedLook(const std::filesystem::path& file, con
     const FilePath manifestFile = scratch.path() / manifest;
     const auto bytes = readFile(manifestFile, &read);
     if (!bytes) return "无法读取方案文件（" + ioErrorText(read) + "）";
-    if (static_cast<std::int64_t>(bytes->size()) > kManifestLimit) return std::string("方案文件过大");
     if (auto problem = parseManifest(*bytes, shared.look)) return problem;
 
     for (const std::string& name : names)

@@ -299,9 +299,8 @@ TEST_F(CliLookShare, AnExportReplacesAFileOnlyWhenToldYesAndRefusesWhatCannotTra
     EXPECT_EQ(readBytes(shared()), "a file of the user's");
     EXPECT_EQ(korvana({"--yes", "look", "export", "甲", shared().string()}).exitStatus, 0);
     EXPECT_EQ(readBytes(shared()), readBytes(game.temp() / "first.zip"));
-    EXPECT_EQ(fs::directory_iterator(shared().parent_path()) == fs::directory_iterator(), false);
-    for (const auto& entry : fs::directory_iterator(shared().parent_path()))
-        EXPECT_EQ(entry.path().filename(), "甲.zip") << "a temporary was left beside it";
+    // No temporary is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared().parent_path()), fs::directory_iterator()), 1);
 
     fs::remove(game / "Date" / "add" / "冰霜守卫.zip");
     const ProgramRun missing = korvana({"look", "export", "甲", (game.temp() / "second.zip").string()});
@@ -345,8 +344,14 @@ TEST_F(CliLookShare, AHostileFileIsRefusedWithItsReasonAndChangesNothing) {
         {"a package not listed", withManifest("[分类]\r\n界面UI=安装萌系界面UI\r\n[资源列表]\r\n1=界面UI\r\n"), nullptr,
          "方案没有用到的文件"},
         {"a package missing", {{gbk("甲.ini"), gbk("[资源列表]\r\n1=冰霜守卫.zip\r\n")}}, nullptr, "缺少方案需要的美化包"},
+        {"a manifest too large to be a look", {{"甲.ini", manifest + std::string(100000, ';'), true}}, nullptr,
+         "方案文件过大"},
         {"a package that is no ZIP", {{"甲.ini", manifest, true}, {"冰霜守卫.zip", "not a zip", true}}, nullptr,
          "美化包“冰霜守卫.zip”：不是有效的 ZIP 文件"},
+        {"a sound package, then one that is no ZIP",
+         {{gbk("甲.ini"), gbk("[资源列表]\r\n1=新的.zip\r\n2=坏的.zip\r\n")}, {gbk("新的.zip"), package},
+          {gbk("坏的.zip"), "not a zip"}},
+         nullptr, "美化包“坏的.zip”：不是有效的 ZIP 文件"},
         {"a bomb claiming 2^60 bytes", {}, "zip64", "解压后需要"},
         {"a bomb larger than it says", {}, "understated", "已损坏"},
     };

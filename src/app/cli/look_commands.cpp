@@ -15,8 +15,8 @@ namespace korvana {
 namespace {
 
 constexpr const char* kLookUsage =
-    "save 名称 | list | show 名称 | apply 名称 | rename 旧名称 新名称 | delete 名称 | export 名称 文件 | "
-    "import 文件 [名称]  方案：保存、列出、查看、应用、改名、删除、导出为一个文件、从文件导入";
+    "save 名称 | list [--json] | show 名称 [--json] | apply 名称 | rename 旧名称 新名称 | delete 名称 | "
+    "export 名称 文件 | import 文件 [名称] [--apply]  方案：保存、列出、查看、应用、改名、删除、导出为一个文件、从文件导入";
 constexpr const char* kApplyFlagName = "--apply";
 
 // The arguments each subcommand takes: at least, at most.
