@@ -11,6 +11,7 @@
 #include "platform/log/log_file.h"
 #include "support/zip_builder.h"
 #include "toolkit/edit.h"
+#include "toolkit/label.h"
 #include "toolkit/list_view.h"
 #include "toolkit/text_control.h"
 
@@ -86,6 +87,11 @@ protected:
         }
         return shown;
     }
+    // Whether the box says it holds no look yet.
+    bool emptyHintShown() {
+        Ex_Label* hint = find<Ex_Label>(KIND_LABEL, [](Ex_Label& l) { return l.Caption() == kNoLooksHint; });
+        return hint && hint->visible();
+    }
     void selectRow(const std::string& name) {
         Ex_ListView* list = find<Ex_ListView>(KIND_LIST_VIEW);
         ASSERT_TRUE(list);
@@ -127,8 +133,12 @@ TEST_P(LooksBoxAtScaleTest, TheBoxSavesAppliesRenamesAndDeletesAndMarksTheApplie
             if (!free) shownWhileLocked.push_back(shown.text);
         };
         std::vector<std::string> seen[6];
+        bool hintShown[2] = {false, true};
         inTheBox({
-            [&] { seen[0] = rows(); },
+            [&] {
+                seen[0] = rows();
+                hintShown[0] = emptyHintShown();
+            },
             [&] { press("保存当前"); },
             [&] {
                 EXPECT_EQ(host->title(host->lastWindow()), "保存当前");
@@ -137,6 +147,7 @@ TEST_P(LooksBoxAtScaleTest, TheBoxSavesAppliesRenamesAndDeletesAndMarksTheApplie
             [&] { press("确认"); },
             [&] {
                 seen[1] = rows();
+                hintShown[1] = emptyHintShown();
                 // Mounted otherwise meanwhile: the blue look is no longer the current one.
                 window->state().libraryList.selectFirstWithName("蓝色界面.zip");
                 window->runMenuCommand(kUnmountPackage);
@@ -164,6 +175,8 @@ TEST_P(LooksBoxAtScaleTest, TheBoxSavesAppliesRenamesAndDeletesAndMarksTheApplie
             [&] { seen[5] = rows(); },
         });
         EXPECT_EQ(seen[0], std::vector<std::string>{});
+        EXPECT_TRUE(hintShown[0]);
+        EXPECT_FALSE(hintShown[1]);
         EXPECT_EQ(seen[1], (std::vector<std::string>{"蓝色|当前"}));
         EXPECT_EQ(seen[2], (std::vector<std::string>{"空|当前", "蓝色"}));
         EXPECT_EQ(seen[3], (std::vector<std::string>{"空", "蓝色|当前"}));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "toolkit/label.h"
 #include "toolkit/list_view.h"
 #include "toolkit/message_box.h"
 #include "toolkit/small_controls.h"
@@ -16,11 +17,14 @@ constexpr int kBoxWidth = 520, kBoxHeight = 350;
 constexpr float kSide = 20, kTop = 45, kBottomRow = 50;
 constexpr float kButtonWidth = 120, kButtonHeight = 30, kButtonGap = 8;
 constexpr int kNameColumnWidth = 250, kMarkColumnWidth = 60;
+constexpr float kHintTop = 40, kHintHeight = 60;  // below the list's header
+constexpr Argb kHintGrey = argb(210, 128, 128, 128);
 
 }  // namespace
 
 struct LooksBox::Parts {
     Ex_ListView list;
+    Ex_Label emptyHint;  // over the list while it has no rows
     std::array<Ex_Button, std::size(kLookButtons)> buttons;
 };
 
@@ -43,6 +47,10 @@ void LooksBox::show(WindowId owner, const std::vector<LookRow>& rows, Act act) {
                           {.style = 0, .headerFlags = 1});
         parts.list.InsertColumn(0, "方案", kNameColumnWidth);
         parts.list.InsertColumn(0, "状态", kMarkColumnWidth);
+        const RectF listRect = parts.list.rect();
+        parts.emptyHint.Create(*window, listRect.x, listRect.y + kHintTop, listRect.w, kHintHeight,
+                               {.text = kNoLooksHint, .textColour = kHintGrey, .multiLine = true,
+                                .align = StringAlign::Center});
         for (std::size_t i = 0; i < std::size(kLookButtons); ++i) {
             Ex_Button& button = parts.buttons[i];
             button.Create(*window, buttonsX, kTop + static_cast<float>(i) * (kButtonHeight + kButtonGap), kButtonWidth,
@@ -74,6 +82,7 @@ void LooksBox::setRows(const std::vector<LookRow>& rows, const std::string& sele
         list.SetItemText(at, 2, row.applied ? kAppliedMark : "");
     }
     list.Selection(keep.empty() ? 0 : list.FindText(keep));
+    parts_->emptyHint.Visible(rows.empty());
 }
 
 }  // namespace korvana

@@ -28,6 +28,7 @@ inline constexpr LookButton kLookButtons[] = {
 };
 inline constexpr const char* kLooksBoxTitle = "方案";
 inline constexpr const char* kAppliedMark = "当前";
+inline constexpr const char* kNoLooksHint = "还没有保存的方案。\n点“保存当前”把现在挂载的美化存为方案。";
 
 class LooksBox {
 public:
