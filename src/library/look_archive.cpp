@@ -327,9 +327,7 @@ bool applyImported(WindowState& state, const GameOperation& game, Notice& notice
     if (apply == ApplyAfterImport::Ask && !ask(notice, "是否现在应用方案" + inQuotes(name) + "？", NoticeIcon::Question))
         return false;
     if (const auto missing = missingForLook(state, game, look); !missing.empty()) {
-        const std::string question = "方案" + inQuotes(name) + "需要的以下美化包不存在：\r\n" + joined(missing, "\r\n") +
-                                     "\r\n是否不挂载它们，继续应用？";
-        if (!ask(notice, question, NoticeIcon::Question)) return false;
+        if (!ask(notice, missingForLookQuestion(name, missing), NoticeIcon::Question)) return false;
     }
     const IoResult applied = [&] {
         const FileWork work(game);

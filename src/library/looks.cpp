@@ -189,6 +189,11 @@ std::vector<std::string> missingForLook(const WindowState& state, const GameOper
     return missing;
 }
 
+std::string missingForLookQuestion(std::string_view name, const std::vector<std::string>& missing) {
+    return "方案“" + std::string(name) + "”需要的以下美化包不存在：\r\n" + joined(missing, "\r\n") +
+           "\r\n是否不挂载它们，继续应用？";
+}
+
 std::optional<Look> unfinishedLook(const GameOperation& game) {
     const auto marker = game.file(kUnfinishedLookPath);
     return marker ? readLookAt(*marker) : std::nullopt;

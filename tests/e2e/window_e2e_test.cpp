@@ -318,6 +318,41 @@ TEST(WindowUnderAWindowManager, AtStartItAsksOnceToRepairWhatAGameUpdateUndid) {
     EXPECT_EQ(session.boxCount(question), 0u);
 }
 
+TEST(WindowUnderAWindowManager, TheLooksBoxOpensByClicksAndAppliesTheChosenLook) {
+    if (!toolsPresent(true)) GTEST_SKIP() << "openbox, Xvfb, xdotool, xprop and ImageMagick are needed";
+    WindowOnDesktop session(true);
+    const GameFolderFixture& game = session.game();
+    const auto korvana = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"--config", session.settingsPath().string(), "--game", game.root().string()});
+        return runKorvana(args).exitStatus;
+    };
+    // A look with a library package mounted, saved; then the package unmounted again.
+    const std::filesystem::path zip = session.file("in") / "蓝色界面.zip";
+    writeZip(zip, {{"ui/a.png", "png"}});
+    ASSERT_EQ(korvana({"library", "add", zip.string()}), 0);
+    ASSERT_EQ(korvana({"library", "mount", "蓝色界面.zip"}), 0);
+    const std::string mounted = game.resourceList();
+    ASSERT_EQ(korvana({"look", "save", "蓝色"}), 0);
+    ASSERT_EQ(korvana({"library", "unmount", "蓝色界面.zip"}), 0);
+    ASSERT_NE(game.resourceList(), mounted);
+
+    ASSERT_TRUE(session.start());
+    session.click(80, 204);   // 美化
+    session.click(722, 357);  // tile 9: the library
+    session.click(80, 116);   // 方案
+    const std::string title = "^方案$";
+    ASSERT_TRUE(waitFor([&] { return session.boxCount(title) == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const ScreenRect box = session.boxRect(0, title);
+    session.desktop().click(box.x + 100, box.y + 78);           // the first row: 蓝色
+    session.desktop().click(box.x + box.w - 80, box.y + 98);    // 应用, the second button
+    EXPECT_TRUE(waitFor([&] { return game.resourceList().size() == mounted.size(); })) << game.resourceList();
+    ASSERT_TRUE(waitFor([&] { return session.boxCount() == 1; }));  // 方案已应用
+    session.clickBoxButton();
+    EXPECT_TRUE(waitFor([&] { return session.boxCount() == 0; }, std::chrono::seconds(3)));
+    EXPECT_EQ(session.boxCount(title), 1u);  // the looks box stays open for more
+}
+
 TEST(WindowUnderAWindowManager, MinimiseIconifiesAndActivationRestoresTheWholeWindow) {
     if (!toolsPresent(true)) GTEST_SKIP() << "openbox, Xvfb, xdotool, xprop and ImageMagick are needed";
     WindowOnDesktop session(true);

@@ -95,9 +95,8 @@ int applyNamed(CliContext& ctx, const std::string& name) {
     const auto look = readLook(ctx.game, name);
     if (!look) return ctx.fail(1, "没有名为" + inQuotesShown(name) + "的方案");
     if (const auto missing = missingForLook(ctx.state, ctx.game, *look); !missing.empty()) {
-        const std::string question = "方案" + inQuotesShown(name) + "需要的以下美化包不存在：\r\n" + joined(missing, "\r\n") +
-                                     "\r\n是否不挂载它们，继续应用？";
-        if (!ask(ctx.notice, question, NoticeIcon::Question)) return ctx.exitStatus();
+        if (!ask(ctx.notice, missingForLookQuestion(shownValue(name), missing), NoticeIcon::Question))
+            return ctx.exitStatus();
     }
     const IoResult applied = [&] {
         const FileWork work(ctx.game);

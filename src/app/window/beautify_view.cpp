@@ -95,6 +95,7 @@ void MainWindow::openLibrary() {
     showTabs(false);
     showTiles(false);
     controls_.backButton.Visible(true);
+    controls_.looksButton.Visible(true);
     controls_.libraryList.Visible(true);
     loadLibraryList(state_, gameOperation());
     showDropHint();

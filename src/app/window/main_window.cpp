@@ -272,8 +272,12 @@ void MainWindow::startUpdateCheck() {
     });
 }
 
+bool MainWindow::backgroundIdle() const {
+    return files_.idle() && network_.idle() && threads_.allDone() && !(downloads_ && downloads_->busy());
+}
+
 void MainWindow::waitForBackgroundWork() {
-    while (!(files_.idle() && network_.idle() && threads_.allDone() && !(downloads_ && downloads_->busy()))) {
+    while (!backgroundIdle()) {
         host_.processPending();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
