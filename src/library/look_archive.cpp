@@ -202,6 +202,23 @@ std::optional<std::string> parseManifest(std::string_view bytes, Look& look) {
     return std::nullopt;
 }
 
+}  // namespace
+
+bool isSharedLookFile(const std::filesystem::path& file) {
+    IoResult opened;
+    const UniqueFd fd = openRegularFile(FilePath(file), &opened);
+    if (!fd.valid()) return false;
+    bool manifest = false;
+    const auto visit = [&](const ZipDirectoryRecord& record) {
+        const auto name = zipEntryName(record.stored, record.flaggedUtf8);
+        manifest = manifest || (name && !record.folder && name->find_first_of("/\\") == std::string::npos &&
+                                endsWithIgnoringCase(*name, kManifestExtension));
+    };
+    return forEachZipDirectoryRecord(fd.get(), [](std::size_t) {}, visit) && manifest;
+}
+
+namespace {
+
 // Reads the whole file into the scratch folder and judges it; the reason of a refusal, else nullopt.
 std::optional<std::string> readSharedLook(const std::filesystem::path& file, const ScratchFolder& scratch,
                                           SharedLook& shared) {

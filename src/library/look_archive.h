@@ -34,6 +34,10 @@ enum class LookShareOutcome { Done, Declined, Failed };
 LookShareOutcome exportLook(WindowState& state, const GameOperation& game, Notice& notice, std::string_view name,
                             const std::filesystem::path& file);
 
+// Whether a file given to the window (dropped, or named at start) is a shared look rather than a
+// package: a ZIP with a manifest at its top level. Whether it is a sound one is the import's to judge.
+bool isSharedLookFile(const std::filesystem::path& file);
+
 // Whether an import applies the look after saving it: Ask puts the question to the notice.
 enum class ApplyAfterImport { Ask, Always, Never };
 

@@ -110,6 +110,32 @@ protected:
         return {all.begin() + static_cast<long>(from), all.end()};
     }
     std::filesystem::path lookFile(const std::string& name) { return game / "Korvana" / "方案" / (name + ".ini"); }
+    // Saves what is mounted as 蓝色, exports it to the desktop, then takes the look and its package
+    // out of this folder; the exported file.
+    std::filesystem::path exportAndForget() {
+        std::filesystem::create_directories(desktop->desktop);
+        const auto exported = desktop->desktop / "方案-蓝色.zip";
+        std::size_t before = 0;
+        inTheBox({
+            [&] { press("保存当前"); },
+            [&] { type("蓝色"); },
+            [&] { press("确认"); },
+            [&] { selectRow("蓝色"); },
+            [&] {
+                before = noticeTexts().size();
+                press("导出");
+            },
+            [&] {
+                EXPECT_EQ(toldSince(before), (std::vector<std::string>{"方案已导出：" + exported.string()}));
+                std::filesystem::remove(lookFile("蓝色"));
+                window->state().libraryList.selectFirstWithName("蓝色界面.zip");
+                notice.answer(kResultYes);
+                window->runMenuCommand(kDeletePackage);
+            },
+            [&] { EXPECT_EQ(window->state().libraryList.selectFirstWithName("蓝色界面.zip"), 0); },
+        });
+        return exported;
+    }
 
     std::deque<std::function<void()>> steps_;
 };
@@ -304,29 +330,11 @@ TEST_F(LooksWindowTest, ButtonsThatActOnALookWantOneSelected) {
 
 TEST_F(LooksWindowTest, ALookExportedToTheDesktopImportsBackWithItsPackage) {
     openLibraryWith({"蓝色界面.zip"});
-    std::filesystem::create_directories(desktop->desktop);
-    const auto exported = desktop->desktop / "方案-蓝色.zip";
     const std::string mounted = game.resourceList();
+    const std::filesystem::path exported = exportAndForget();
     std::size_t before = 0;
     inTheBox({
-        [&] { press("保存当前"); },
-        [&] { type("蓝色"); },
-        [&] { press("确认"); },
-        [&] { selectRow("蓝色"); },
         [&] {
-            before = noticeTexts().size();
-            press("导出");
-        },
-        [&] {
-            EXPECT_EQ(toldSince(before), (std::vector<std::string>{"方案已导出：" + exported.string()}));
-            // Gone from this folder: the look, and the package from the library.
-            std::filesystem::remove(lookFile("蓝色"));
-            window->state().libraryList.selectFirstWithName("蓝色界面.zip");
-            notice.answer(kResultYes);
-            window->runMenuCommand(kDeletePackage);
-        },
-        [&] {
-            ASSERT_EQ(window->state().libraryList.selectFirstWithName("蓝色界面.zip"), 0);
             files->answer = exported.string();
             before = noticeTexts().size();
             notice.answer(kResultYes);  // apply it now
@@ -346,6 +354,22 @@ TEST_F(LooksWindowTest, ALookExportedToTheDesktopImportsBackWithItsPackage) {
     ListRows& library = window->state().libraryList;
     EXPECT_EQ(library.cell(library.selectFirstWithName("蓝色界面.zip"), kStateColumn), kStateMountedText);
     EXPECT_EQ(game.resourceList().size(), mounted.size());  // one copy mounted again, under a new name
+}
+
+TEST_F(LooksWindowTest, AnExportedLookDroppedOnTheWindowIsImportedNotAddedAsAPackage) {
+    openLibraryWith({"蓝色界面.zip"});
+    const std::filesystem::path exported = exportAndForget();
+    const std::size_t before = noticeTexts().size();
+    notice.answer(kResultNo);  // not applied now
+    host->inject(window->id(), WM_DROPFILES, 0, 1, exported.string());
+    host->processPending();
+    settle();
+    EXPECT_EQ(toldSince(before), (std::vector<std::string>{"方案已导入：蓝色\r\n加入美化包库的美化包：蓝色界面.zip",
+                                                           "是否现在应用方案“蓝色”？"}));
+    EXPECT_TRUE(std::filesystem::exists(lookFile("蓝色")));
+    ListRows& library = window->state().libraryList;
+    EXPECT_NE(library.selectFirstWithName("蓝色界面.zip"), 0);
+    EXPECT_EQ(library.selectFirstWithName(exported.filename().string()), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "game/catalogue.h"
 #include "library/adding.h"
 #include "library/library_index.h"
+#include "library/look_archive.h"
 #include "platform/fs/files.h"
 #include "platform/fs/positioned_file.h"
 #include "platform/text/text.h"
@@ -133,8 +134,14 @@ void MainWindow::addGivenFiles() {
 }
 
 void MainWindow::addDroppedFile(const std::string& path) {
-    // Several files dropped at once arrive one by one: each is added after the other.
+    // Several files dropped at once arrive one by one: each is added after the other. A shared
+    // look is imported, with its packages.
     onFiles("drop " + path, [this, path](const GameOperation& game) {
+        if (isSharedLookFile(path)) {
+            importLook(state_, game, *notice_, {}, path, std::nullopt, ApplyAfterImport::Ask);
+            if (state_.currentCategory.get() == kLibraryCategory) loadLibraryList(state_, game);
+            return;
+        }
         LibraryServices services = libraryServices();
         korvana::addDroppedFile(state_, game, services, path);
     });
