@@ -29,6 +29,7 @@ TEST(PackageFilter, NamePartFullPinyinAndInitials) {
         {"a冰霜.zip", "bs", true},             // a byte before it does not shift a character off its reading
         {"ＡＢ星空.zip", "xk", true},
         {"界面UI蓝.zip", "jml", true},        // letters in between are no initials
+        {"😀冰霜.zip", "bs", true},            // a character without a GBK form is passed over
     };
     for (const Case& c : cases)
         EXPECT_EQ(matchesPackageFilter(c.name, c.filter), c.matches) << c.name << " / " << c.filter;
