@@ -82,7 +82,9 @@ bool replaceListedPackage(WindowState& state, const GameOperation& game, Library
         tell(services.notice, kSamePackagePrefix + std::string(packageName), NoticeIcon::Information);
         return false;
     }
-    if (!ask(services.notice, kReplaceQuestion, NoticeIcon::Question, kDuplicateTitle)) {
+    // Named: of several files dropped at once, each asks in turn.
+    if (!ask(services.notice, kReplaceQuestion + std::string("\r\n") + std::string(packageName), NoticeIcon::Question,
+             kDuplicateTitle)) {
         services.notice.showNotice(kDuplicateText, NoticeIcon::Warning, NoticeButtons::Ok, kDuplicateTitle);
         return false;
     }

@@ -14,7 +14,7 @@ inline constexpr const char* kReplacedPrefix = "已替换美化包：";
 inline constexpr const char* kReplaceFailedPrefix = "替换失败：";
 
 // packageName is listed. The same bytes are said to be there already. Other bytes ask
-// kReplaceQuestion; a No is the refusal of a duplicate. A Yes replaces the library file whole and
+// kReplaceQuestion, with the name on a line of its own; a No is the refusal of a duplicate. A Yes replaces the library file whole and
 // every copy made of it (the mounted copy, the copy given to a category and that category's
 // mounted file), keeping the index entry as it is: state, category, note time, stored name.
 // Returns whether it replaced.

@@ -183,7 +183,7 @@ TEST_F(CliLibrary, AddingAPackageAgainReplacesItOnlyWhenAgreed) {
         args.insert(args.end(), {"library", "add", (game.temp() / "new/皮肤.zip").string()});
         const auto r = run(args);
         EXPECT_EQ(r.exitStatus, c.exitStatus) << r.err;
-        EXPECT_NE(r.err.find("[出现重复] 替换已有的美化包？"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("[出现重复] 替换已有的美化包？\n  皮肤.zip\n"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
         EXPECT_EQ(readBytes(game / "Date/add/皮肤.zip"), zipHolding(c.content));
         // The game reads the mounted copy: it holds what the library holds.

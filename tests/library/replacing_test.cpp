@@ -36,10 +36,10 @@ TEST(Replacing, AListedNameIsReplacedInPlaceOnlyWhenAgreed) {
         bool replaced;
     };
     const Case cases[] = {
-        {"not mounted", false, "second", kResultYes, {"替换已有的美化包？", "已替换美化包：蓝色界面.zip"}, true},
-        {"mounted: the game's copy too", true, "second", kResultYes, {"替换已有的美化包？", "已替换美化包：蓝色界面.zip"}, true},
+        {"not mounted", false, "second", kResultYes, {"替换已有的美化包？\r\n蓝色界面.zip", "已替换美化包：蓝色界面.zip"}, true},
+        {"mounted: the game's copy too", true, "second", kResultYes, {"替换已有的美化包？\r\n蓝色界面.zip", "已替换美化包：蓝色界面.zip"}, true},
         {"same bytes", true, "first", kResultYes, {"美化包库中已有这个美化包（内容相同）：蓝色界面.zip"}, false},
-        {"declined", true, "second", kResultNo, {"替换已有的美化包？", "请勿添加重复文件！"}, false},
+        {"declined", true, "second", kResultNo, {"替换已有的美化包？\r\n蓝色界面.zip", "请勿添加重复文件！"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
