@@ -163,8 +163,8 @@ int runCommand(const CliCommand& command, const CommandLine& line) {
         if (flag->valueName.empty()) continue;
         if (it + 1 == line.words.end()) return ctx.usageError(*it + " 后面缺少参数：" + flag->valueName);
         if (ctx.flagValues.count(*it)) return ctx.usageError(*it + " 只能给出一次");
-        const std::string& name = *it;
-        ctx.flagValues[name] = *++it;
+        const std::string name = *it++;
+        ctx.flagValues[name] = *it;
     }
     if (wantsJson(ctx)) ctx.notice.keepStandardOutputForData();
     return runLoggedCommand(command, line, ctx);

@@ -186,7 +186,10 @@ bool MainWindow::open() {
     bindings_.push_back(bindList(controls_.libraryList, state_.libraryList));
     controls_.libraryList.FilterByTyping(matchesPackageFilter);
     controls_.libraryList.OnFilterChange([this](Ex_ListView&) { showLibraryFilter(); });
-    bindings_.emplace_back(state_.libraryList, controls_.dropHintLabel.Handle(), [this] { showDropHint(); });
+    bindings_.emplace_back(state_.libraryList, controls_.dropHintLabel.Handle(), [this] {
+        showDropHint();
+        showLibraryFilter();  // rows that came or went may change what the filter finds
+    });
     if (options_.gameFolder) addGivenFiles();
     return true;
 }
