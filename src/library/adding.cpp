@@ -6,6 +6,7 @@
 #include "game/package_problem.h"
 #include "library/library_files.h"
 #include "library/library_index.h"
+#include "library/replacing.h"
 #include "platform/archive/zip_extract.h"
 #include "platform/text/codepage.h"
 #include "platform/text/text.h"
@@ -136,6 +137,9 @@ bool registerPackage(WindowState& state, const GameOperation& game, LibraryServi
         tell(services.notice, std::string(kAddFailedPrefix) + *problem, NoticeIcon::Error);
         return false;
     }
+    // A name the library lists is a replacement; its question comes before the lock.
+    loadLibraryList(state, game);
+    if (isListed(state, game, packageName)) return replaceListedPackage(state, game, services, sourcePath, packageName);
     // Made before the lock: the conversion lets the window run other commands.
     const std::string storedName = LibraryIndex(state, game).readIndex(kStoredNameSection, packageName).empty()
                                        ? makeStoredName(packageName, services.processPending)

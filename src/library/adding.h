@@ -23,8 +23,10 @@ void addPackageFromDialog(WindowState& state, const GameOperation& game, Library
 // view is open.
 void addDroppedFile(WindowState& state, const GameOperation& game, LibraryServices& services,
                     std::string_view sourcePath);
-// Refuses a listed name and a file that is not a readable ZIP archive; otherwise adds the row,
-// copies the file into the library folder and records it in the index. A failure leaves no row and no index entry. Returns whether it added.
+// Refuses a file that is not a readable ZIP archive; a listed name goes to replaceListedPackage
+// (library/replacing.h); otherwise adds the row, copies the file into the library folder and
+// records it in the index. A failure leaves no row and no index entry. Returns whether it added
+// or replaced.
 bool registerPackage(WindowState& state, const GameOperation& game, LibraryServices& services, std::string_view sourcePath,
                      std::string_view packageName);
 // Why a file of this name cannot join the library (an unusable or reserved name, one the index

@@ -288,6 +288,7 @@ TEST_F(CliExitCodes, HelpOfACommandWithOptionsExplainsEachOption) {
         {"game-folder", {"  --save  ", "  --no-save  "}},
         {"check", {"  --repair  修复找到的问题", "  --json  "}},
         {"status", {"  --json  在标准输出上输出一个 JSON 文档"}},
+        {"library", {"  --filter 文字  只列出名称含有这段文字", "  --json  "}},
     };
     for (const Case& c : cases) {
         const ProgramRun run = korvana({"help", c.command});

@@ -100,11 +100,22 @@ void MainWindow::openLibrary() {
     controls_.libraryList.Visible(true);
     loadLibraryList(state_, gameOperation());
     showDropHint();
+    // The view opens unfiltered, ready for typing.
+    controls_.libraryList.FilterText({});
+    controls_.mainWindow.SetFocus(&controls_.libraryList, true);
 }
 
 void MainWindow::showDropHint() {
     // Over a filled list the hint would cover its rows.
     controls_.dropHintLabel.Visible(libraryViewOpen() && state_.libraryList.rowCount() == 0);
+}
+
+void MainWindow::showLibraryFilter() {
+    const Ex_ListView& list = controls_.libraryList;
+    const std::string& text = list.FilterText();
+    const bool none = list.ShownRowCount() == 0 && list.RowCount() > 0;
+    controls_.libraryFilterLabel.Caption("筛选：" + text + (none ? "（没有相符的美化包，Esc 清除）" : "（Esc 清除）"));
+    controls_.libraryFilterLabel.Visible(libraryViewOpen() && !text.empty());
 }
 
 void MainWindow::stepItem(int step) {

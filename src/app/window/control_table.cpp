@@ -151,6 +151,7 @@ std::vector<ControlRow> controlTable(WindowControls& c) {
         {"autoUpdateCheck", &c.autoUpdateCheck, 240, 190, 130, 24, "是否自动检测更新", WhiteCheck, P::Settings, S::Settings, kSaveUpdateCheckSetting},
         {"packageVersionLabel", &c.packageVersionLabel, 358, 54, 500, 35, "", ViewTitle, P::CategoryView, S::Settings, kNoCommand},
         {"dropHintLabel", &c.dropHintLabel, 250, 100, 500, 200, "请拖入您的美化包", DropHint, P::LibraryView, S::DropHint, kNoCommand},
+        {"libraryFilterLabel", &c.libraryFilterLabel, 184, 52, 576, 24, "", WhiteText, P::LibraryView, S::Layout, kNoCommand},
     };
     rows.insert(rows.end(), pages.begin(), pages.end());
     for (size_t k = 0; k < kHeroBoxLeft.size(); ++k)

@@ -11,6 +11,7 @@
 #include "game/category_mount.h"
 #include "game/mount_state.h"
 #include "library/library_index.h"
+#include "library/package_filter.h"
 #include "net/update_notice.h"
 #include "net/weekly_heroes.h"
 #include "platform/desktop/desktop_opener.h"
@@ -183,7 +184,12 @@ bool MainWindow::open() {
     startUpdateCheck();  // task place F
     if (options_.gameFolder) startStartupCheck();
     bindings_.push_back(bindList(controls_.libraryList, state_.libraryList));
-    bindings_.emplace_back(state_.libraryList, controls_.dropHintLabel.Handle(), [this] { showDropHint(); });
+    controls_.libraryList.FilterByTyping(matchesPackageFilter);
+    controls_.libraryList.OnFilterChange([this](Ex_ListView&) { showLibraryFilter(); });
+    bindings_.emplace_back(state_.libraryList, controls_.dropHintLabel.Handle(), [this] {
+        showDropHint();
+        showLibraryFilter();  // rows that came or went may change what the filter finds
+    });
     if (options_.gameFolder) addGivenFiles();
     return true;
 }

@@ -139,6 +139,7 @@ private:
     void resetPreview();
     bool libraryViewOpen() const;
     void showDropHint();  // while the library view shows an empty list
+    void showLibraryFilter();  // the text typed into the library list, above it
 
     // Menus.
     void buildMenus();

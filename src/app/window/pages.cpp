@@ -100,6 +100,7 @@ void MainWindow::backToTiles() {
     controls_.categoryTitleLabel.Visible(false);
     controls_.libraryList.Visible(false);
     controls_.looksButton.Visible(false);
+    controls_.libraryFilterLabel.Visible(false);
     setPreviewMode(1);
 }
 

@@ -54,6 +54,7 @@ struct WindowControls {
 
     Ex_Label packageVersionLabel;
     Ex_Label dropHintLabel;
+    Ex_Label libraryFilterLabel;
     Ex_PictureBox 动画框;  // the preview frame of a category view
     std::array<Ex_PictureBox, kHeroBoxes> heroPictures;
 };
