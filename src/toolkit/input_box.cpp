@@ -32,10 +32,7 @@ std::optional<std::string> Ex_InputBox(WindowId owner, const std::string& prompt
     options.centreOnOwner = true;
     options.beep = false;
     options.onCreated = [&field, &text](WindowId box, int width, int height) {
-        Host& host = currentHost();
-        const Rect at = host.windowRect(box);
-        const int w = std::max(width, kBoxWidth), h = std::max(height, kBoxHeight);
-        host.setWindowRect(box, {at.x - (w - at.w) / 2, at.y - (h - at.h) / 2, w, h});
+        const int w = growBoxAround(box, width, height, kBoxWidth, kBoxHeight).w;
         Ex_Window* window = Ex_Window::fromWindow(box);
         if (!window) return;
         field.Create(*window, kSide, kFieldTop, static_cast<float>(w) - 2 * kSide, kFieldHeight, {.text = text});

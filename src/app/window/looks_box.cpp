@@ -36,10 +36,8 @@ void LooksBox::show(WindowId owner, const std::vector<LookRow>& rows, Act act) {
     options.centreOnOwner = true;
     options.beep = false;
     options.onCreated = [this, &parts, &rows, &act](WindowId box, int width, int height) {
-        Host& host = currentHost();
-        const Rect at = host.windowRect(box);
-        const int w = std::max(width, kBoxWidth), h = std::max(height, kBoxHeight);
-        host.setWindowRect(box, {at.x - (w - at.w) / 2, at.y - (h - at.h) / 2, w, h});
+        const Rect grown = growBoxAround(box, width, height, kBoxWidth, kBoxHeight);
+        const int w = grown.w, h = grown.h;
         Ex_Window* window = Ex_Window::fromWindow(box);
         if (!window) return;
         const float buttonsX = static_cast<float>(w) - kSide - kButtonWidth;

@@ -327,30 +327,33 @@ IoResult writeFileAtomic(const FilePath& path, std::string_view bytes) {
     return file.commit(true);
 }
 
-IoResult copyFileAtomic(const FilePath& from, const FilePath& to) {
-    if (from.empty() || to.empty()) return IoResult::fail(EINVAL);
+namespace {
+
+// Opens target beside to and copies from into it, ready to be committed.
+IoResult copyIntoReplacement(const FilePath& from, FileReplacement& target) {
     IoResult opened;
     UniqueFd source = openRegularFile(from, &opened);
     if (!source.valid()) return opened;
     struct stat st {};
     if (::fstat(source.get(), &st) != 0) return IoResult::fail(errno);
-    FileReplacement target(to);
     if (auto r = target.open(); !r) return r;
-    if (auto r = copyFileStart(source.get(), target.fd(), st.st_size); !r) return r;
+    return copyFileStart(source.get(), target.fd(), st.st_size);
+}
+
+}  // namespace
+
+IoResult copyFileAtomic(const FilePath& from, const FilePath& to) {
+    if (from.empty() || to.empty()) return IoResult::fail(EINVAL);
+    FileReplacement target(to);
+    if (auto r = copyIntoReplacement(from, target); !r) return r;
     return target.commit(true);
 }
 
 IoResult copyFileKeepingOld(const FilePath& from, const FilePath& to, std::optional<FilePath>& kept) {
     kept.reset();
     if (from.empty() || to.empty()) return IoResult::fail(EINVAL);
-    IoResult opened;
-    UniqueFd source = openRegularFile(from, &opened);
-    if (!source.valid()) return opened;
-    struct stat st {};
-    if (::fstat(source.get(), &st) != 0) return IoResult::fail(errno);
     FileReplacement target(to);
-    if (auto r = target.open(); !r) return r;
-    if (auto r = copyFileStart(source.get(), target.fd(), st.st_size); !r) return r;
+    if (auto r = copyIntoReplacement(from, target); !r) return r;
     std::string keptName;
     if (auto r = target.commitKeepingOld(keptName); !r) return r;
     if (!keptName.empty()) kept = to.parent() / keptName;
