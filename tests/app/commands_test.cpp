@@ -56,7 +56,7 @@ std::vector<std::string> itemTexts(const Ex_PopupMenu& menu) {
 TEST_F(CommandsTest, BothMenusHoldTheirItemsInOrder) {
     open();
     EXPECT_EQ(itemTexts(window->titleMenu()),
-              (std::vector<std::string>{"载入背景", "  提交背景", "-", "关于", "  更新摘要 Ctrl+W", "  帮助 F1", "  作者",
+              (std::vector<std::string>{"撤销 Ctrl+Z", "历史", "  没有还原点", "-", "载入背景", "  提交背景", "-", "关于", "  更新摘要 Ctrl+W", "  帮助 F1", "  作者",
                                         "默认皮肤 Ctrl+S", "导出诊断信息", "-", "退出"}));
     EXPECT_EQ(itemTexts(window->libraryMenu()),
               (std::vector<std::string>{"添加", "-", "刷新", "查看内容", "-", "打开ClientZips.txt", "-", "操作", "  挂载 Ctrl+E",

@@ -1,5 +1,6 @@
 #include "app/window/window_operations.h"
 
+#include "app/restore_point_names.h"
 #include "game/catalogue.h"
 
 namespace korvana {
@@ -28,6 +29,7 @@ std::optional<WindowOperation> windowOperation(std::string_view key, const Windo
     if (key.starts_with("drop ")) return WindowOperation{"library add", {std::string(key.substr(5))}};
     if (key == "add") return WindowOperation{"library add", {}};
     if (key == "repair") return WindowOperation{"library repair", {}};
+    if (key == "undo") return WindowOperation{"undo", {}};
     if (key == "restore") return WindowOperation{"reset", {}};
     if (key == "delete") return WindowOperation{"delete-packages", {}};
     if (key == "background") return WindowOperation{"background", {}};
@@ -35,6 +37,13 @@ std::optional<WindowOperation> windowOperation(std::string_view key, const Windo
     if (key == "query") return WindowOperation{"query", {state.selectedServerCode.get(), state.roleNameEdit.get()}};
     if (key == "full" || key == "manual" || key == "patch") return WindowOperation{"download-page", {std::string(key)}};
     return std::nullopt;
+}
+
+std::string windowRestorePointName(std::string_view key, const WindowState& state) {
+    // The check's job repairs only after its question; a check that repairs nothing keeps no point.
+    if (key == "check") return restorePointName("check", {"--repair"});
+    const auto what = windowOperation(key, state);
+    return what ? restorePointName(what->name, what->arguments) : std::string();
 }
 
 }  // namespace korvana

@@ -18,5 +18,7 @@ struct WindowOperation {
 // The operation of the job with this key, read from the state as the job starts; nullopt for
 // jobs that neither change the game folder nor ask the network (refresh, export, launch, ...).
 std::optional<WindowOperation> windowOperation(std::string_view key, const WindowState& state);
+// The name of the restore point the job takes; empty for jobs that take none.
+std::string windowRestorePointName(std::string_view key, const WindowState& state);
 
 }  // namespace korvana
