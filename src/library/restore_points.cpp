@@ -33,12 +33,6 @@ void addIfFile(const GameOperation& game, const std::string& relative, std::vect
                                    std::to_string(size)});
 }
 
-bool isCategoryCopy(std::string_view name) {
-    return std::any_of(std::begin(kBuiltInEntries), std::end(kBuiltInEntries), [&](std::string_view entry) {
-        return equalsIgnoringCase(entry.substr(entry.find('\\') + 1), name);
-    });
-}
-
 // The regular files of a folder that are nobody's temporaries and pass keep.
 template <typename Keep>
 std::vector<std::string> filesIn(const GameOperation& game, std::string_view folder, Keep&& keep) {
@@ -87,11 +81,13 @@ void describeIni(const std::string& file, const std::optional<std::string>& befo
     if (!after) return changes.push_back(file + " 已删除");
     const auto old = iniKeys(before.value_or(std::string()));
     const auto now = iniKeys(*after);
+    const std::size_t shown = changes.size();
     for (const auto& [key, value] : now)
         if (const auto found = old.find(key); found == old.end() || found->second != value)
             changes.push_back(file + " " + key + "=" + value);
     for (const auto& [key, value] : old)
         if (!now.count(key)) changes.push_back(file + " " + key + " 已删除");
+    if (changes.size() == shown) changes.push_back(file + " 已改写");
 }
 
 void describeList(const std::optional<std::string>& before, const std::optional<std::string>& after,
@@ -144,18 +140,27 @@ void describeLooks(const PointState& before, const PointState& after, std::vecto
 
 bool isProgramListLine(std::string_view line) { return startsWithIgnoringCase(line, kProgramEntryPrefix); }
 
-std::vector<OwnedFile> libraryOwnedFiles(const GameOperation& game, const std::set<std::string>& alsoNamed) {
+bool isCategoryCopy(std::string_view relative) {
+    return std::any_of(std::begin(kBuiltInEntries), std::end(kBuiltInEntries), [&](std::string_view entry) {
+        return equalsIgnoringCase(std::string("\\Game\\") + std::string(entry), relative);
+    });
+}
+
+std::vector<OwnedFile> libraryOwnedFiles(const GameOperation& game, const std::vector<std::string>& alsoTracked) {
     std::vector<OwnedFile> files;
     const std::string library = std::string(kLibraryFolderPath) + "\\";
-    std::set<std::string> names = alsoNamed;
+    std::set<std::string> names;
     for (const std::string& name :
          filesIn(game, kLibraryFolderPath, [](const std::string& n) { return !equalsIgnoringCase(n, kLibraryIndexFileName); })) {
         addIfFile(game, library + name, files);
         names.insert(name);
     }
-    for (const std::string& name : filesIn(game, kMountedFolderPath, [](const std::string& n) { return !isCategoryCopy(n); }))
+    for (const std::string& name : filesIn(game, kMountedFolderPath, [](const std::string&) { return true; }))
         addIfFile(game, std::string(kMountedFolderPath) + "\\" + name, files);
     std::set<std::string> seen;
+    for (const OwnedFile& file : files) seen.insert(asciiLowerCopy(file.relative));
+    for (const std::string& relative : alsoTracked)
+        if (seen.insert(asciiLowerCopy(relative)).second) addIfFile(game, relative, files);
     for (const AssignTarget& target : assignTargets()) {
         for (const std::string& name : names) {
             for (std::string relative : {std::string(target.packageFolder) + name,
@@ -176,12 +181,10 @@ std::vector<OwnedFile> parseOwnedFiles(std::string_view listing) {
     return files;
 }
 
-std::set<std::string> packageNamesOf(const std::vector<OwnedFile>& files) {
-    const std::string library = std::string(kLibraryFolderPath) + "\\";
-    std::set<std::string> names;
-    for (const OwnedFile& file : files)
-        if (startsWithIgnoringCase(file.relative, library)) names.insert(file.relative.substr(library.size()));
-    return names;
+std::vector<std::string> pathsOf(const std::vector<OwnedFile>& files) {
+    std::vector<std::string> paths;
+    for (const OwnedFile& file : files) paths.push_back(file.relative);
+    return paths;
 }
 
 IoResult setLibraryFilesAside(const FileWork& work, bool keepLibraryFolder) {
@@ -194,7 +197,7 @@ IoResult setLibraryFilesAside(const FileWork& work, bool keepLibraryFolder) {
     return {};
 }
 
-PointState captureFolderState(const GameOperation& game) {
+PointState captureFolderState(const GameOperation& game, const std::vector<std::string>& alsoTracked) {
     PointState state;
     const auto put = [&](const std::string& name, const std::string& relative) {
         const auto path = game.file(relative);
@@ -208,7 +211,7 @@ PointState captureFolderState(const GameOperation& game) {
     for (const std::string& name : filesIn(game, kLooksFolderPath, [](const std::string&) { return true; }))
         put(kLookStatePrefix + name, std::string(kLooksFolderPath) + "\\" + name);
     std::string listing;
-    for (const OwnedFile& file : libraryOwnedFiles(game)) listing += file.relative + "\t" + file.identity + "\n";
+    for (const OwnedFile& file : libraryOwnedFiles(game, alsoTracked)) listing += file.relative + "\t" + file.identity + "\n";
     state.emplace(kLibraryFilesState, std::move(listing));
     return state;
 }
@@ -235,14 +238,21 @@ void RestorePointSession::rename(std::string operation) {
 void RestorePointSession::workStarted(const FileWork& work) {
     const std::lock_guard guard(mutex_);
     if (depth_++ > 0 || point_) return;
-    before_ = captureFolderState(work.game());
+    // What the last point tracked stays tracked while it is there.
+    std::vector<std::string> tracked;
+    if (const std::vector<RestorePoint> points = store_.points(); !points.empty()) {
+        const PointState last = store_.state(points.back());
+        if (const auto listing = last.find(kLibraryFilesState); listing != last.end())
+            tracked = pathsOf(parseOwnedFiles(listing->second));
+    }
+    before_ = captureFolderState(work.game(), tracked);
     point_ = store_.begin(operation_, before_);
 }
 
 void RestorePointSession::workEnded(const FileWork& work) {
     const std::lock_guard guard(mutex_);
     if (--depth_ > 0 || !point_) return;
-    const PointState after = captureFolderState(work.game());
+    const PointState after = captureFolderState(work.game(), pathsOf(parseOwnedFiles(before_[kLibraryFilesState])));
     if (after == before_ && point_->kept.empty()) {
         store_.abandon(*point_);
         point_.reset();

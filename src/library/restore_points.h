@@ -32,20 +32,22 @@ struct OwnedFile {
 
 // Whether a line of the resource list is the program's own.
 bool isProgramListLine(std::string_view line);
-// The library's files: the packages in "\Date\add", the mounted copies of library packages in
-// "\Game\Korvana", and the copies and pictures of the packages (those there and alsoNamed) in the
-// categories' folders.
-std::vector<OwnedFile> libraryOwnedFiles(const GameOperation& game, const std::set<std::string>& alsoNamed = {});
+// Whether a game path is the mounted copy of a built-in category ("\Game\Korvana\kvui.zip").
+bool isCategoryCopy(std::string_view relative);
+// The library's files: the packages in "\Date\add", the mounted copies in "\Game\Korvana", the
+// copies and pictures in the categories' folders of the packages in "\Date\add", and those of
+// alsoTracked (game paths a point listed before: the files of a package deleted since) that
+// are there.
+std::vector<OwnedFile> libraryOwnedFiles(const GameOperation& game, const std::vector<std::string>& alsoTracked = {});
 std::vector<OwnedFile> parseOwnedFiles(std::string_view listing);
-// The package names of the library's files in "\Date\add".
-std::set<std::string> packageNamesOf(const std::vector<OwnedFile>& files);
+std::vector<std::string> pathsOf(const std::vector<OwnedFile>& files);
 
 // Sets aside the library's files below "\Date" (outside "\Date\add" when keepLibraryFolder):
 // before the store of packages is deleted.
 IoResult setLibraryFilesAside(const FileWork& work, bool keepLibraryFolder);
 
 // What a point keeps of the folder as it stands.
-PointState captureFolderState(const GameOperation& game);
+PointState captureFolderState(const GameOperation& game, const std::vector<std::string>& alsoTracked = {});
 // What changed from before to after, in a few words each, for the history's one line.
 std::string describeChanges(const PointState& before, const PointState& after, const std::vector<KeptFile>& kept);
 

@@ -80,10 +80,19 @@ bool isMountedCopy(std::string_view relative) {
 // or replaced come back from the oldest undone point that kept them.
 void restoreLibraryFiles(const FileWork& work, const RestorePointStore& history, const std::vector<RestorePoint>& undone,
                          const std::vector<OwnedFile>& wanted, std::vector<std::string>& notRestored) {
-    const std::vector<OwnedFile> now = libraryOwnedFiles(work.game(), packageNamesOf(wanted));
-    for (const OwnedFile& file : now)
-        if (!findOwned(wanted, file.relative))
-            if (auto r = work.setAside(file.relative); !r) notRestored.push_back(failureReason(file.relative + " 无法移走", r));
+    // Every file the undone points tracked is looked at, so what they made goes again.
+    std::vector<std::string> tracked = pathsOf(wanted);
+    for (const RestorePoint& point : undone) {
+        const PointState state = history.state(point);
+        if (const auto listing = state.find(kLibraryFilesState); listing != state.end())
+            for (std::string& path : pathsOf(parseOwnedFiles(listing->second))) tracked.push_back(std::move(path));
+        for (const KeptFile& kept : point.kept) tracked.push_back(kept.relative);
+    }
+    const std::vector<OwnedFile> now = libraryOwnedFiles(work.game(), tracked);
+    for (const OwnedFile& file : now) {
+        if (findOwned(wanted, file.relative)) continue;
+        if (auto r = work.setAside(file.relative); !r) notRestored.push_back(failureReason(file.relative + " 无法移走", r));
+    }
     for (const OwnedFile& file : wanted) {
         const OwnedFile* present = findOwned(now, file.relative);
         if (present && present->identity == file.identity) continue;
@@ -104,16 +113,18 @@ void restoreLibraryFiles(const FileWork& work, const RestorePointStore& history,
     }
 }
 
-IoResult copyWhenDifferent(const FilePath& from, const FilePath& to) {
-    if (sameFileBytes(from, to)) return {};
-    if (auto r = makeFolders(to.parent()); !r) return r;
-    return copyFileAtomic(from, to);
+// The copy it replaces is set aside: an undo of this undo puts it back.
+IoResult copyWhenDifferent(const FileWork& work, const FilePath& from, const std::string& to) {
+    const FilePath target = *work.file(to);
+    if (sameFileBytes(from, target)) return {};
+    if (auto r = work.setAside(to); !r) return r;
+    if (auto r = makeFolders(target.parent()); !r) return r;
+    return copyFileAtomic(from, target);
 }
 
 // What the mounted copies need, as the state check's repair copies it: each mounted category's
 // item, each mounted library package.
-void recopyMounted(const WindowState& state, const FileWork& work, const std::set<std::string>& packages,
-                   std::vector<std::string>& notRestored) {
+void recopyMounted(const WindowState& state, const FileWork& work, std::vector<std::string>& notRestored) {
     const GameOperation& game = work.game();
     const IniDocument mountState = readMountStateFile(game);
     for (const char* key : kCategoryKeys) {
@@ -125,11 +136,12 @@ void recopyMounted(const WindowState& state, const FileWork& work, const std::se
             notRestored.push_back(std::string(key) + " 的“" + item + "”美化包不存在");
             continue;
         }
-        if (auto r = copyWhenDifferent(*package, *work.file(category->mountedFile)); !r)
+        if (auto r = copyWhenDifferent(work, *package, std::string(category->mountedFile)); !r)
             notRestored.push_back(failureReason(std::string(category->mountedFile), r));
     }
     const LibraryIndex index(state, game);
-    for (const std::string& name : packages) {
+    for (int i = 1; i <= index.entryCount(); ++i) {
+        const std::string name = index.readIndex(kOrderSection, std::to_string(i));
         const std::string stored = index.readIndex(kStoredNameSection, name);
         if (index.readIndex(kStateSection, name) != kStateMounted || stored.empty()) continue;
         const auto package = work.file(std::string(kLibraryFolderPath) + "\\" + name);
@@ -137,8 +149,8 @@ void recopyMounted(const WindowState& state, const FileWork& work, const std::se
             notRestored.push_back("“" + name + "”的美化包不存在");
             continue;
         }
-        const auto copy = work.file(std::string(kMountedFolderPath) + "\\" + stored);
-        if (auto r = copyWhenDifferent(*package, *copy); !r) notRestored.push_back(failureReason(stored, r));
+        if (auto r = copyWhenDifferent(work, *package, std::string(kMountedFolderPath) + "\\" + stored); !r)
+            notRestored.push_back(failureReason(stored, r));
     }
 }
 
@@ -169,7 +181,7 @@ UndoOutcome undoUnderLock(WindowState& state, const FileWork& work, const Restor
     restoreLibraryFiles(work, history, undone, files, outcome.notRestored);
     bool changedByGame = false;
     if (auto r = restoreList(work, stateOf(wanted, kListState), changedByGame); !r) failed("资源列表", r);
-    recopyMounted(state, work, packageNamesOf(files), outcome.notRestored);
+    recopyMounted(state, work, outcome.notRestored);
 
     loadMountState(state, work.game(), true);
     loadLibraryList(state, work.game());

@@ -147,7 +147,9 @@ std::filesystem::path RestorePointStore::folderFor(const std::string& gameRoot) 
     std::error_code ec;
     fs::path root = fs::weakly_canonical(fs::absolute(gameRoot, ec), ec);
     if (ec) root = fs::path(gameRoot).lexically_normal();
-    std::string name = encoded(root.filename().empty() ? root.parent_path().filename().string() : root.filename().string());
+    // "/games/LOL/" is "/games/LOL".
+    if (root.filename().empty() && root != root.root_path()) root = root.parent_path();
+    std::string name = encoded(root.filename().string());
     if (name.size() > 64) name.resize(64);
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(root.string())));
