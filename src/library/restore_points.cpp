@@ -161,11 +161,22 @@ std::vector<OwnedFile> libraryOwnedFiles(const GameOperation& game, const std::v
     for (const OwnedFile& file : files) seen.insert(asciiLowerCopy(file.relative));
     for (const std::string& relative : alsoTracked)
         if (seen.insert(asciiLowerCopy(relative)).second) addIfFile(game, relative, files);
+    // Each category folder is listed once: a large library costs no look-up per package and folder.
+    std::map<std::string, std::set<std::string>> folderNames;
+    const auto holds = [&](std::string_view folder, const std::string& name) {
+        auto [it, added] = folderNames.try_emplace(asciiLowerCopy(folder));
+        if (added)
+            for (const std::string& entry : filesIn(game, folder.substr(0, folder.size() - 1), [](const std::string&) { return true; }))
+                it->second.insert(asciiLowerCopy(entry));
+        return it->second.count(asciiLowerCopy(name)) > 0;
+    };
     for (const AssignTarget& target : assignTargets()) {
         for (const std::string& name : names) {
-            for (std::string relative : {std::string(target.packageFolder) + name,
-                                         std::string(target.pictureFolder) + itemTextOf(name) + ".jpg"})
-                if (seen.insert(asciiLowerCopy(relative)).second) addIfFile(game, relative, files);
+            const std::string picture = itemTextOf(name) + ".jpg";
+            for (const auto& [folder, file] : {std::pair{target.packageFolder, name}, std::pair{target.pictureFolder, picture}}) {
+                const std::string relative = std::string(folder) + file;
+                if (holds(folder, file) && seen.insert(asciiLowerCopy(relative)).second) addIfFile(game, relative, files);
+            }
         }
     }
     std::sort(files.begin(), files.end(), [](const OwnedFile& a, const OwnedFile& b) { return a.relative < b.relative; });

@@ -264,6 +264,32 @@ TEST_F(CommandsTest, TheMenuButtonPopsUpTheTitleMenu) {
     EXPECT_TRUE(host->isWindow(window->id()));
 }
 
+TEST_F(CommandsTest, TheTitleMenuNamesTheLastOperationAndItsUndoTakesItBack) {
+    open();
+    openLibraryView();
+    drop(zipNamed("蓝色界面.zip"));
+    ASSERT_EQ(window->state().libraryList.cell(1, kNameColumn), "蓝色界面.zip");
+    std::vector<std::string> shown;
+    script({[&](WindowId menu) {
+        shown = itemTexts(window->titleMenu());
+        host->click(menu, 30, 3 + 12);  // the first row: the undo
+    }});
+    window->onCaptionCommand(32, packPoint(700, 10));
+    settle();
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[0], "撤销：添加 蓝色界面.zip Ctrl+Z");
+    EXPECT_EQ(shown[1], "历史");
+    EXPECT_TRUE(shown[2].ends_with("  添加 蓝色界面.zip")) << shown[2];
+    EXPECT_EQ(window->state().libraryList.rowCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(game / "Date/add/蓝色界面.zip"));
+    EXPECT_EQ(noticeTexts().back(), "已撤销 添加 蓝色界面.zip");
+    // Ctrl+Z undoes the undo.
+    key('Z', MK_CONTROL);
+    settle();
+    EXPECT_EQ(window->state().libraryList.cell(1, kNameColumn), "蓝色界面.zip");
+    EXPECT_EQ(noticeTexts().back(), "已撤销 撤销 添加 蓝色界面.zip");
+}
+
 TEST_F(CommandsTest, TheBackgroundChooserTakesAPictureAndKeepsItForTheNextStart) {
     open();
     const std::string builtIn = window->backgroundBytes();

@@ -64,4 +64,12 @@ IoResult FileWork::setAside(std::string_view relative) const {
     return deleteFile(*path);
 }
 
+IoResult FileWork::setAsideFile(const FilePath& file) const {
+    if (!file.confined()) return deleteFile(file);
+    std::string relative = "\\" + file.relative().string();
+    for (char& c : relative)
+        if (c == '/') c = '\\';
+    return setAside(relative);
+}
+
 }  // namespace korvana

@@ -80,6 +80,8 @@ public:
     // Deletes a user's file (relative: its game path), kept in the operation's restore point
     // when the operation takes one. A missing file is success.
     IoResult setAside(std::string_view relative) const;
+    // The same for a path below the game folder; another path is only deleted.
+    IoResult setAsideFile(const FilePath& file) const;
 
 private:
     GameOperation game_;
