@@ -94,8 +94,9 @@ void addItemPicture(WindowState& state, const GameOperation& game, LibraryServic
     const GamePath preview = pathIn(game, target->pictureFolder, itemTextOf(name) + ".jpg");
     NoticesAfterWork shownAfter(notice);
     const FileWork work(game);
-    // The picture it replaces is the user's: kept for an undo.
-    IoResult result = setPackageAside(work, target->pictureFolder, itemTextOf(name) + ".jpg");
+    // The picture it replaces is the user's: kept for an undo, once there is one to put in its place.
+    IoResult result;
+    if (regularFileExists(FilePath(picture))) result = setPackageAside(work, target->pictureFolder, itemTextOf(name) + ".jpg");
     if (result) result = copyPackage({std::filesystem::path(picture)}, preview);
     if (!result) return tellFailure(shownAfter, kAddFailedPrefix, result);
     tell(shownAfter, kPictureAddedText, NoticeIcon::Information);
