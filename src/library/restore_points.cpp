@@ -22,17 +22,6 @@ bool hasControlBytes(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
-void addIfFile(const GameOperation& game, const std::string& relative, std::vector<OwnedFile>& files) {
-    const auto path = game.file(relative);
-    if (!path || !regularFileExists(*path)) return;
-    const auto identity = identityOf(*path);
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path->full(), ec);
-    if (!identity || ec) return;
-    files.push_back({relative, std::to_string(identity->device) + ":" + std::to_string(identity->inode) + ":" +
-                                   std::to_string(size)});
-}
-
 // The regular files of a folder that are nobody's temporaries and pass keep.
 template <typename Keep>
 std::vector<std::string> filesIn(const GameOperation& game, std::string_view folder, Keep&& keep) {
@@ -53,12 +42,12 @@ std::vector<std::string> programLines(std::string_view list) {
     return lines;
 }
 
-// The keys of an INI text, "[section] key" → value, for telling what changed.
+// The keys of an INI text, "[section] key" → value, as bytes (GBK), for telling what changed:
+// only what changed is decoded.
 std::map<std::string, std::string> iniKeys(std::string_view bytes) {
     std::map<std::string, std::string> keys;
     std::string section;
-    forEachListLine(bytes, [&](std::string_view raw) {
-        const std::string line = gbkToUtf8Strict(raw).value_or(std::string(raw));
+    forEachListLine(bytes, [&](std::string_view line) {
         const std::string_view text = trimBlanks(line);
         if (text.starts_with('[') && text.ends_with(']')) {
             section = std::string(text.substr(1, text.size() - 2));
@@ -82,11 +71,12 @@ void describeIni(const std::string& file, const std::optional<std::string>& befo
     const auto old = iniKeys(before.value_or(std::string()));
     const auto now = iniKeys(*after);
     const std::size_t shown = changes.size();
+    const auto text = [](const std::string& gbk) { return gbkToUtf8Strict(gbk).value_or(gbk); };
     for (const auto& [key, value] : now)
         if (const auto found = old.find(key); found == old.end() || found->second != value)
-            changes.push_back(file + " " + key + "=" + value);
+            changes.push_back(file + " " + text(key + "=" + value));
     for (const auto& [key, value] : old)
-        if (!now.count(key)) changes.push_back(file + " " + key + " 已删除");
+        if (!now.count(key)) changes.push_back(file + " " + text(key) + " 已删除");
     if (changes.size() == shown) changes.push_back(file + " 已改写");
 }
 
@@ -109,17 +99,15 @@ void describeList(const std::optional<std::string>& before, const std::optional<
 void describeFiles(const PointState& before, const PointState& after, std::vector<std::string>& changes) {
     const auto old = parseOwnedFiles(stateOf(before, kLibraryFilesState).value_or(std::string()));
     const auto now = parseOwnedFiles(stateOf(after, kLibraryFilesState).value_or(std::string()));
-    const auto find = [](const std::vector<OwnedFile>& files, const std::string& relative) {
-        return std::find_if(files.begin(), files.end(),
-                            [&](const OwnedFile& f) { return equalsIgnoringCase(f.relative, relative); });
-    };
+    const auto oldByPath = byPath(old);
+    const auto nowByPath = byPath(now);
     for (const OwnedFile& file : now) {
-        const auto found = find(old, file.relative);
-        if (found == old.end()) changes.push_back("+" + file.relative);
-        else if (found->identity != file.identity) changes.push_back("换 " + file.relative);
+        const auto found = oldByPath.find(asciiLowerCopy(file.relative));
+        if (found == oldByPath.end()) changes.push_back("+" + file.relative);
+        else if (found->second->identity != file.identity) changes.push_back("换 " + file.relative);
     }
     for (const OwnedFile& file : old)
-        if (find(now, file.relative) == now.end()) changes.push_back("-" + file.relative);
+        if (!nowByPath.count(asciiLowerCopy(file.relative))) changes.push_back("-" + file.relative);
 }
 
 void describeLooks(const PointState& before, const PointState& after, std::vector<std::string>& changes) {
@@ -147,36 +135,46 @@ bool isCategoryCopy(std::string_view relative) {
 }
 
 std::vector<OwnedFile> libraryOwnedFiles(const GameOperation& game, const std::vector<std::string>& alsoTracked) {
-    std::vector<OwnedFile> files;
-    const std::string library = std::string(kLibraryFolderPath) + "\\";
-    std::set<std::string> names;
-    for (const std::string& name :
-         filesIn(game, kLibraryFolderPath, [](const std::string& n) { return !equalsIgnoringCase(n, kLibraryIndexFileName); })) {
-        addIfFile(game, library + name, files);
-        names.insert(name);
-    }
-    for (const std::string& name : filesIn(game, kMountedFolderPath, [](const std::string&) { return true; }))
-        addIfFile(game, std::string(kMountedFolderPath) + "\\" + name, files);
-    std::set<std::string> seen;
-    for (const OwnedFile& file : files) seen.insert(asciiLowerCopy(file.relative));
-    for (const std::string& relative : alsoTracked)
-        if (seen.insert(asciiLowerCopy(relative)).second) addIfFile(game, relative, files);
-    // Each category folder is listed once: a large library costs no look-up per package and folder.
-    std::map<std::string, std::set<std::string>> folderNames;
-    const auto holds = [&](std::string_view folder, const std::string& name) {
-        auto [it, added] = folderNames.try_emplace(asciiLowerCopy(folder));
-        if (added)
-            for (const std::string& entry : filesIn(game, folder.substr(0, folder.size() - 1), [](const std::string&) { return true; }))
-                it->second.insert(asciiLowerCopy(entry));
-        return it->second.count(asciiLowerCopy(name)) > 0;
+    // Each folder is listed once, with what stands at every name: a large library costs no
+    // look-up per package.
+    std::map<std::string, std::map<std::string, RegularFile>> listed;
+    const auto folderFiles = [&](std::string_view folder) -> const std::map<std::string, RegularFile>& {
+        auto [it, added] = listed.try_emplace(asciiLowerCopy(folder));
+        const auto path = added ? game.file(folder) : std::nullopt;
+        if (path)
+            for (RegularFile& file : listRegularFiles(*path).value_or(std::vector<RegularFile>{}))
+                if (!isWriterTemporaryName(file.name) && !hasControlBytes(file.name))
+                    it->second.emplace(asciiLowerCopy(file.name), std::move(file));
+        return it->second;
     };
+    std::vector<OwnedFile> files;
+    std::set<std::string> seen;
+    // folder ends without a backslash.
+    const auto add = [&](std::string_view folder, const RegularFile& file) {
+        const std::string relative = std::string(folder) + "\\" + file.name;
+        if (!seen.insert(asciiLowerCopy(relative)).second) return;
+        files.push_back({relative, std::to_string(file.identity.device) + ":" + std::to_string(file.identity.inode)});
+    };
+    const auto addNamed = [&](std::string_view folder, const std::string& name) {
+        const auto& there = folderFiles(folder);
+        if (const auto found = there.find(asciiLowerCopy(name)); found != there.end()) add(folder, found->second);
+    };
+    std::set<std::string> names;
+    for (const auto& [lower, file] : folderFiles(kLibraryFolderPath)) {
+        if (equalsIgnoringCase(file.name, kLibraryIndexFileName)) continue;
+        add(kLibraryFolderPath, file);
+        names.insert(file.name);
+    }
+    for (const auto& [lower, file] : folderFiles(kMountedFolderPath)) add(kMountedFolderPath, file);
+    for (const std::string& relative : alsoTracked)
+        if (const std::size_t cut = relative.rfind('\\'); cut != std::string::npos && cut > 0)
+            addNamed(std::string_view(relative).substr(0, cut), relative.substr(cut + 1));
     for (const AssignTarget& target : assignTargets()) {
+        const std::string_view packages = target.packageFolder.substr(0, target.packageFolder.size() - 1);
+        const std::string_view pictures = target.pictureFolder.substr(0, target.pictureFolder.size() - 1);
         for (const std::string& name : names) {
-            const std::string picture = itemTextOf(name) + ".jpg";
-            for (const auto& [folder, file] : {std::pair{target.packageFolder, name}, std::pair{target.pictureFolder, picture}}) {
-                const std::string relative = std::string(folder) + file;
-                if (holds(folder, file) && seen.insert(asciiLowerCopy(relative)).second) addIfFile(game, relative, files);
-            }
+            addNamed(packages, name);
+            addNamed(pictures, itemTextOf(name) + ".jpg");
         }
     }
     std::sort(files.begin(), files.end(), [](const OwnedFile& a, const OwnedFile& b) { return a.relative < b.relative; });
@@ -190,6 +188,12 @@ std::vector<OwnedFile> parseOwnedFiles(std::string_view listing) {
         if (tab != std::string_view::npos) files.push_back({std::string(line.substr(0, tab)), std::string(line.substr(tab + 1))});
     }
     return files;
+}
+
+std::map<std::string, const OwnedFile*> byPath(const std::vector<OwnedFile>& files) {
+    std::map<std::string, const OwnedFile*> found;
+    for (const OwnedFile& file : files) found.emplace(asciiLowerCopy(file.relative), &file);
+    return found;
 }
 
 std::vector<std::string> pathsOf(const std::vector<OwnedFile>& files) {

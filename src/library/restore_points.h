@@ -4,6 +4,7 @@
 // of the library's files — and every user file it deletes or replaces is set aside in the point.
 // The point is taken when the operation's file work starts and kept only when the work changed
 // something.
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,7 +28,7 @@ inline constexpr const char* kLookStatePrefix = "look/";
 // A file of the library as a point lists it: its game path and what stood there.
 struct OwnedFile {
     std::string relative;
-    std::string identity;  // device, inode and size: another file in its place differs
+    std::string identity;  // device and inode: another file put in its place differs
 };
 
 // Whether a line of the resource list is the program's own.
@@ -40,6 +41,8 @@ bool isCategoryCopy(std::string_view relative);
 // are there.
 std::vector<OwnedFile> libraryOwnedFiles(const GameOperation& game, const std::vector<std::string>& alsoTracked = {});
 std::vector<OwnedFile> parseOwnedFiles(std::string_view listing);
+// The files by their game path in lower case, for finding one among many.
+std::map<std::string, const OwnedFile*> byPath(const std::vector<OwnedFile>& files);
 std::vector<std::string> pathsOf(const std::vector<OwnedFile>& files);
 
 // Sets aside the library's files below "\Date" (outside "\Date\add" when keepLibraryFolder):

@@ -66,10 +66,9 @@ IoResult restoreList(const FileWork& work, const std::optional<std::string>& wan
     return writeFileAtomic(*path, squeezeBlankLineText(text));
 }
 
-const OwnedFile* findOwned(const std::vector<OwnedFile>& files, std::string_view relative) {
-    const auto found = std::find_if(files.begin(), files.end(),
-                                    [&](const OwnedFile& f) { return equalsIgnoringCase(f.relative, relative); });
-    return found == files.end() ? nullptr : &*found;
+const OwnedFile* findOwned(const std::map<std::string, const OwnedFile*>& files, std::string_view relative) {
+    const auto found = files.find(asciiLowerCopy(relative));
+    return found == files.end() ? nullptr : found->second;
 }
 
 bool isMountedCopy(std::string_view relative) {
@@ -89,12 +88,14 @@ void restoreLibraryFiles(const FileWork& work, const RestorePointStore& history,
         for (const KeptFile& kept : point.kept) tracked.push_back(kept.relative);
     }
     const std::vector<OwnedFile> now = libraryOwnedFiles(work.game(), tracked);
+    const auto wantedByPath = byPath(wanted);
+    const auto nowByPath = byPath(now);
     for (const OwnedFile& file : now) {
-        if (findOwned(wanted, file.relative)) continue;
+        if (findOwned(wantedByPath, file.relative)) continue;
         if (auto r = work.setAside(file.relative); !r) notRestored.push_back(failureReason(file.relative + " 无法移走", r));
     }
     for (const OwnedFile& file : wanted) {
-        const OwnedFile* present = findOwned(now, file.relative);
+        const OwnedFile* present = findOwned(nowByPath, file.relative);
         if (present && present->identity == file.identity) continue;
         const auto holder = std::find_if(undone.begin(), undone.end(),
                                          [&](const RestorePoint& p) { return p.keptFile(file.relative) != nullptr; });
