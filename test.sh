@@ -10,7 +10,9 @@ cd "$(dirname "$0")"
 korvana_install_missing test
 
 # Line tables only: enough for the sanitizers' and the tests' reports, at a quarter less compile time.
-line_tables=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_DEBUG="-g1")
+# The sanitizer build is optimised lightly (-O1, as AddressSanitizer advises): its tests fork the
+# program thousands of times.
+line_tables=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1")
 
 run_suite() {
   local dir=$1; shift

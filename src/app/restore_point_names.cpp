@@ -26,6 +26,7 @@ std::string restorePointName(const std::string& operation, const std::vector<std
         {"look apply", "应用方案"},
         {"look rename", "重命名方案"},
         {"look delete", "删除方案"},
+        {"look import", "导入方案"},
         {"undo", "撤销"},
     };
     for (const auto& [name, shown] : kNames) {
@@ -34,7 +35,7 @@ std::string restorePointName(const std::string& operation, const std::vector<std
         for (const std::string& argument : arguments) {
             if (argument.starts_with("--") || argument.empty()) continue;
             // A file added from elsewhere is named as the library will name it.
-            const bool added = operation == "library add" || operation == "library picture";
+            const bool added = operation == "library add" || operation == "library picture" || operation == "look import";
             const std::size_t cut = added ? argument.find_last_of('/') : std::string::npos;
             words.push_back(cut == std::string::npos ? argument : argument.substr(cut + 1));
         }

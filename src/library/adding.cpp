@@ -6,6 +6,7 @@
 #include "game/package_problem.h"
 #include "library/library_files.h"
 #include "library/library_index.h"
+#include "library/replacing.h"
 #include "platform/archive/zip_extract.h"
 #include "platform/text/codepage.h"
 #include "platform/text/text.h"
@@ -74,10 +75,17 @@ std::optional<std::string> reservedNameReason(std::string_view name) {
     return std::nullopt;
 }
 
-// The add itself, from the duplicate check to the order written: another process's add or
-// delete waits meanwhile, else one of the two would be lost.
-bool addUnderLock(WindowState& state, const FileWork& work, Notice& notice, std::string_view sourcePath,
-                  std::string_view packageName, const std::string& storedName) {
+}  // namespace
+
+std::optional<std::string> unaddableNameReason(std::string_view name) {
+    if (!isUsableName(name)) return std::string(kInvalidNameText);
+    if (auto reason = reservedNameReason(name)) return reason;
+    if (!utf8ToGbkStrict(name)) return std::string("文件名含有无法保存到索引的字符");
+    return std::nullopt;
+}
+
+bool addPackageUnderLock(WindowState& state, const FileWork& work, Notice& notice, std::string_view sourcePath,
+                         std::string_view packageName, const std::string& storedName) {
     const GameOperation& game = work.game();
     loadLibraryList(state, game);
     if (isListed(state, game, packageName)) {
@@ -120,8 +128,6 @@ bool addUnderLock(WindowState& state, const FileWork& work, Notice& notice, std:
     return true;
 }
 
-}  // namespace
-
 bool registerPackage(WindowState& state, const GameOperation& game, LibraryServices& services,
                      std::string_view sourcePath, std::string_view packageName) {
     // Whatever its name says, the archive is read as a mount would read it, every entry
@@ -131,6 +137,9 @@ bool registerPackage(WindowState& state, const GameOperation& game, LibraryServi
         tell(services.notice, std::string(kAddFailedPrefix) + *problem, NoticeIcon::Error);
         return false;
     }
+    // A name the library lists is a replacement; its question comes before the lock.
+    loadLibraryList(state, game);
+    if (isListed(state, game, packageName)) return replaceListedPackage(state, game, services, sourcePath, packageName);
     // Made before the lock: the conversion lets the window run other commands.
     const std::string storedName = LibraryIndex(state, game).readIndex(kStoredNameSection, packageName).empty()
                                        ? makeStoredName(packageName, services.processPending)
@@ -138,7 +147,7 @@ bool registerPackage(WindowState& state, const GameOperation& game, LibraryServi
     {
         NoticesAfterWork shownAfter(services.notice);
         const FileWork work(game);
-        if (!addUnderLock(state, work, shownAfter, sourcePath, packageName, storedName)) return false;
+        if (!addPackageUnderLock(state, work, shownAfter, sourcePath, packageName, storedName)) return false;
     }
     giveStoredNamesWhereMissing(state, game, services);
     return true;

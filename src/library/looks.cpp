@@ -149,6 +149,8 @@ IoResult saveLook(const FileWork& work, std::string_view name, const Look& look)
     return file ? saveLookAt(*file, look) : IoResult::fail(EINVAL);
 }
 
+IoResult writeLookFile(const FilePath& file, const Look& look) { return saveLookAt(file, look); }
+
 IoResult deleteLook(const FileWork& work, std::string_view name) {
     const auto file = lookFile(work.game(), name);
     if (!file || !regularFileExists(*file)) return IoResult::fail(ENOENT);
@@ -185,6 +187,11 @@ std::vector<std::string> missingForLook(const WindowState& state, const GameOper
     for (const std::string& entry : look.lines)
         if (!isCategoryKey(entry) && !available(game, look, records, entry)) missing.push_back(entry);
     return missing;
+}
+
+std::string missingForLookQuestion(std::string_view name, const std::vector<std::string>& missing) {
+    return "方案“" + std::string(name) + "”需要的以下美化包不存在：\r\n" + joined(missing, "\r\n") +
+           "\r\n是否不挂载它们，继续应用？";
 }
 
 std::optional<Look> unfinishedLook(const GameOperation& game) {

@@ -37,6 +37,8 @@ Look currentLook(const WindowState& state, const GameOperation& game);
 std::vector<std::string> lookNames(const GameOperation& game);
 std::optional<Look> readLook(const GameOperation& game, std::string_view name);
 IoResult saveLook(const FileWork& work, std::string_view name, const Look& look);
+// The look's file as saveLook writes it, at file (a shared look's manifest).
+IoResult writeLookFile(const FilePath& file, const Look& look);
 IoResult deleteLook(const FileWork& work, std::string_view name);
 // Fails with EEXIST when to is taken.
 IoResult renameLook(const FileWork& work, std::string_view from, std::string_view to);
@@ -46,6 +48,8 @@ std::string lookText(const Look& look);
 // What the look needs that is not there: a built-in item whose package is not downloaded, a
 // library package that is not in the library (or whose file is gone). Shown names.
 std::vector<std::string> missingForLook(const WindowState& state, const GameOperation& game, const Look& look);
+// The question put before an apply that would leave out what missingForLook named; name as shown.
+std::string missingForLookQuestion(std::string_view name, const std::vector<std::string>& missing);
 
 // Makes what is mounted the look, under the lock: the copies first, then the records (into.ini,
 // add.ini), then the resource list, then the copies no longer used. What missingForLook names is

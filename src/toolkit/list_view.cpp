@@ -15,6 +15,7 @@ constexpr int kBar = 10;
 ControlHandle Ex_ListView::Create(ParentRef parent, float x, float y, float w, float h, const ListViewOptions& o) {
     columns_.clear();
     rows_.clear();
+    rowsChanged();
     multi_.clear();
     current_ = hotRow_ = hotColumn_ = 0;
     scrollX_ = scrollY_ = 0;
@@ -63,11 +64,80 @@ int Ex_ListView::lineHeight() const {
 
 float Ex_ListView::tileWidth() const { return std::max(1.0f, std::floor(contentArea().w / static_cast<float>(tileLayout_))); }
 
-int Ex_ListView::contentHeight() const { return (RowCount() + perLine() - 1) / perLine() * lineHeight(); }
+int Ex_ListView::contentHeight() const { return (ShownRowCount() + perLine() - 1) / perLine() * lineHeight(); }
+
+const std::vector<int>& Ex_ListView::shownRows() const {
+    if (shownStale_) {
+        shown_.clear();
+        for (int row = 1; row <= RowCount(); ++row)
+            if (filterText_.empty() || !matcher_ || matcher_(GetItemText(row, 1), filterText_))
+                shown_.push_back(row);
+        shownStale_ = false;
+    }
+    return shown_;
+}
+
+int Ex_ListView::placeOf(int row) const {
+    const std::vector<int>& shown = shownRows();
+    const auto found = std::lower_bound(shown.begin(), shown.end(), row);
+    return found != shown.end() && *found == row ? static_cast<int>(found - shown.begin()) : -1;
+}
+
+bool Ex_ListView::IsRowShown(int row) const { return IsValidRow(row) && placeOf(row) >= 0; }
+
+void Ex_ListView::rowsChanged() {
+    shownStale_ = true;
+    notifyChanged();
+}
+
+void Ex_ListView::FilterText(const std::string& text) {
+    if (text == filterText_) return;
+    filterText_ = text;
+    shownStale_ = true;
+    // What the filter hides can be neither acted on nor hovered.
+    std::set<int> kept;
+    for (int row : multi_)
+        if (IsRowShown(row)) kept.insert(row);
+    multi_ = kept;
+    if (IsValidRow(hotRow_) && !IsRowShown(hotRow_)) {
+        if (!selected(hotRow_)) rows_[static_cast<size_t>(hotRow_ - 1)].state = 0;
+        hotRow_ = 0;
+    }
+    const bool selectionHidden = IsValidRow(current_) && !IsRowShown(current_);
+    if (selectionHidden) select(0);
+    scrollY_ = 0;
+    relayout();
+    if (selectionHidden && selectionHook_) selectionHook_(*this, 0);
+    if (filterHook_) filterHook_(*this);
+}
+
+// Typing while the list has focus edits the filter text; true when the key was taken.
+bool Ex_ListView::takeTypedKey(unsigned event, WParam w, LParam l) {
+    if (!matcher_) return false;
+    std::string text = filterText_;
+    if (event == WM_CHAR && w >= 32 && w < 127) {
+        text += static_cast<char>(w);
+    } else if (event == WM_IME_COMPOSITION && l) {
+        text += reinterpret_cast<const char*>(l);
+    } else if (event == WM_KEYDOWN && w == VK_BACK && !text.empty()) {
+        std::size_t cut = text.size() - 1;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text.erase(cut);
+    } else if (event == WM_KEYDOWN && w == VK_ESCAPE && !text.empty()) {
+        text.clear();
+    } else {
+        // A space is typed as a character; as a key it would click the list.
+        return event == WM_KEYDOWN && w == VK_SPACE;
+    }
+    FilterText(text);
+    return true;
+}
 
 RectF Ex_ListView::itemBox(int row) const {
     RectF area = contentArea();
-    int line = (row - 1) / perLine(), slot = (row - 1) % perLine();
+    const int place = placeOf(row);
+    if (place < 0) return {};
+    int line = place / perLine(), slot = place % perLine();
     float width = tiles() ? tileWidth() : area.w;
     return {area.x + static_cast<float>(slot) * width, area.y + static_cast<float>(line * lineHeight() - scrollY_), width,
             static_cast<float>(lineHeight())};
@@ -164,7 +234,7 @@ int Ex_ListView::InsertRow(std::optional<int> position, const std::string& first
     std::set<int> moved;
     for (int r : multi_) moved.insert(r > at ? r + 1 : r);
     multi_ = moved;
-    notifyChanged();
+    rowsChanged();
     return at + 1;
 }
 
@@ -179,7 +249,7 @@ void Ex_ListView::DeleteRow(int row) {
     for (int r : multi_)
         if (r != row) moved.insert(r > row ? r - 1 : r);
     multi_ = moved;
-    notifyChanged();
+    rowsChanged();
 }
 
 void Ex_ListView::DeleteAll() {
@@ -187,14 +257,14 @@ void Ex_ListView::DeleteAll() {
     multi_.clear();
     current_ = hotRow_ = 0;
     scrollY_ = 0;
-    notifyChanged();
+    rowsChanged();
 }
 
 void Ex_ListView::SetItemText(int row, std::optional<int> column, const std::string& text) {
     int c = column.value_or(1);
     if (!IsValidRow(row) || c < 1 || c > ColumnCount()) return;
     rows_[static_cast<size_t>(row - 1)].cells[static_cast<size_t>(c - 1)] = text;
-    notifyChanged();
+    rowsChanged();
 }
 
 std::string Ex_ListView::GetItemText(int row, std::optional<int> column) const {
@@ -238,9 +308,10 @@ int Ex_ListView::FindText(const std::string& text, int column, int start) const 
 }
 
 void Ex_ListView::EnsureVisible(int row) {
-    if (!IsValidRow(row)) return;
+    const int place = IsValidRow(row) ? placeOf(row) : -1;
+    if (place < 0) return;
     RectF area = contentArea();
-    int top = (row - 1) / perLine() * lineHeight(), bottom = top + lineHeight();
+    int top = place / perLine() * lineHeight(), bottom = top + lineHeight();
     if (top < scrollY_) scrollY_ = top;
     else if (bottom > scrollY_ + static_cast<int>(area.h)) scrollY_ = bottom - static_cast<int>(area.h);
     scrollY_ = std::max(0, scrollY_);
@@ -269,8 +340,9 @@ int Ex_ListView::rowAt(float x, float y, int* column) const {
     if (!containsPoint(area, lx, ly)) return 0;
     int line = static_cast<int>(std::floor((ly - area.y + static_cast<float>(scrollY_)) / static_cast<float>(lineHeight())));
     int slot = tiles() ? static_cast<int>((lx - area.x) / tileWidth()) : 0;
-    int row = line * perLine() + slot + 1;
-    if (slot >= perLine() || !IsValidRow(row)) return 0;
+    int place = line * perLine() + slot;
+    if (slot >= perLine() || place < 0 || place >= ShownRowCount()) return 0;
+    int row = shownRows()[static_cast<size_t>(place)];
     if (column) {
         // a report row's cells lie side by side, a tile's one under the other
         RectF box = itemBox(row);
@@ -287,6 +359,7 @@ int Ex_ListView::rowAt(float x, float y, int* column) const {
 }
 
 LResult Ex_ListView::OnEvent(unsigned event, WParam w, LParam l) {
+    if (takeTypedKey(event, w, l)) return 0;
     float x = static_cast<float>(pointX(l)), y = static_cast<float>(pointY(l));
     switch (event) {
     case EV_PAINT:
@@ -332,7 +405,8 @@ LResult Ex_ListView::OnEvent(unsigned event, WParam w, LParam l) {
         } else if (shift && IsValidRow(current_)) {
             int from = std::min(current_, row), to = std::max(current_, row);
             multi_.clear();
-            for (int r = from; r <= to; ++r) multi_.insert(r);
+            for (int r = from; r <= to; ++r)
+                if (IsRowShown(r)) multi_.insert(r);
             current_ = row;
         } else if (!(event == WM_RBUTTONDOWN && multi_.count(row))) {
             multi_.clear();
@@ -410,9 +484,11 @@ void Ex_ListView::Paint() {
     }
     g->save();
     g->clipRect(area);
-    int first = std::max(1, scrollY_ / lineHeight() * perLine() + 1);
+    const std::vector<int>& shown = shownRows();
     bool focusMark = owner()->keyboardFocus() == this;
-    for (int r = first; r <= RowCount(); ++r) {
+    for (std::size_t place = static_cast<std::size_t>(std::max(0, scrollY_ / lineHeight() * perLine()));
+         place < shown.size(); ++place) {
+        const int r = shown[place];
         RectF box = itemBox(r);
         if (box.y >= area.y + area.h) break;
         const Row& row = rows_[static_cast<size_t>(r - 1)];

@@ -4,6 +4,8 @@
 // tile stacking its cells). Rows and columns are numbered from 1.
 #include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "toolkit/control.h"
 #include "toolkit/scroll_bar.h"
@@ -62,6 +64,19 @@ public:
     Argb BackgroundColour(std::optional<Argb> value = std::nullopt);
     Argb BorderColour(std::optional<Argb> value = std::nullopt);
 
+    // Typing filters the rows. With a matcher set, what is typed while the list has focus builds
+    // a filter text (Backspace takes its last character back, Esc clears it), and only the rows
+    // whose first cell the matcher accepts for it are shown. Row numbers stay those of every row;
+    // a selected row that goes out of sight is no longer selected.
+    using RowMatcher = std::function<bool(const std::string& firstCell, const std::string& text)>;
+    void FilterByTyping(RowMatcher matcher) { matcher_ = std::move(matcher); }
+    const std::string& FilterText() const { return filterText_; }
+    void FilterText(const std::string& text);
+    // Called after every change of the filter text.
+    void OnFilterChange(std::function<void(Ex_ListView&)> hook) { filterHook_ = std::move(hook); }
+    bool IsRowShown(int row) const;
+    int ShownRowCount() const { return static_cast<int>(shownRows().size()); }
+
     void OnRowPressed(RowHook hook) { pressedHook_ = std::move(hook); }
     void OnRowClick(RowHook hook) { clickHook_ = std::move(hook); }
     void OnRowRightClick(RowHook hook) { rightClickHook_ = std::move(hook); }
@@ -93,6 +108,11 @@ private:
     void paintCells(Graphics& g, const Row& row, const RectF& box, Argb colour);
     void select(int row);
     bool selected(int row) const;
+    // The rows in sight, in order; every row without a filter text.
+    const std::vector<int>& shownRows() const;
+    int placeOf(int row) const;  // the row's index among them, -1 when out of sight
+    void rowsChanged();
+    bool takeTypedKey(unsigned event, WParam w, LParam l);
 
     std::vector<Column> columns_;
     std::vector<Row> rows_;
@@ -116,6 +136,11 @@ private:
     std::optional<Argb> hoverColour_, selectionColour_, hoverTextColour_, selectionTextColour_;
     RowHook pressedHook_, clickHook_, rightClickHook_, selectionHook_;
     bool layoutPending_ = false;
+    RowMatcher matcher_;
+    std::string filterText_;
+    std::function<void(Ex_ListView&)> filterHook_;
+    mutable std::vector<int> shown_;
+    mutable bool shownStale_ = true;
 };
 
 }  // namespace korvana

@@ -242,4 +242,13 @@ int Ex_MessageBox(WindowId owner, const std::string& text, const MessageBoxOptio
     return result;
 }
 
+Rect growBoxAround(WindowId box, int width, int height, int minWidth, int minHeight) {
+    Host& host = currentHost();
+    const Rect at = host.windowRect(box);
+    const int w = std::max(width, minWidth), h = std::max(height, minHeight);
+    const Rect grown{at.x - (w - at.w) / 2, at.y - (h - at.h) / 2, w, h};
+    host.setWindowRect(box, grown);
+    return grown;
+}
+
 }  // namespace korvana

@@ -37,6 +37,10 @@ struct MessageBoxOptions {
 // rather than start a move of the window.
 bool isUnderMessageBox(WindowId window);
 
+// For onCreated: grows the new box to at least minWidth × minHeight around its centre, for
+// controls of its own below the text. Its place and size on the screen.
+Rect growBoxAround(WindowId box, int width, int height, int minWidth, int minHeight);
+
 // Result codes: OK 0, Cancel 1, Abort 2, Retry 3, Ignore 4, Yes 5, No 6; closed without a button: 1.
 int Ex_MessageBox(WindowId owner, const std::string& text, const MessageBoxOptions& options = {});
 

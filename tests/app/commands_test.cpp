@@ -123,6 +123,65 @@ TEST_F(CommandsTest, LibraryShortcutsActOnlyWhileTheLibraryIsOpen) {
     EXPECT_EQ(game.resourceList().find("Korvana\\"), std::string::npos);
 }
 
+TEST_F(CommandsTest, TypingFiltersTheLibraryAndTheSelectedRowIsThePackageShown) {
+    open();
+    openLibraryView();
+    for (const char* name : {"冰霜守卫.zip", "星空载入背景.zip", "我的界面.zip"}) drop(zipNamed(name));
+    ASSERT_EQ(window->state().libraryList.rowCount(), 3);
+    Ex_ListView& list = window->controls().libraryList;
+    Ex_Label& label = window->controls().libraryFilterLabel;
+    const RectF firstLine = list.rowRect(1);
+    const auto type = [this](const std::string& text) {
+        host->typeText(window->id(), text);
+        host->processPending();
+        settle();
+    };
+    const auto mountState = [this](const std::string& name) {
+        return LibraryIndex(window->state(), gameOf(window->state())).readIndex(kStateSection, name);
+    };
+
+    // The view opens with the list ready for typing: pinyin initials, then a typo taken back.
+    type("wdx");
+    EXPECT_EQ(list.ShownRowCount(), 0);
+    EXPECT_EQ(label.Caption(), "筛选：wdx（没有相符的美化包，Esc 清除）");
+    key(VK_BACK);
+    EXPECT_EQ(list.ShownRowCount(), 1);
+    EXPECT_TRUE(list.IsRowShown(3));
+    EXPECT_TRUE(label.visible());
+    EXPECT_EQ(label.Caption(), "筛选：wd（Esc 清除）");
+
+    // The first line now shows the third package: a click there selects it, and a mount
+    // mounts it, not the first package of the whole list.
+    click(static_cast<int>(firstLine.x + 20), static_cast<int>(firstLine.y + firstLine.h / 2));
+    EXPECT_EQ(window->state().libraryList.selectedRow(), 3);
+    key('E', MK_CONTROL);
+    EXPECT_EQ(mountState("我的界面.zip"), "1");
+    EXPECT_EQ(mountState("冰霜守卫.zip"), "0");
+    EXPECT_NE(game.resourceList().find("Korvana\\wodejiemian"), std::string::npos) << game.resourceList();
+
+    // Esc shows every row again, the selection on its package.
+    key(VK_ESCAPE);
+    EXPECT_EQ(list.ShownRowCount(), 3);
+    EXPECT_FALSE(label.visible());
+    EXPECT_EQ(window->state().libraryList.selectedRow(), 3);
+
+    // A selected package the filter hides is selected no more: a mount has nothing to act on.
+    type("bingshuang");
+    EXPECT_EQ(list.ShownRowCount(), 1);
+    EXPECT_TRUE(list.IsRowShown(1));
+    EXPECT_EQ(window->state().libraryList.selectedRow(), 0);
+    key('E', MK_CONTROL);
+    EXPECT_EQ(mountState("冰霜守卫.zip"), "0");
+    EXPECT_EQ(noticeTexts().back(), "未获取到指定挂载项！");
+
+    // Leaving the view and coming back starts unfiltered.
+    clickControl(window->controls().backButton);
+    EXPECT_FALSE(label.visible());
+    clickControl(window->controls().categoryTiles[8]);
+    EXPECT_EQ(list.FilterText(), "");
+    EXPECT_EQ(list.ShownRowCount(), 3);
+}
+
 TEST_F(CommandsTest, WindowShortcutsShowTheTextsAndResetTheBackground) {
     writeBytes(game / "Skin" / "BackSkin.jpg", solidPicture(argb(255, 0, 200, 0)));
     open();

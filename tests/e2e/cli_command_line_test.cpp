@@ -21,7 +21,7 @@ using test::readBytes;
 using test::writeBytes;
 using test::zipHolding;
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using test::contains;
 
 class CliCommandLine : public ::testing::Test {
 protected:

@@ -70,6 +70,41 @@ std::vector<std::string> argumentsIn(const std::string& recorded) {
     return arguments;
 }
 
+// korvana as the shell finds it in bin: the real program, after its arguments are kept in
+// work/args. A completion also offers extra (a word of the shell, empty for none).
+void writeRecordingKorvana(const std::filesystem::path& bin, const std::filesystem::path& work, const std::string& extra) {
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(work);
+    {
+        std::ofstream wrapper(bin / "korvana");
+        wrapper << "#!/bin/bash\n"
+                << "if [[ \" $* \" == *\" __complete \"* ]]; then\n"
+                << "  " << test::builtProgram() << " \"$@\"" << (extra.empty() ? "" : " && printf '%s\\0' " + extra)
+                << "\n  exit\nfi\n"
+                << "printf '%s\\0' \"$@\" > '" << (work / "args").string() << "'\n"
+                << "exec " << test::builtProgram() << " \"$@\"\n";
+    }
+    std::filesystem::permissions(bin / "korvana", std::filesystem::perms::owner_all);
+}
+
+// Runs the driver over the lines typed in an interactive bash; the arguments korvana received
+// for each line, in order (empty where it did not run).
+std::vector<std::vector<std::string>> typedInBash(const std::filesystem::path& work, const std::filesystem::path& bin,
+                                                  const std::vector<std::string>& lines) {
+    std::vector<std::string> argv = {"env", "HOME=" + work.string(), "XDG_CONFIG_HOME=" + (work / "config").string(),
+                                     "XDG_STATE_HOME=" + (work / "state").string(),
+                                     "WINEPREFIX=" + (work / "no-prefix").string(), "python3", "-c", kDriver, kCompletion.string(), bin.string(), work.string()};
+    argv.insert(argv.end(), lines.begin(), lines.end());
+    const ProcessOutput driven = runAndCapture(argv, true);
+    EXPECT_EQ(driven.exitStatus, 0) << driven.standardOutput;
+    std::vector<std::vector<std::string>> received;
+    for (std::size_t i = 1; i <= lines.size(); ++i) {
+        const auto args = work / ("args." + std::to_string(i));
+        received.push_back(std::filesystem::exists(args) ? argumentsIn(test::readBytes(args)) : std::vector<std::string>{});
+    }
+    return received;
+}
+
 TEST(CliCompletion, NamesReachKorvanaWholeAndTheShellRunsNothingOfThem) {
     if (!std::filesystem::exists(kBashCompletion)) GTEST_SKIP() << "bash-completion is needed";
     test::GameFolderFixture game;
@@ -96,17 +131,7 @@ TEST(CliCompletion, NamesReachKorvanaWholeAndTheShellRunsNothingOfThem) {
     // offers, for the script's quoting of it.
     const std::string lineBreakName = "n\n$(touch " + (work / "pwned3").string() + ").zip";
     const auto bin = game.temp() / "bin";
-    std::filesystem::create_directories(bin);
-    {
-        std::ofstream wrapper(bin / "korvana");
-        wrapper << "#!/bin/bash\n"
-                << "if [[ \" $* \" == *\" __complete \"* ]]; then\n"
-                << "  " << test::builtProgram() << " \"$@\" && printf '%s\\0' $'" << "n\\n$(touch " << (work / "pwned3").string()
-                << ").zip'\n  exit\nfi\n"
-                << "printf '%s\\0' \"$@\" > '" << (work / "args").string() << "'\n"
-                << "exec " << test::builtProgram() << " \"$@\"\n";
-    }
-    std::filesystem::permissions(bin / "korvana", std::filesystem::perms::owner_all);
+    writeRecordingKorvana(bin, work, "$'n\\n$(touch " + (work / "pwned3").string() + ").zip'");
 
     struct Case {
         std::string typed;  // after "korvana --game ROOT library show "
@@ -119,19 +144,45 @@ TEST(CliCompletion, NamesReachKorvanaWholeAndTheShellRunsNothingOfThem) {
         {"\"c", names[1]},     {"\"q", names[3]}, {"'q", names[3]},  {"'n", lineBreakName},
         {"s\\ p", names[4]},   // a partial name typed with its blank escaped
     };
-    std::vector<std::string> argv = {"env", "HOME=" + work.string(), "XDG_CONFIG_HOME=" + (work / "config").string(),
-                                     "XDG_STATE_HOME=" + (work / "state").string(),
-                                     "WINEPREFIX=" + (work / "no-prefix").string(), "python3", "-c", kDriver, kCompletion.string(), bin.string(), work.string()};
     const std::string start = "korvana --game '" + game.root().string() + "' library show ";
-    for (const Case& c : cases) argv.push_back(start + c.typed);
-    const ProcessOutput driven = runAndCapture(argv, true);
-    ASSERT_EQ(driven.exitStatus, 0) << driven.standardOutput;
-
+    std::vector<std::string> lines;
+    for (const Case& c : cases) lines.push_back(start + c.typed);
+    const auto received = typedInBash(work, bin, lines);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const std::vector<std::string> expected = {"--game", game.root().string(), "library", "show", cases[i].name};
-        EXPECT_EQ(argumentsIn(test::readBytes(work / ("args." + std::to_string(i + 1)))), expected) << cases[i].typed;
+        EXPECT_EQ(received[i], expected) << cases[i].typed;
     }
     for (const char* made : {"pwned1", "pwned2", "pwned3"}) EXPECT_FALSE(std::filesystem::exists(work / made)) << made;
+}
+
+TEST(CliCompletion, LookSubcommandsLookNamesAndFlagsAreOffered) {
+    if (!std::filesystem::exists(kBashCompletion)) GTEST_SKIP() << "bash-completion is needed";
+    test::GameFolderFixture game;
+    const auto work = game.temp() / "work";
+    for (const char* look : {"周末 方案", "甲"}) test::writeBytes(game / "Korvana" / "方案" / (std::string(look) + ".ini"), "");
+    const auto bin = game.temp() / "bin";
+    writeRecordingKorvana(bin, work, "");
+    const std::string start = "korvana --game '" + game.root().string() + "' look ";
+    struct Case {
+        std::string typed;  // after start
+        std::vector<std::string> received;  // after "--game ROOT look"
+    };
+    const Case cases[] = {
+        {"apply 周", {"apply", "周末 方案"}},
+        {"export 周", {"export", "周末 方案"}},
+        {"imp", {"import"}},
+        {"exp", {"export"}},
+        {"list --j", {"list", "--json"}},
+        {"import a.zip --ap", {"import", "a.zip", "--apply"}},
+    };
+    std::vector<std::string> lines;
+    for (const Case& c : cases) lines.push_back(start + c.typed);
+    const auto received = typedInBash(work, bin, lines);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        std::vector<std::string> expected = {"--game", game.root().string(), "look"};
+        expected.insert(expected.end(), cases[i].received.begin(), cases[i].received.end());
+        EXPECT_EQ(received[i], expected) << cases[i].typed;
+    }
 }
 
 // A completion runs at every Tab, perhaps while a command works on the folder: it changes nothing,

@@ -13,7 +13,7 @@ namespace {
 using test::ProgramRun;
 using test::writeBytes;
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using test::contains;
 
 // Every file below folder, relative, sorted.
 std::vector<std::string> filesBelow(const std::filesystem::path& folder) {
@@ -288,6 +288,7 @@ TEST_F(CliExitCodes, HelpOfACommandWithOptionsExplainsEachOption) {
         {"game-folder", {"  --save  ", "  --no-save  "}},
         {"check", {"  --repair  修复找到的问题", "  --json  "}},
         {"status", {"  --json  在标准输出上输出一个 JSON 文档"}},
+        {"library", {"  --filter 文字  只列出名称含有这段文字", "  --json  "}},
     };
     for (const Case& c : cases) {
         const ProgramRun run = korvana({"help", c.command});

@@ -114,23 +114,37 @@ DesktopSession::DesktopSession(bool windowManager, const std::string& screenSize
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return;
     server_ = std::make_unique<ChildProcess>(
+        // -noreset: by default the server starts over when its last client leaves, and a client that
+        // connects in that moment (the window manager, the program) is refused.
         std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screenSize + "x24",
-                                 "-nolisten", "tcp"},
+                                 "-nolisten", "tcp", "-noreset"},
         std::vector<std::string>{});
     ::close(pipeFds[1]);
     const std::string number = server_->started() ? readDisplayNumber(pipeFds[0]) : std::string();
     ::close(pipeFds[0]);
     if (number.empty()) return;
     displayVariable_ = "DISPLAY=:" + number;
-    if (windowManager) {
+    ready_ = !windowManager || startManager();
+}
+
+// openbox is ready once it has set up its supporting window on the root. One that ends before
+// (it could not open the display on a loaded machine) is started again.
+bool DesktopSession::startManager() {
+    for (int attempt = 1; attempt <= 3; ++attempt) {
         manager_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox"},
                                                   std::vector<std::string>{displayVariable_});
-        // openbox is ready once it has set up its supporting window on the root
-        if (!manager_->started() || !waitFor([&] { return run("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window").has_value(); }))
-            return;
+        if (!manager_->started()) return false;
+        const bool supporting = waitFor([&] {
+            return !manager_->running() ||
+                   run("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window").has_value();
+        });
+        if (supporting && manager_->running()) return true;
+        std::fprintf(stderr, "openbox did not start (attempt %d)\n", attempt);
     }
-    ready_ = true;
+    return false;
 }
+
+bool DesktopSession::managerRunning() const { return manager_ && manager_->running(); }
 
 DesktopSession::~DesktopSession() {
     manager_.reset();

@@ -50,6 +50,8 @@ public:
     DesktopSession& operator=(const DesktopSession&) = delete;
     bool ready() const { return ready_; }
     const std::string& displayVariable() const { return displayVariable_; }
+    // Whether the window manager is still there (a failure's message says when it is gone).
+    bool managerRunning() const;
 
     // Runs a shell command on this display; its standard output, or nullopt when it failed.
     std::optional<std::string> run(const std::string& command) const;
@@ -66,6 +68,8 @@ public:
     void screenshot(const std::filesystem::path& file) const;
 
 private:
+    bool startManager();
+
     std::unique_ptr<ChildProcess> server_, manager_;
     std::string displayVariable_;
     bool ready_ = false;

@@ -55,7 +55,8 @@ public:
         if (!launch(demo, std::move(environment))) return false;
         if (!waitFor([&] { return !desktop_.windows("^Korvana$", true).empty(); }, std::chrono::seconds(30))) {
             const bool answers = desktop_.run("xdpyinfo >/dev/null").has_value();
-            std::fprintf(stderr, "no window after 30 s; the X server %s\n", answers ? "answers" : "does not answer");
+            std::fprintf(stderr, "no window after 30 s; the X server %s, the program %s\n",
+                         answers ? "answers" : "does not answer", program_->running() ? "runs" : "has ended");
             return false;
         }
         window_ = desktop_.windows("^Korvana$", true).front();
@@ -317,6 +318,41 @@ TEST(WindowUnderAWindowManager, AtStartItAsksOnceToRepairWhatAGameUpdateUndid) {
     EXPECT_EQ(session.boxCount(question), 0u);
 }
 
+TEST(WindowUnderAWindowManager, TheLooksBoxOpensByClicksAndAppliesTheChosenLook) {
+    if (!toolsPresent(true)) GTEST_SKIP() << "openbox, Xvfb, xdotool, xprop and ImageMagick are needed";
+    WindowOnDesktop session(true);
+    const GameFolderFixture& game = session.game();
+    const auto korvana = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"--config", session.settingsPath().string(), "--game", game.root().string()});
+        return runKorvana(args).exitStatus;
+    };
+    // A look with a library package mounted, saved; then the package unmounted again.
+    const std::filesystem::path zip = session.file("in") / "蓝色界面.zip";
+    writeZip(zip, {{"ui/a.png", "png"}});
+    ASSERT_EQ(korvana({"library", "add", zip.string()}), 0);
+    ASSERT_EQ(korvana({"library", "mount", "蓝色界面.zip"}), 0);
+    const std::string mounted = game.resourceList();
+    ASSERT_EQ(korvana({"look", "save", "蓝色"}), 0);
+    ASSERT_EQ(korvana({"library", "unmount", "蓝色界面.zip"}), 0);
+    ASSERT_NE(game.resourceList(), mounted);
+
+    ASSERT_TRUE(session.start());
+    session.click(80, 204);   // 美化
+    session.click(722, 357);  // tile 9: the library
+    session.click(80, 116);   // 方案
+    const std::string title = "^方案$";
+    ASSERT_TRUE(waitFor([&] { return session.boxCount(title) == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const ScreenRect box = session.boxRect(0, title);
+    session.desktop().click(box.x + 100, box.y + 78);           // the first row: 蓝色
+    session.desktop().click(box.x + box.w - 80, box.y + 98);    // 应用, the second button
+    EXPECT_TRUE(waitFor([&] { return game.resourceList().size() == mounted.size(); })) << game.resourceList();
+    ASSERT_TRUE(waitFor([&] { return session.boxCount() == 1; }));  // 方案已应用
+    session.clickBoxButton();
+    EXPECT_TRUE(waitFor([&] { return session.boxCount() == 0; }, std::chrono::seconds(3)));
+    EXPECT_EQ(session.boxCount(title), 1u);  // the looks box stays open for more
+}
+
 TEST(WindowUnderAWindowManager, MinimiseIconifiesAndActivationRestoresTheWholeWindow) {
     if (!toolsPresent(true)) GTEST_SKIP() << "openbox, Xvfb, xdotool, xprop and ImageMagick are needed";
     WindowOnDesktop session(true);
@@ -344,9 +380,12 @@ TEST(WindowUnderAWindowManager, MinimiseIconifiesAndActivationRestoresTheWholeWi
     int round = 0;
     for (const Way& way : ways) {
         session.click(way.x, way.y);
-        EXPECT_TRUE(waitFor([&] { return desktop.windowState(session.window()) == "Iconic"; })) << way.name << round;
+        const char* manager = desktop.managerRunning() ? "" : " (openbox has ended)";
+        EXPECT_TRUE(waitFor([&] { return desktop.windowState(session.window()) == "Iconic"; }))
+            << way.name << round << manager;
         desktop.run("xdotool windowactivate " + session.window());
-        EXPECT_TRUE(waitFor([&] { return desktop.windowState(session.window()) == "Normal"; })) << way.name << round;
+        EXPECT_TRUE(waitFor([&] { return desktop.windowState(session.window()) == "Normal"; }))
+            << way.name << round << manager;
         desktop.parkPointer();
         const std::filesystem::path after = session.file("after" + std::to_string(round++) + ".png");
         desktop.screenshot(after);

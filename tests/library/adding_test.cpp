@@ -113,14 +113,14 @@ TEST(Adding, CancelledDialogDoesNothing) {
     EXPECT_TRUE(f.notice.shown().empty());
 }
 
-TEST(Adding, DuplicateNamesAreRefusedWhateverTheirContent) {
+TEST(Adding, ADuplicateNameNotToBeReplacedIsRefused) {
     LibraryFixture f;
     ASSERT_TRUE(f.add("Skin1.zip", "first"));
-    EXPECT_FALSE(f.add("Skin1.zip", "other"));
-    ASSERT_EQ(f.notice.shown().size(), 1u);
-    EXPECT_EQ(f.notice.shown()[0].text, "请勿添加重复文件！");
-    EXPECT_EQ(f.notice.shown()[0].title, "出现重复");
-    EXPECT_EQ(f.notice.shown()[0].icon, NoticeIcon::Warning);
+    EXPECT_FALSE(f.add("Skin1.zip", "other"));  // the replacement question answered No
+    ASSERT_EQ(f.notice.shown().size(), 2u);
+    EXPECT_EQ(f.notice.shown()[1].text, "请勿添加重复文件！");
+    EXPECT_EQ(f.notice.shown()[1].title, "出现重复");
+    EXPECT_EQ(f.notice.shown()[1].icon, NoticeIcon::Warning);
     EXPECT_EQ(readBytes(f.path("Date/add/Skin1.zip")), zipHolding("first"));
     EXPECT_EQ(f.state.libraryList.rowCount(), 1);
 }

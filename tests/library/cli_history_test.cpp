@@ -90,6 +90,8 @@ struct UndoCase {
 TEST_F(CliHistory, EachKindOfOperationIsUndoneWholeAndTheUndoItself) {
     const std::string added = (temp.path() / "in" / "新界面.zip").string();
     writeBytes(added, test::zipHolding("new"));
+    const std::string update = (temp.path() / "update" / "我的界面.zip").string();
+    writeBytes(update, test::zipHolding("newer"));
     const std::vector<UndoCase> cases = {
         {"mount a category's item", {}, {"mount", "界面美化", "安装萌系界面UI"}},
         {"restore a category", {{"mount", "界面美化", "安装萌系界面UI"}}, {"restore", "界面美化"}},
@@ -97,6 +99,7 @@ TEST_F(CliHistory, EachKindOfOperationIsUndoneWholeAndTheUndoItself) {
         {"reset, everything", {{"mount", "界面美化", "安装萌系界面UI"}}, {"--yes", "reset", "--all"}},
         {"delete-packages", {}, {"--yes", "delete-packages"}, true},
         {"library add", {}, {"library", "add", added}},
+        {"library add of a newer version", {}, {"--yes", "library", "add", update}},
         {"library mount", {}, {"library", "mount", "我的界面.zip"}},
         {"library unmount", {}, {"library", "unmount", "冰霜守卫.zip"}},
         {"library delete", {}, {"--yes", "library", "delete", "我的界面.zip"}},

@@ -148,11 +148,85 @@ TEST_F(CliLibrary, NamesOfOurFilesAndControlCharactersAreRefusedAndRefusalsAreEr
     }
     EXPECT_EQ(readBytes(game / "Date/add/good.zip"), zipHolding("good"));
 
-    // The same package twice: refused, and the exit status says so.
+    // The same package twice: said to be there, nothing changed.
     const auto twice = run({"library", "add", (game.temp() / "in/good.zip").string()});
-    EXPECT_EQ(twice.exitStatus, 1);
-    EXPECT_NE(twice.err.find("请勿添加重复文件！"), std::string::npos) << twice.err;
+    EXPECT_EQ(twice.exitStatus, 0) << twice.err;
+    EXPECT_NE(twice.out.find("美化包库中已有这个美化包（内容相同）：good.zip"), std::string::npos) << twice.out;
+    EXPECT_EQ(index(), indexBefore);
     EXPECT_EQ(run({"library", "mount", "missing.zip"}).exitStatus, 1);
+}
+
+TEST_F(CliLibrary, AddingAPackageAgainReplacesItOnlyWhenAgreed) {
+    writeBytes(game.temp() / "in/皮肤.zip", zipHolding("first"));
+    ASSERT_EQ(run({"library", "add", (game.temp() / "in/皮肤.zip").string()}).exitStatus, 0);
+    ASSERT_EQ(run({"library", "stamp", "皮肤.zip"}).exitStatus, 0);
+    ASSERT_EQ(run({"library", "mount", "皮肤.zip"}).exitStatus, 0);
+    const std::string indexBefore = index();
+    const std::string entry = game.resourceList().substr(game.resourceList().rfind("Korvana\\"));
+    const auto mountedCopy = game / "Game" / entry.substr(0, entry.find('\\')) / entry.substr(entry.find('\\') + 1);
+    ASSERT_EQ(readBytes(mountedCopy), zipHolding("first"));
+
+    writeBytes(game.temp() / "new/皮肤.zip", zipHolding("second"));
+    struct Case {
+        std::vector<std::string> options;
+        int exitStatus;
+        const char* said;
+        const char* content;
+    };
+    const Case cases[] = {
+        {{}, 1, "（无终端输入，按“否”处理）\n[出现重复] 请勿添加重复文件！", "first"},
+        {{"--no"}, 1, "--no：否\n[出现重复] 请勿添加重复文件！", "first"},
+        {{"--yes"}, 0, "--yes：是", "second"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"library", "add", (game.temp() / "new/皮肤.zip").string()});
+        const auto r = run(args);
+        EXPECT_EQ(r.exitStatus, c.exitStatus) << r.err;
+        EXPECT_NE(r.err.find("[出现重复] 替换已有的美化包？\n  皮肤.zip\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_EQ(readBytes(game / "Date/add/皮肤.zip"), zipHolding(c.content));
+        // The game reads the mounted copy: it holds what the library holds.
+        EXPECT_EQ(readBytes(mountedCopy), zipHolding(c.content));
+        EXPECT_EQ(index(), indexBefore);
+    }
+    EXPECT_NE(run({"library"}).out.find(" 1. 皮肤.zip | 已挂载 |  | 2"), std::string::npos);
+}
+
+TEST_F(CliLibrary, FilterListsPackagesByPartOfTheNameOrByPinyin) {
+    for (const char* name : {"冰霜守卫.zip", "星空载入背景.zip", "Skin1.zip"}) {
+        writeBytes(game.temp() / "in" / name, zipHolding(name));
+        ASSERT_EQ(run({"library", "add", (game.temp() / "in" / name).string()}).exitStatus, 0);
+    }
+    struct Case {
+        const char* filter;
+        std::vector<std::string> rows;  // as listed, with their numbers in the whole list
+    };
+    const Case cases[] = {
+        {"bssw", {" 1. 冰霜守卫.zip | 未挂载 |  | "}},
+        {"BingShuang", {" 1. 冰霜守卫.zip | 未挂载 |  | "}},
+        {"载入", {" 2. 星空载入背景.zip | 未挂载 |  | "}},
+        {"SKIN", {" 3. Skin1.zip | 未挂载 |  | "}},
+        {".zip", {" 1. 冰霜守卫.zip | 未挂载 |  | ", " 2. 星空载入背景.zip | 未挂载 |  | ", " 3. Skin1.zip | 未挂载 |  | "}},
+        {"shouwei", {"    （没有与“shouwei”相符的美化包）"}},
+    };
+    for (const Case& c : cases) {
+        const auto r = run({"library", "--filter", c.filter});
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        std::string expected = "    挂载项名称 | 挂载状态 | 美化项 | 备注时间\n";
+        for (const std::string& row : c.rows) expected += row + "\n";
+        EXPECT_NE(r.out.find(expected), std::string::npos) << c.filter << "\n" << r.out;
+    }
+    const auto json = run({"library", "--json", "--filter", "xk"});
+    EXPECT_EQ(json.exitStatus, 0) << json.err;
+    EXPECT_NE(json.out.find("\"packages\":[{\"name\":\"星空载入背景.zip\""), std::string::npos) << json.out;
+    EXPECT_EQ(json.out.find("冰霜"), std::string::npos) << json.out;
+
+    EXPECT_EQ(run({"library", "--filter"}).exitStatus, 2);
+    const auto withSubcommand = run({"library", "mount", "Skin1.zip", "--filter", "s"});
+    EXPECT_EQ(withSubcommand.exitStatus, 2);
+    EXPECT_NE(withSubcommand.err.find("--filter 只用于列出美化包"), std::string::npos) << withSubcommand.err;
+    EXPECT_EQ(run({"library", "--filter", "a", "--filter", "b"}).exitStatus, 2);
 }
 
 TEST_F(CliLibrary, AFifoOrASocketIsRefusedAtOnceAsNoRegularFile) {

@@ -35,4 +35,7 @@ pid_t startKorvana(const std::vector<std::string>& args, const std::vector<std::
 // The number of a process that has ended: it names no process until the system reuses it.
 pid_t endedProcess();
 
+// Whether a program's output holds the text.
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 }  // namespace korvana::test

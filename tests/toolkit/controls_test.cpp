@@ -147,6 +147,66 @@ TEST(ListViewMultiSelect, CtrlTogglesAndShiftSelectsARange) {
     setCurrentHost(nullptr);
 }
 
+TEST_F(ListViewTest, TypingFiltersTheRowsWhichKeepTheirNumbers) {
+    auto [x2, y2] = cellCentre(2);
+    const auto firstLine = cellCentre(1);
+    host->click(id, x2, y2);  // focus and select 乙
+    pump();
+    host->typeText(id, "a");  // without a matcher typing is no filter
+    pump();
+    EXPECT_EQ(list.FilterText(), "");
+
+    std::vector<int> selections;
+    int filterChanges = 0;
+    list.OnSelectionChange([&](Ex_ListView&, int row) { selections.push_back(row); });
+    list.OnFilterChange([&](Ex_ListView&) { ++filterChanges; });
+    list.FilterByTyping([](const std::string& cell, const std::string& text) { return cell.find(text) != std::string::npos; });
+    const auto type = [&](const std::string& text) {
+        host->inject(id, WM_IME_COMPOSITION, 0, 0, text);
+        pump();
+    };
+    type("丙");
+    EXPECT_EQ(list.FilterText(), "丙");
+    EXPECT_EQ(list.ShownRowCount(), 1);
+    EXPECT_FALSE(list.IsRowShown(1));
+    EXPECT_TRUE(list.IsRowShown(3));
+    EXPECT_EQ(cellCentre(3), firstLine);  // the row shown comes first
+    EXPECT_EQ(list.Selection(), 0);       // 乙 went out of sight
+    EXPECT_EQ(selections, (std::vector<int>{0}));
+
+    host->click(id, firstLine.first, firstLine.second);
+    pump();
+    EXPECT_EQ(list.Selection(), 3);
+    EXPECT_EQ(selections, (std::vector<int>{0, 3}));
+
+    host->key(id, VK_ESCAPE);
+    pump();
+    EXPECT_EQ(list.FilterText(), "");
+    EXPECT_EQ(list.ShownRowCount(), 3);
+    EXPECT_EQ(list.Selection(), 3);  // still in sight
+
+    type("丙甲");  // nothing holds it: the selection goes with its row
+    EXPECT_EQ(list.ShownRowCount(), 0);
+    EXPECT_EQ(list.Selection(), 0);
+    host->key(id, VK_BACK);  // takes back the whole character, not one of its bytes
+    pump();
+    EXPECT_EQ(list.FilterText(), "丙");
+    EXPECT_EQ(list.ShownRowCount(), 1);
+    host->key(id, VK_ESCAPE);
+    pump();
+    EXPECT_EQ(list.FilterText(), "");
+    EXPECT_EQ(filterChanges, 5);
+    EXPECT_EQ(selections, (std::vector<int>{0, 3, 0}));
+
+    // Rows that come later meet the filter too.
+    type("丁");
+    EXPECT_EQ(list.ShownRowCount(), 0);
+    list.InsertRow(std::nullopt, "丁");
+    pump();
+    EXPECT_TRUE(list.IsRowShown(4));
+    EXPECT_EQ(cellCentre(4), firstLine);
+}
+
 TEST_F(ListViewTest, HiddenListStillTakesRows) {
     list.Visible(false);
     int row = list.InsertRow(std::nullopt, "丁");

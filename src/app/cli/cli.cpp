@@ -92,7 +92,9 @@ int printHelp(const std::vector<CliCommand>& commands, const std::vector<std::st
     if (!command) return unknownCommand(topic.front());
     std::cout << "用法：korvana " << kProgramOptions << " " << command->name << " " << command->usage << "\n";
     if (!command->flags.empty()) std::cout << "\n选项：\n";
-    for (const CliFlag& flag : command->flags) std::cout << "  " << flag.name << "  " << flag.help << "\n";
+    for (const CliFlag& flag : command->flags)
+        std::cout << "  " << flag.name << (flag.valueName.empty() ? "" : " " + flag.valueName) << "  " << flag.help
+                  << "\n";
     return 0;
 }
 
@@ -112,7 +114,7 @@ std::string loggedOperation(const std::vector<std::string>& words) {
     if (name == "check" && std::find(words.begin(), words.end(), "--repair") != words.end()) return name;
     if (name == "library" && words.size() > 1 && std::find(kLibrary.begin(), kLibrary.end(), words[1]) != kLibrary.end())
         return name + " " + words[1];
-    static const std::vector<std::string> kLook = {"save", "apply", "rename", "delete"};
+    static const std::vector<std::string> kLook = {"save", "apply", "rename", "delete", "import"};
     if (name == "look" && words.size() > 1 && std::find(kLook.begin(), kLook.end(), words[1]) != kLook.end())
         return name + " " + words[1];
     return {};
@@ -159,10 +161,15 @@ int runCommand(const CliCommand& command, const CommandLine& line) {
             ctx.arguments.push_back(*it);
             continue;
         }
-        if (std::none_of(command.flags.begin(), command.flags.end(), [&](const CliFlag& f) { return f.name == *it; })) {
-            return ctx.usageError("未知选项：" + *it);
-        }
+        const auto flag =
+            std::find_if(command.flags.begin(), command.flags.end(), [&](const CliFlag& f) { return f.name == *it; });
+        if (flag == command.flags.end()) return ctx.usageError("未知选项：" + *it);
         ctx.flags.push_back(*it);
+        if (flag->valueName.empty()) continue;
+        if (it + 1 == line.words.end()) return ctx.usageError(*it + " 后面缺少参数：" + flag->valueName);
+        if (ctx.flagValues.count(*it)) return ctx.usageError(*it + " 只能给出一次");
+        const std::string name = *it++;
+        ctx.flagValues[name] = *it;
     }
     if (wantsJson(ctx)) ctx.notice.keepStandardOutputForData();
     return runLoggedCommand(command, line, ctx);

@@ -23,6 +23,12 @@ bool CliContext::hasFlag(const std::string& flag) const {
     return std::find(flags.begin(), flags.end(), flag) != flags.end();
 }
 
+std::optional<std::string> CliContext::flagValue(const std::string& flag) const {
+    const auto found = flagValues.find(flag);
+    if (found == flagValues.end()) return std::nullopt;
+    return found->second;
+}
+
 bool CliContext::flagsAgree(const std::string& flag, const std::string& contrary) {
     if (!hasFlag(flag) || !hasFlag(contrary)) return true;
     fail(2, flag + " 和 " + contrary + " 不能同时使用");

@@ -2,6 +2,7 @@
 // What a command of the front end works on: a window state of its own, the console notice,
 // the settings file and the parsed arguments.
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ struct CliContext {
     std::string gameOptionName = "--game";  // the option that gave it
     std::vector<std::string> arguments;      // after the command name, options taken out
     std::vector<std::string> flags;          // command flags such as --save
+    std::map<std::string, std::string> flagValues;  // the value given after a flag that takes one
     std::string folderSource;                // where the game folder came from
     std::string usageLine;                   // "korvana COMMAND ARGUMENTS" of the command that runs
     // The command is one operation: its game folder, opened once when it is known.
@@ -33,6 +35,8 @@ struct CliContext {
 
     CliContext(std::optional<bool> answer, SettingsFile settingsFile, InstallPathLookup lookup);
     bool hasFlag(const std::string& flag) const;
+    // The value given after a flag that takes one; nullopt when the flag is not given.
+    std::optional<std::string> flagValue(const std::string& flag) const;
     // False, after saying so, when both of two contradicting flags are given.
     bool flagsAgree(const std::string& flag, const std::string& contrary);
     // What a command reads of the library index: the packages given to categories join the
@@ -58,6 +62,7 @@ private:
 struct CliFlag {
     std::string name;  // "--save"
     std::string help;  // what it does, for korvana help COMMAND
+    std::string valueName = {};  // "文字" when the word after the flag is its value; empty for none
 };
 
 struct CliCommand {

@@ -18,6 +18,7 @@
 #include "library/library_index.h"
 #include "library/menu_commands.h"
 #include "library/mounting.h"
+#include "library/package_filter.h"
 #include "platform/desktop/desktop_opener.h"
 #include "platform/desktop/shell_dialogs.h"
 #include "platform/fs/files.h"
@@ -143,13 +144,25 @@ const std::vector<Subcommand>& subcommands() {
     return list;
 }
 
-void printRows(const ListRows& rows) {
+constexpr const char* kFilterFlag = "--filter";
+
+// The rows the filter lets through (every row without one), by their numbers in the list.
+std::vector<int> rowsShown(const ListRows& rows, const std::optional<std::string>& filter) {
+    std::vector<int> shown;
+    for (int row = 1; row <= rows.rowCount(); ++row)
+        if (!filter || matchesPackageFilter(rows.cell(row, kNameColumn), *filter)) shown.push_back(row);
+    return shown;
+}
+
+// Each row keeps its number in the whole list, filtered or not.
+void printRows(const ListRows& rows, const std::optional<std::string>& filter) {
     const auto& columns = rows.columns();
     std::string header;
     for (const ListColumn& column : columns)
         if (column.width > 0) header += (header.empty() ? "" : " | ") + column.heading;
     std::cout << "    " << header << "\n";
-    for (int row = 1; row <= rows.rowCount(); ++row) {
+    const std::vector<int> shown = rowsShown(rows, filter);
+    for (const int row : shown) {
         std::string line;
         for (int column = 1; column <= rows.columnCount(); ++column) {
             if (columns[static_cast<size_t>(column - 1)].width == 0) continue;
@@ -158,12 +171,13 @@ void printRows(const ListRows& rows) {
         std::cout << (row < 10 ? " " : "") << row << ". " << shownValue(line) << "\n";
     }
     if (rows.rowCount() == 0) std::cout << "    （没有美化包）\n";
+    else if (shown.empty()) std::cout << "    （没有与“" << shownValue(*filter) << "”相符的美化包）\n";
 }
 
-void printRowsJson(const std::string& gameFolder, const ListRows& rows) {
+void printRowsJson(const std::string& gameFolder, const ListRows& rows, const std::optional<std::string>& filter) {
     JsonWriter json;
     json.beginObject().field("game_folder", gameFolder).key("packages").beginArray();
-    for (int row = 1; row <= rows.rowCount(); ++row) {
+    for (const int row : rowsShown(rows, filter)) {
         json.beginObject().field("name", rows.cell(row, kNameColumn)).field("state", rows.cell(row, kStateColumn));
         valueOrNull(json.key("category"), rows.cell(row, kLabelColumn));
         valueOrNull(json.key("note_time"), rows.cell(row, kNoteTimeColumn));
@@ -187,7 +201,7 @@ std::string argumentCountProblem(const Subcommand& sub, const std::vector<std::s
 }
 
 std::string usage() {
-    std::string text = "[子命令] [--json]  不带子命令：列出简易挂载的美化包";
+    std::string text = "[子命令] [--filter 文字] [--json]  不带子命令：列出简易挂载的美化包";
     for (const Subcommand& sub : subcommands()) text += "\n      library " + std::string(sub.name) + " " + sub.usage;
     return text;
 }
@@ -204,6 +218,7 @@ int library(CliContext& ctx) {
             return ctx.usageError(problem);
         if (wantsJson(ctx) && std::string(sub->name) != "show")
             return ctx.usageError("--json 只用于 library 和 library show");
+        if (ctx.hasFlag(kFilterFlag)) return ctx.usageError("--filter 只用于列出美化包（korvana library --filter 文字）");
         if (std::string(sub->name) == "assign" && !targetNamed(ctx.arguments[2]))
             return ctx.fail(2, "没有美化项“" + shownValue(ctx.arguments[2]) +
                                    "”：可用 界面UI、载入边框、守卫皮肤、载入背景、技能边框、大龙皮肤");
@@ -214,12 +229,12 @@ int library(CliContext& ctx) {
     state.currentCategory.set(kLibraryCategory);
     loadLibraryList(state, ctx.game);
     if (!sub && wantsJson(ctx)) {
-        printRowsJson(ctx.game.root(), state.libraryList);
+        printRowsJson(ctx.game.root(), state.libraryList, ctx.flagValue(kFilterFlag));
         return ctx.exitStatus();
     }
     if (!sub) {
         std::cout << "游戏路径：" << shownValue(ctx.game.root()) << "\n";
-        printRows(state.libraryList);
+        printRows(state.libraryList, ctx.flagValue(kFilterFlag));
         return ctx.exitStatus();
     }
     const std::vector<std::string> args(ctx.arguments.begin() + 1, ctx.arguments.end());
@@ -249,7 +264,11 @@ int about(CliContext& ctx) {
 
 std::vector<CliCommand> libraryCommands() {
     return {
-        {"library", usage(), {jsonFlag()}, library},
+        {"library",
+         usage(),
+         {{kFilterFlag, "只列出名称含有这段文字（英文字母不分大小写），或拼音全拼、首字母以它开头的美化包", "文字"},
+          jsonFlag()},
+         library},
         {"about", "help|summary|author|submit-background  帮助、更新摘要、作者、提交背景的说明", {}, about},
     };
 }

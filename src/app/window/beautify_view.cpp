@@ -3,6 +3,7 @@
 #include "game/catalogue.h"
 #include "library/adding.h"
 #include "library/library_index.h"
+#include "library/look_archive.h"
 #include "platform/fs/files.h"
 #include "platform/fs/positioned_file.h"
 #include "platform/text/text.h"
@@ -95,14 +96,26 @@ void MainWindow::openLibrary() {
     showTabs(false);
     showTiles(false);
     controls_.backButton.Visible(true);
+    controls_.looksButton.Visible(true);
     controls_.libraryList.Visible(true);
     loadLibraryList(state_, gameOperation());
     showDropHint();
+    // The view opens unfiltered, ready for typing.
+    controls_.libraryList.FilterText({});
+    controls_.mainWindow.SetFocus(&controls_.libraryList, true);
 }
 
 void MainWindow::showDropHint() {
     // Over a filled list the hint would cover its rows.
     controls_.dropHintLabel.Visible(libraryViewOpen() && state_.libraryList.rowCount() == 0);
+}
+
+void MainWindow::showLibraryFilter() {
+    const Ex_ListView& list = controls_.libraryList;
+    const std::string& text = list.FilterText();
+    const bool none = list.ShownRowCount() == 0 && list.RowCount() > 0;
+    controls_.libraryFilterLabel.Caption("筛选：" + text + (none ? "（没有相符的美化包，Esc 清除）" : "（Esc 清除）"));
+    controls_.libraryFilterLabel.Visible(libraryViewOpen() && !text.empty());
 }
 
 void MainWindow::stepItem(int step) {
@@ -132,8 +145,14 @@ void MainWindow::addGivenFiles() {
 }
 
 void MainWindow::addDroppedFile(const std::string& path) {
-    // Several files dropped at once arrive one by one: each is added after the other.
+    // Several files dropped at once arrive one by one: each is added after the other. A shared
+    // look is imported, with its packages.
     onFiles("drop " + path, [this, path](const GameOperation& game) {
+        if (isSharedLookFile(path)) {
+            importLook(state_, game, *notice_, {}, path, std::nullopt, ApplyAfterImport::Ask);
+            if (state_.currentCategory.get() == kLibraryCategory) loadLibraryList(state_, game);
+            return;
+        }
         LibraryServices services = libraryServices();
         korvana::addDroppedFile(state_, game, services, path);
     });

@@ -123,6 +123,7 @@ void MainWindow::runMenuCommand(int command) {
     case kPreviousItem: return stepItem(-1);
     case kNextItem: return stepItem(+1);
     case kBackToTiles: return backToTiles();
+    case kShowLooks: return openLooks();
 
     case kQuickReset: return quickReset(state_);
     case kQueryPlayer: return onNetwork("query", [this] { queryPlayer(state_, netServices()); });

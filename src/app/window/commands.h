@@ -15,6 +15,7 @@ enum Command : int {
     kPreviousItem,
     kNextItem,
     kBackToTiles,
+    kShowLooks,
     kOpenTile1,  // tiles 1 to 9 follow in order
     kOpenTile9 = kOpenTile1 + 8,
     // Tools page.

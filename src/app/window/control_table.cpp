@@ -13,10 +13,10 @@ constexpr Argb kHintGrey = argb(210, 128, 128, 128);
 ButtonOptions buttonOptions(const ControlRow& row) {
     ButtonOptions o{.caption = std::string(row.caption)};
     switch (row.look) {
-    case Look::Tab: o.fontSize = 25, o.effect = 3, o.rounded = 7; break;
-    case Look::Launch: o.fontSize = 30, o.effect = 3, o.rounded = 7; break;
-    case Look::Button15: o.fontSize = 15; break;
-    case Look::WhiteCheck: o.textColour = kWhite; break;
+    case ControlLook::Tab: o.fontSize = 25, o.effect = 3, o.rounded = 7; break;
+    case ControlLook::Launch: o.fontSize = 30, o.effect = 3, o.rounded = 7; break;
+    case ControlLook::Button15: o.fontSize = 15; break;
+    case ControlLook::WhiteCheck: o.textColour = kWhite; break;
     default: break;
     }
     return o;
@@ -25,9 +25,9 @@ ButtonOptions buttonOptions(const ControlRow& row) {
 LabelOptions labelOptions(const ControlRow& row) {
     LabelOptions o{.text = std::string(row.caption), .textColour = kWhite};
     switch (row.look) {
-    case Look::WhiteText18: o.fontSize = 18; break;
-    case Look::ViewTitle: o.fontSize = 15, o.effect = 3, o.trimming = StringTrimming::EllipsisCharacter; break;
-    case Look::DropHint: o.textColour = kHintGrey, o.fontSize = 56; break;
+    case ControlLook::WhiteText18: o.fontSize = 18; break;
+    case ControlLook::ViewTitle: o.fontSize = 15, o.effect = 3, o.trimming = StringTrimming::EllipsisCharacter; break;
+    case ControlLook::DropHint: o.textColour = kHintGrey, o.fontSize = 56; break;
     default: break;
     }
     return o;
@@ -44,7 +44,7 @@ struct Creator {
         ButtonOptions o = buttonOptions(row);
         o.visible = visible();
         b->Create(window, row.x, row.y, row.w, row.h, o);
-        if (row.look == Look::Tab) b->Alpha(120);
+        if (row.look == ControlLook::Tab) b->Alpha(120);
     }
     void operator()(Ex_CheckBox* b) const {
         ButtonOptions o = buttonOptions(row);
@@ -55,13 +55,13 @@ struct Creator {
         LabelOptions o = labelOptions(row);
         o.visible = visible();
         l->Create(window, row.x, row.y, row.w, row.h, o);
-        if (row.look == Look::DropHint) l->Disabled(true);
+        if (row.look == ControlLook::DropHint) l->Disabled(true);
     }
     void operator()(Ex_Edit* e) const {
         e->Create(window, row.x, row.y, row.w, row.h,
                   {.text = std::string(row.caption),
-                   .multiLine = row.look == Look::MultiLine,
-                   .scrollBars = row.look == Look::MultiLine ? std::optional<int>(2) : std::nullopt,
+                   .multiLine = row.look == ControlLook::MultiLine,
+                   .scrollBars = row.look == ControlLook::MultiLine ? std::optional<int>(2) : std::nullopt,
                    .visible = visible()});
     }
     void operator()(Ex_ComboBox* c) const {
@@ -71,7 +71,7 @@ struct Creator {
                   {.text = std::string(row.caption), .items = std::move(regions), .visible = visible()});
     }
     void operator()(Ex_ProgressBar* p) const {
-        const bool vertical = row.look == Look::VerticalBar;
+        const bool vertical = row.look == ControlLook::VerticalBar;
         p->Create(window, row.x, row.y, row.w, row.h,
                   {.position = 0, .minimum = 0, .maximum = vertical ? 1000000 : 100, .vertical = vertical,
                    .visible = visible()});
@@ -92,7 +92,7 @@ struct Creator {
 
 std::vector<ControlRow> controlTable(WindowControls& c) {
     constexpr float kTitleWidth = 358 - 208;  // up to packageVersionLabel's left edge
-    using enum Look;
+    using enum ControlLook;
     using P = Page;
     using S = Stage;
     std::vector<ControlRow> rows = {
@@ -107,6 +107,8 @@ std::vector<ControlRow> controlTable(WindowControls& c) {
         {"backButton", &c.backButton, 0, 344, 160, 72, "返回", Tab, P::CategoryView, S::Layout, kBackToTiles},
         // The title ends where the package version begins: a long title is cut with "…".
         {"categoryTitleLabel", &c.categoryTitleLabel, 208, 54, kTitleWidth, 35, "", ViewTitle, P::CategoryView, S::Layout, kNoCommand},
+        // The library view's first button, where the category view has 挂载.
+        {"looksButton", &c.looksButton, 0, 80, 160, 72, "方案", Tab, P::LibraryView, S::Layout, kShowLooks},
         {"libraryList", &c.libraryList, 184, 80, 576, 336, "", Report, P::LibraryView, S::Layout, kNoCommand},
         {"动画框", &c.动画框, 208, 80, 552, 336, "", Picture, P::CategoryView, S::Layout, kNoCommand},
     };
@@ -149,6 +151,7 @@ std::vector<ControlRow> controlTable(WindowControls& c) {
         {"autoUpdateCheck", &c.autoUpdateCheck, 240, 190, 130, 24, "是否自动检测更新", WhiteCheck, P::Settings, S::Settings, kSaveUpdateCheckSetting},
         {"packageVersionLabel", &c.packageVersionLabel, 358, 54, 500, 35, "", ViewTitle, P::CategoryView, S::Settings, kNoCommand},
         {"dropHintLabel", &c.dropHintLabel, 250, 100, 500, 200, "请拖入您的美化包", DropHint, P::LibraryView, S::DropHint, kNoCommand},
+        {"libraryFilterLabel", &c.libraryFilterLabel, 184, 52, 576, 24, "", WhiteText, P::LibraryView, S::Layout, kNoCommand},
     };
     rows.insert(rows.end(), pages.begin(), pages.end());
     for (size_t k = 0; k < kHeroBoxLeft.size(); ++k)

@@ -16,7 +16,7 @@ namespace korvana {
 enum class Tab { Home, Beautify, Tools, Settings };
 
 // How a control is drawn: the create options its row stands for.
-enum class Look {
+enum class ControlLook {
     Tab,            // font size 25, glow, rounded 7, alpha 120
     Launch,         // font size 30, glow, rounded 7
     Plain,          // the kind's defaults
@@ -59,7 +59,7 @@ struct ControlRow {
     ControlRef control;
     float x, y, w, h;
     std::string_view caption;  // for a picture: the embedded picture's file name
-    Look look;
+    ControlLook look;
     Page page;
     Stage stage;
     Command onClick;

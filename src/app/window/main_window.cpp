@@ -12,6 +12,7 @@
 #include "game/category_mount.h"
 #include "game/mount_state.h"
 #include "library/library_index.h"
+#include "library/package_filter.h"
 #include "net/update_notice.h"
 #include "net/weekly_heroes.h"
 #include "platform/desktop/desktop_opener.h"
@@ -184,7 +185,12 @@ bool MainWindow::open() {
     startUpdateCheck();  // task place F
     if (options_.gameFolder) startStartupCheck();
     bindings_.push_back(bindList(controls_.libraryList, state_.libraryList));
-    bindings_.emplace_back(state_.libraryList, controls_.dropHintLabel.Handle(), [this] { showDropHint(); });
+    controls_.libraryList.FilterByTyping(matchesPackageFilter);
+    controls_.libraryList.OnFilterChange([this](Ex_ListView&) { showLibraryFilter(); });
+    bindings_.emplace_back(state_.libraryList, controls_.dropHintLabel.Handle(), [this] {
+        showDropHint();
+        showLibraryFilter();  // rows that came or went may change what the filter finds
+    });
     if (options_.gameFolder) addGivenFiles();
     return true;
 }
@@ -273,8 +279,12 @@ void MainWindow::startUpdateCheck() {
     });
 }
 
+bool MainWindow::backgroundIdle() const {
+    return files_.idle() && network_.idle() && threads_.allDone() && !(downloads_ && downloads_->busy());
+}
+
 void MainWindow::waitForBackgroundWork() {
-    while (!(files_.idle() && network_.idle() && threads_.allDone() && !(downloads_ && downloads_->busy()))) {
+    while (!backgroundIdle()) {
         host_.processPending();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -14,6 +14,7 @@
 #include "app/window/background_work.h"
 #include "app/window/control_table.h"
 #include "app/window/desktop_opening.h"
+#include "app/window/looks_box.h"
 #include "app/window/window_controls.h"
 #include "app/window_notice.h"
 #include "game/game_folder.h"
@@ -82,6 +83,8 @@ public:
     void launchGame();
     void openCategory(int tile);
     void openLibrary();
+    // The 方案 box, over what the game folder holds.
+    void openLooks();
     void stepItem(int step);
     // A caption button's click; at is the mouse position in the window.
     void onCaptionCommand(int kind, LParam at = 0);
@@ -104,6 +107,7 @@ public:
     const std::string& backgroundBytes() const { return backgroundBytes_; }
     // Waits, handling the window's messages, until no background work is left.
     void waitForBackgroundWork();
+    bool backgroundIdle() const;
     Ex_PopupMenu& titleMenu() { return titleMenu_; }
     Ex_PopupMenu& libraryMenu() { return libraryMenu_; }
 
@@ -135,6 +139,7 @@ private:
     void resetPreview();
     bool libraryViewOpen() const;
     void showDropHint();  // while the library view shows an empty list
+    void showLibraryFilter();  // the text typed into the library list, above it
 
     // Menus.
     void buildMenus();
@@ -154,6 +159,13 @@ private:
     void checkAndOfferRepair(const GameOperation& game, bool atStart);
     // "查看内容": the selected library package's files in a scrollable box.
     void showPackageContents(const GameOperation& game);
+
+    // Looks: a button of the 方案 box, and the file work behind it (off the window thread).
+    void runLookAction(LookAction action, const std::string& selected);
+    void saveCurrentLook(const std::string& name);
+    void applyNamedLook(const GameOperation& game, const std::string& name);
+    // The box's rows as they stand now, sent to the box; select names the row to select.
+    void showLookRows(const GameOperation& game, const std::string& select = {});
 
     // Work off the window thread.
     bool fileDialogAvailable();  // says so when there is none
@@ -192,6 +204,7 @@ private:
     bool networkReadsStarted_ = false;
     std::vector<FieldBinding> bindings_;
     Ex_PopupMenu titleMenu_, libraryMenu_;
+    LooksBox looksBox_;
     std::optional<GameFolderServices> folderServices_;
     std::unique_ptr<PackageDownloads> downloads_;
     std::promise<void> switchRead_;

@@ -99,6 +99,8 @@ void MainWindow::backToTiles() {
     showTiles(true);
     controls_.categoryTitleLabel.Visible(false);
     controls_.libraryList.Visible(false);
+    controls_.looksButton.Visible(false);
+    controls_.libraryFilterLabel.Visible(false);
     setPreviewMode(1);
 }
 

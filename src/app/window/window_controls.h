@@ -27,6 +27,7 @@ struct WindowControls {
     Ex_Button homeTab, beautifyTab, toolsTab, settingsTab;
     Ex_Button launchGameButton;
     Ex_Button mountButton, previousButton, nextButton, backButton;
+    Ex_Button looksButton;  // the library view's 方案
     Ex_Label categoryTitleLabel;
     std::array<Ex_PictureBox, kCategoryTiles> categoryTiles;
 
@@ -53,6 +54,7 @@ struct WindowControls {
 
     Ex_Label packageVersionLabel;
     Ex_Label dropHintLabel;
+    Ex_Label libraryFilterLabel;
     Ex_PictureBox 动画框;  // the preview frame of a category view
     std::array<Ex_PictureBox, kHeroBoxes> heroPictures;
 };

@@ -17,6 +17,9 @@ struct WindowOperation {
 
 // The operation of the job with this key, read from the state as the job starts; nullopt for
 // jobs that neither change the game folder nor ask the network (refresh, export, launch, ...).
+// The key of a look job: the look command's arguments, kept apart by a tab (which no name holds).
+std::string lookOperationKey(const std::vector<std::string>& arguments);
+
 std::optional<WindowOperation> windowOperation(std::string_view key, const WindowState& state);
 // The name of the restore point the job takes; empty for jobs that take none.
 std::string windowRestorePointName(std::string_view key, const WindowState& state);

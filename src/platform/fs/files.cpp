@@ -327,17 +327,37 @@ IoResult writeFileAtomic(const FilePath& path, std::string_view bytes) {
     return file.commit(true);
 }
 
-IoResult copyFileAtomic(const FilePath& from, const FilePath& to) {
-    if (from.empty() || to.empty()) return IoResult::fail(EINVAL);
+namespace {
+
+// Opens target beside to and copies from into it, ready to be committed.
+IoResult copyIntoReplacement(const FilePath& from, FileReplacement& target) {
     IoResult opened;
     UniqueFd source = openRegularFile(from, &opened);
     if (!source.valid()) return opened;
     struct stat st {};
     if (::fstat(source.get(), &st) != 0) return IoResult::fail(errno);
-    FileReplacement target(to);
     if (auto r = target.open(); !r) return r;
-    if (auto r = copyFileStart(source.get(), target.fd(), st.st_size); !r) return r;
+    return copyFileStart(source.get(), target.fd(), st.st_size);
+}
+
+}  // namespace
+
+IoResult copyFileAtomic(const FilePath& from, const FilePath& to) {
+    if (from.empty() || to.empty()) return IoResult::fail(EINVAL);
+    FileReplacement target(to);
+    if (auto r = copyIntoReplacement(from, target); !r) return r;
     return target.commit(true);
+}
+
+IoResult copyFileKeepingOld(const FilePath& from, const FilePath& to, std::optional<FilePath>& kept) {
+    kept.reset();
+    if (from.empty() || to.empty()) return IoResult::fail(EINVAL);
+    FileReplacement target(to);
+    if (auto r = copyIntoReplacement(from, target); !r) return r;
+    std::string keptName;
+    if (auto r = target.commitKeepingOld(keptName); !r) return r;
+    if (!keptName.empty()) kept = to.parent() / keptName;
+    return {};
 }
 
 IoResult renamePath(const FilePath& from, const FilePath& to) {
@@ -477,6 +497,31 @@ IoResult FileReplacement::commit(bool flushToDisk) {
     if (::renameat(folder, temporary_.c_str(), folder, slot_.name.c_str()) != 0) return IoResult::fail(errno);
     created_ = false;
     return {};
+}
+
+IoResult FileReplacement::commitKeepingOld(std::string& keptName) {
+    keptName.clear();
+    if (!fd_.valid()) return IoResult::fail(EBADF);
+    if (::fsync(fd_.get()) != 0) return IoResult::fail(errno);
+    const int folder = slot_.folder.get();
+    bool movedAside = false;
+    if (content_ && content_->type == S_IFREG) {
+        keptName = temporaryNameFor(slot_.name);
+        // A second name keeps the target whole until the rename; a file system without hard
+        // links has the old file step aside just before the new one takes its place.
+        if (::linkat(folder, slot_.name.c_str(), folder, keptName.c_str(), 0) != 0) {
+            if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return IoResult::fail(errno);
+            if (::renameat(folder, slot_.name.c_str(), folder, keptName.c_str()) != 0) return IoResult::fail(errno);
+            movedAside = true;
+        }
+    }
+    IoResult result = commit(false);
+    if (!result && !keptName.empty()) {
+        if (movedAside) ::renameat(folder, keptName.c_str(), folder, slot_.name.c_str());
+        else ::unlinkat(folder, keptName.c_str(), 0);
+        keptName.clear();
+    }
+    return result;
 }
 
 IoResult FileReplacement::closeWritten() {

@@ -50,6 +50,10 @@ IoResult writeFileAtomic(const FilePath& path, std::string_view bytes);
 IoResult copyFileStart(int from, int to, std::int64_t size);
 // Kernel copy into a temporary file beside the target, then rename over the target.
 IoResult copyFileAtomic(const FilePath& from, const FilePath& to);
+// The same, keeping what stood at to: in the same step it takes a writer temporary's name beside
+// to, which kept then names (nullopt when nothing stood there). The caller disposes of it; a run
+// killed first leaves an ordinary stale temporary, swept by a later write in that folder.
+IoResult copyFileKeepingOld(const FilePath& from, const FilePath& to, std::optional<FilePath>& kept);
 IoResult renamePath(const FilePath& from, const FilePath& to);
 // Removes name in folder (an open handle) and, when it is a folder, everything in it; links are
 // removed, never followed.
@@ -139,6 +143,9 @@ public:
     // flushToDisk: fsync before the rename. Bulk writers skip it; the rename still replaces the
     // old file whole.
     IoResult commit(bool flushToDisk);
+    // commit(true) that keeps the replaced file under a temporary name beside the target, given
+    // in keptName (empty when nothing stood there).
+    IoResult commitKeepingOld(std::string& keptName);
     int fd() const { return fd_.get(); }
 
 private:

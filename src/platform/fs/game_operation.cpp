@@ -64,6 +64,12 @@ IoResult FileWork::setAside(std::string_view relative) const {
     return deleteFile(*path);
 }
 
+IoResult FileWork::setAsideAs(std::string_view relative, const FilePath& file) const {
+    if (!fileExists(file)) return {};
+    if (watched_) return game_.fileWorkWatcher()->setAside(*this, relative, file);
+    return deleteFile(file);
+}
+
 IoResult FileWork::setAsideFile(const FilePath& file) const {
     if (!file.confined()) return deleteFile(file);
     std::string relative = "\\" + file.relative().string();

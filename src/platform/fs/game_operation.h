@@ -82,6 +82,9 @@ public:
     IoResult setAside(std::string_view relative) const;
     // The same for a path below the game folder; another path is only deleted.
     IoResult setAsideFile(const FilePath& file) const;
+    // Takes file (a temporary the work made) out of the folder as the earlier version of the
+    // game path relative.
+    IoResult setAsideAs(std::string_view relative, const FilePath& file) const;
 
 private:
     GameOperation game_;

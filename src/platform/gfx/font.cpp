@@ -6,9 +6,9 @@
 #include "platform/gfx/gfx.h"
 #include "platform/text/text.h"
 
-// fontconfig keeps its font caches for the whole process; the leak checker of sanitizer builds
-// is told so, and reports only real leaks.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// fontconfig keeps its font caches, and libdbus (SDL's session bus) its connection data, for the
+// whole process; the leak checker of sanitizer builds is told so, and reports only real leaks.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 
 namespace korvana {
 
