@@ -129,7 +129,7 @@ void restoreInitialConfiguration(WindowState& state, const GameOperation& game, 
     tell(shownAfter, std::string(kRestoredText) + "\r\n以下已挂载的文件未能删除：" + failures, NoticeIcon::Warning);
 }
 
-void deleteInstalledPackages(const GameOperation& game, Notice& notice) {
+void deleteInstalledPackages(const GameOperation& game, Notice& notice, const SetOwnFilesAside& setOwnFilesAside) {
     if (!game.hasFolder()) return tell(notice, kNoGameFolderText, NoticeIcon::Warning);
     const std::size_t own = ownPackageCount(game);
     const std::string ownNote = own == 0 ? std::string()
@@ -143,7 +143,9 @@ void deleteInstalledPackages(const GameOperation& game, Notice& notice) {
     const FileWork work(game);
     // A game folder at the file system's root is refused with the rest: never near a whole drive.
     const std::filesystem::path root = game.file("")->full().lexically_normal();
-    const IoResult r = root == root.root_path() ? IoResult::fail(EINVAL) : deleteDate(work, keepLibrary);
+    IoResult r = root == root.root_path() ? IoResult::fail(EINVAL) : IoResult::ok();
+    if (r && setOwnFilesAside) r = setOwnFilesAside(work, keepLibrary);
+    if (r) r = deleteDate(work, keepLibrary);
     if (!r) return tell(shownAfter, kDeleteFailedPrefix + failureReason("无法删除 Date 文件夹", r), NoticeIcon::Error);
     const std::string kept = keepLibrary ? "\r\n美化包库（Date\\add）已保留。" : std::string();
     shownAfter.showNotice(kDeletedText + kept, NoticeIcon::Information, NoticeButtons::Ok, std::string(kDeletedTitle));

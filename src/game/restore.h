@@ -22,7 +22,10 @@ using AlsoUnmounted = std::function<IoResult(const FileWork&)>;
 void restoreInitialConfiguration(WindowState& state, const GameOperation& game, Notice& notice,
                                  const AlsoUnmounted& alsoUnmounted = {});
 
+// The user's own files below "\Date" (all of them, or those outside the library's folder when
+// it is kept) set aside in the operation's restore point before the folder goes.
+using SetOwnFilesAside = std::function<IoResult(const FileWork&, bool keepLibrary)>;
 // Click handler of "删除已安装美化包": deletes the folder "\Date" with everything in it.
-void deleteInstalledPackages(const GameOperation& game, Notice& notice);
+void deleteInstalledPackages(const GameOperation& game, Notice& notice, const SetOwnFilesAside& setOwnFilesAside = {});
 
 }  // namespace korvana

@@ -156,7 +156,9 @@ bool registerPackage(WindowState& state, const GameOperation& game, LibraryServi
 void stampNoteTime(WindowState& state, const GameOperation& game, Notice& notice) {
     ListRows& rows = state.libraryList;
     rows.setCell(rows.selectedRow(), kNoteTimeColumn, noteTimeText());
-    if (auto result = LibraryIndex(state, game).writeNoteTimes(); !result) tellFailure(notice, "添加时间失败：", result);
+    NoticesAfterWork shownAfter(notice);
+    const FileWork work(game);
+    if (auto result = LibraryIndex(state, game).writeNoteTimes(); !result) tellFailure(shownAfter, "添加时间失败：", result);
 }
 
 }  // namespace korvana

@@ -24,12 +24,14 @@ void assignToCategory(WindowState& state, const GameOperation& game, Notice& not
         return;
     }
     if (!checkUsableName(notice, name)) return;
+    NoticesAfterWork shownAfter(notice);
+    const FileWork work(game);
 
     // The copy first: an item listed without its package would only ask for a download. A
     // failure after it takes the copy away again: the assignment is done whole or not at all.
     const GamePath copy = pathIn(game, target.packageFolder, name);
     if (auto result = copyPackage(libraryPackage(game, name), copy); !result)
-        return tellFailure(notice, kAddFailedPrefix, result);
+        return tellFailure(shownAfter, kAddFailedPrefix, result);
     // The state and the category in one replacement of the index: the assignment is recorded
     // whole or not at all.
     rows.setCell(row, kLabelColumn, std::string(target.label));
@@ -37,7 +39,7 @@ void assignToCategory(WindowState& state, const GameOperation& game, Notice& not
     if (auto result = LibraryIndex(state, game).writeCategories({&assigned, 1}); !result) {
         rows.setCell(row, kLabelColumn, {});
         deletePackage(copy);
-        return tellFailure(notice, kAddFailedPrefix, result);
+        return tellFailure(shownAfter, kAddFailedPrefix, result);
     }
     rows.setCell(row, kStateColumn, kStateAssignedText);
     (state.*(target.list)).insertTop(itemTextOf(name));
@@ -53,6 +55,8 @@ bool unassignFromCategory(WindowState& state, const GameOperation& game, Notice&
     }
     const std::string name = rows.cell(row, kNameColumn);
     const std::string previousState = rows.cell(row, kStateColumn);
+    NoticesAfterWork shownAfter(notice);
+    const FileWork work(game);
     const LibraryIndex index(state, game);
     const std::string previousCode = index.readIndex(kStateSection, name);
     rows.setCell(row, kLabelColumn, {});
@@ -66,10 +70,10 @@ bool unassignFromCategory(WindowState& state, const GameOperation& game, Notice&
         rows.setCell(row, kStateColumn, previousState);
         index.writeIndex(kStateSection, name, previousCode);
         index.writeIndex(kLabelSection, name, label);
-        tellFailure(notice, kUnmountFailedPrefix, result);
+        tellFailure(shownAfter, kUnmountFailedPrefix, result);
         return false;
     }
-    tell(notice, kUnassignedText, NoticeIcon::None);
+    tell(shownAfter, kUnassignedText, NoticeIcon::None);
     return true;
 }
 
@@ -88,9 +92,14 @@ void addItemPicture(WindowState& state, const GameOperation& game, LibraryServic
     const std::string name = rows.cell(row, kNameColumn);
     if (!checkUsableName(notice, name)) return;
     const GamePath preview = pathIn(game, target->pictureFolder, itemTextOf(name) + ".jpg");
-    if (auto result = copyPackage({std::filesystem::path(picture)}, preview); !result)
-        return tellFailure(notice, kAddFailedPrefix, result);
-    tell(notice, kPictureAddedText, NoticeIcon::Information);
+    NoticesAfterWork shownAfter(notice);
+    const FileWork work(game);
+    // The picture it replaces is the user's: kept for an undo, once there is one to put in its place.
+    IoResult result;
+    if (regularFileExists(FilePath(picture))) result = setPackageAside(work, target->pictureFolder, itemTextOf(name) + ".jpg");
+    if (result) result = copyPackage({std::filesystem::path(picture)}, preview);
+    if (!result) return tellFailure(shownAfter, kAddFailedPrefix, result);
+    tell(shownAfter, kPictureAddedText, NoticeIcon::Information);
 }
 
 }  // namespace korvana

@@ -87,7 +87,7 @@ IoResult applyRepair(const FileWork& work, const RepairActions& actions, bool re
             return r;
     if (removeFiles)
         for (const Removal& removal : actions.removals)
-            if (auto r = step("无法删除文件", deleteFile(removal.path)); !r) return r;
+            if (auto r = step("无法删除文件", work.setAsideFile(removal.path)); !r) return r;
     return {};
 }
 

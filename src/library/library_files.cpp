@@ -23,7 +23,7 @@ GamePath pathIn(const GameOperation& game, std::string_view folder, std::string_
 }
 
 GamePath libraryPackage(const GameOperation& game, std::string_view name) {
-    return pathIn(game, "\\Date\\add\\", name);
+    return pathIn(game, kLibraryFolder, name);
 }
 
 IoResult copyPackage(const GamePath& from, const GamePath& to) {
@@ -37,6 +37,11 @@ IoResult copyPackage(const GamePath& from, const GamePath& to) {
 IoResult deletePackage(const GamePath& path) {
     if (!path.path) return path.missing();
     return deleteFile(*path.path);
+}
+
+IoResult setPackageAside(const FileWork& work, std::string_view folder, std::string_view name) {
+    if (!isPlainFileName(name)) return IoResult::fail(ENOENT);
+    return work.setAside(std::string(folder) + std::string(name));
 }
 
 void tellFailure(Notice& notice, std::string_view prefix, IoResult result) {

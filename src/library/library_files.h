@@ -14,6 +14,7 @@
 
 namespace korvana {
 
+inline constexpr const char* kLibraryFolder = "\\Date\\add\\";
 inline constexpr const char* kInvalidNameText = "无效的挂载项名称！";
 
 // A name from the index or a dialog used as a file name: plain, and storable as an index key.
@@ -33,6 +34,9 @@ GamePath libraryPackage(const GameOperation& game, std::string_view name);
 // Copies from to to, making to's folder when it is missing; both must be known.
 IoResult copyPackage(const GamePath& from, const GamePath& to);
 IoResult deletePackage(const GamePath& path);
+// Deletes a user's file (folder ends with a backslash): set aside in the operation's restore
+// point, so an undo brings it back.
+IoResult setPackageAside(const FileWork& work, std::string_view folder, std::string_view name);
 
 // Shows prefix + the reason of result (error icon).
 void tellFailure(Notice& notice, std::string_view prefix, IoResult result);

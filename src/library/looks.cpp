@@ -262,7 +262,7 @@ IoResult applyLook(WindowState& state, const FileWork& work, const Look& look, c
     state.ClientZips配置.set(squeezeBlankLineText(text));
     if (auto r = saveResourceList(state, work); !r) return r;
     // 4. The copies of packages the look does not mount.
-    for (const std::string& stored : noLongerMounted) deletePackage(pathIn(game, kLibraryMountedFolder, stored));
+    for (const std::string& stored : noLongerMounted) setPackageAside(work, kLibraryMountedFolder, stored);
     loadMountState(state, game, true);
     loadLibraryList(state, game);
     return deleteFile(marker);

@@ -71,8 +71,12 @@ void exportPackage(WindowState& state, const GameOperation& game, LibraryService
 void repairLibraryIndex(WindowState& state, const GameOperation& game, Notice& notice) {
     const auto index = game.file(kLibraryIndexPath);
     if (!index) return tell(notice, std::string(kRepairFailedPrefix) + kNoGameFolderText, NoticeIcon::Error);
-    if (auto result = deleteFile(*index); !result) return tellFailure(notice, kRepairFailedPrefix, result);
-    showInformation(notice, kRepairText, kRepairTitle);
+    {
+        NoticesAfterWork shownAfter(notice);
+        const FileWork work(game);
+        if (auto result = deleteFile(*index); !result) return tellFailure(shownAfter, kRepairFailedPrefix, result);
+        showInformation(shownAfter, kRepairText, kRepairTitle);
+    }
     loadLibraryList(state, game);
 }
 

@@ -72,8 +72,8 @@ void deleteAssignedPackage(WindowState& state, const GameOperation& game, Librar
     if (!checkUsableName(notice, name)) return;
     const FileWork work(game);
     // Files first: a failure leaves the row, and deleting again finishes the job.
-    IoResult result = deletePackage(libraryPackage(game, name));
-    if (result) result = deletePackage(pathIn(game, target.pictureFolder, itemTextOf(name) + ".jpg"));
+    IoResult result = setPackageAside(work, kLibraryFolder, name);
+    if (result) result = setPackageAside(work, target.pictureFolder, itemTextOf(name) + ".jpg");
     const LibraryIndex index(state, game);
     if (result) result = index.writeIndex(kStateSection, name, kStateInLibrary);
     if (result) result = index.writeIndex(kNoteTimeSection, name, "");
@@ -103,12 +103,12 @@ void deleteOwnPackage(WindowState& state, const GameOperation& game, LibraryServ
     if (mounted) {
         if (!unmountSelected(state, work, notice)) return;
         IoResult result = index.writeIndex(kNoteTimeSection, name, "");
-        if (result) result = deletePackage(libraryPackage(game, name));
+        if (result) result = setPackageAside(work, kLibraryFolder, name);
         if (!result) return tellFailure(notice, kDeleteFailedPrefix, result);
     } else {
         const auto stored = storedNameOf(state, game, notice, name);
         if (!stored) return;
-        IoResult result = deletePackage(libraryPackage(game, name));
+        IoResult result = setPackageAside(work, kLibraryFolder, name);
         // An entry left behind goes; the copy in "\Game\Korvana\" stays.
         if (result && !stored->empty()) result = dropResourceEntry(state, work, entryOf(*stored));
         if (!result) return tellFailure(notice, kDeleteFailedPrefix, result);

@@ -63,7 +63,7 @@ bool replaceUnderLock(WindowState& state, const FileWork& work, Notice& notice, 
         if (result) result = copyPackage(library, copy);
     // The old file goes whatever became of the copies: the library holds the new version, and a
     // copy left behind is what the folder check's repair copies again.
-    if (replaced) setAsideReplacedPackage(work, *replaced);
+    if (replaced) setAsideReplacedPackage(work, name, *replaced);
     if (!result) {
         tell(notice, "美化包已替换，挂载的副本没有更新：" + ioErrorText(result), NoticeIcon::Error);
         return false;
@@ -93,6 +93,8 @@ bool replaceListedPackage(WindowState& state, const GameOperation& game, Library
     return replaceUnderLock(state, work, shownAfter, sourcePath, packageName);
 }
 
-IoResult setAsideReplacedPackage(const FileWork&, const FilePath& replaced) { return deleteFile(replaced); }
+IoResult setAsideReplacedPackage(const FileWork& work, std::string_view name, const FilePath& replaced) {
+    return work.setAsideAs(std::string(kLibraryFolder) + std::string(name), replaced);
+}
 
 }  // namespace korvana

@@ -21,8 +21,8 @@ inline constexpr const char* kReplaceFailedPrefix = "替换失败：";
 bool replaceListedPackage(WindowState& state, const GameOperation& game, LibraryServices& services,
                           std::string_view sourcePath, std::string_view packageName);
 
-// What becomes of the old file of a replaced package: a temporary beside the library file that
-// no index names. For now it is deleted.
-IoResult setAsideReplacedPackage(const FileWork& work, const FilePath& replaced);
+// What becomes of the old file of a replaced package (a temporary beside the library file that no
+// index names): kept in the operation's restore point as the package's earlier version.
+IoResult setAsideReplacedPackage(const FileWork& work, std::string_view name, const FilePath& replaced);
 
 }  // namespace korvana

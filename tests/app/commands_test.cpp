@@ -56,7 +56,7 @@ std::vector<std::string> itemTexts(const Ex_PopupMenu& menu) {
 TEST_F(CommandsTest, BothMenusHoldTheirItemsInOrder) {
     open();
     EXPECT_EQ(itemTexts(window->titleMenu()),
-              (std::vector<std::string>{"载入背景", "  提交背景", "-", "关于", "  更新摘要 Ctrl+W", "  帮助 F1", "  作者",
+              (std::vector<std::string>{"撤销 Ctrl+Z", "历史", "  没有还原点", "-", "载入背景", "  提交背景", "-", "关于", "  更新摘要 Ctrl+W", "  帮助 F1", "  作者",
                                         "默认皮肤 Ctrl+S", "导出诊断信息", "-", "退出"}));
     EXPECT_EQ(itemTexts(window->libraryMenu()),
               (std::vector<std::string>{"添加", "-", "刷新", "查看内容", "-", "打开ClientZips.txt", "-", "操作", "  挂载 Ctrl+E",
@@ -321,6 +321,32 @@ TEST_F(CommandsTest, TheMenuButtonPopsUpTheTitleMenu) {
     window->onCaptionCommand(32, packPoint(700, 10));
     EXPECT_EQ(menus, 1);
     EXPECT_TRUE(host->isWindow(window->id()));
+}
+
+TEST_F(CommandsTest, TheTitleMenuNamesTheLastOperationAndItsUndoTakesItBack) {
+    open();
+    openLibraryView();
+    drop(zipNamed("蓝色界面.zip"));
+    ASSERT_EQ(window->state().libraryList.cell(1, kNameColumn), "蓝色界面.zip");
+    std::vector<std::string> shown;
+    script({[&](WindowId menu) {
+        shown = itemTexts(window->titleMenu());
+        host->click(menu, 30, 3 + 12);  // the first row: the undo
+    }});
+    window->onCaptionCommand(32, packPoint(700, 10));
+    settle();
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[0], "撤销：添加 蓝色界面.zip Ctrl+Z");
+    EXPECT_EQ(shown[1], "历史");
+    EXPECT_TRUE(shown[2].ends_with("  添加 蓝色界面.zip")) << shown[2];
+    EXPECT_EQ(window->state().libraryList.rowCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(game / "Date/add/蓝色界面.zip"));
+    EXPECT_EQ(noticeTexts().back(), "已撤销 添加 蓝色界面.zip");
+    // Ctrl+Z undoes the undo.
+    key('Z', MK_CONTROL);
+    settle();
+    EXPECT_EQ(window->state().libraryList.cell(1, kNameColumn), "蓝色界面.zip");
+    EXPECT_EQ(noticeTexts().back(), "已撤销 撤销 添加 蓝色界面.zip");
 }
 
 TEST_F(CommandsTest, TheBackgroundChooserTakesAPictureAndKeepsItForTheNextStart) {

@@ -149,7 +149,7 @@ TEST(Replacing, TheOldFileIsSetAsideOnlyAfterTheNewOneStands) {
     EXPECT_EQ(readBytes(kept->full()), "old bytes");
     EXPECT_TRUE(isWriterTemporaryName(kept->filename().string()));
     const FileWork work(game);
-    EXPECT_TRUE(setAsideReplacedPackage(work, *kept));
+    EXPECT_TRUE(setAsideReplacedPackage(work, "old.zip", *kept));
     EXPECT_EQ(namesIn(f.path("Date/add")), (std::set<std::string>{"old.zip"}));
 
     // Nothing stood there: nothing is kept.

@@ -9,6 +9,7 @@
 #include "app/cli/command_line.h"
 #include "app/cli/completion_command.h"
 #include "app/cli/game_commands.h"
+#include "app/cli/history_commands.h"
 #include "app/cli/json_output.h"
 #include "app/cli/library_commands.h"
 #include "app/cli/log_commands.h"
@@ -16,6 +17,7 @@
 #include "app/cli/mount_commands.h"
 #include "app/cli/net_commands.h"
 #include "app/cli/window_handoff.h"
+#include "app/restore_point_names.h"
 #include "demo/demo_folder.h"
 #include "platform/desktop/environment.h"
 #include "platform/fs/interrupt_cleanup.h"
@@ -32,7 +34,7 @@ constexpr const char* kWindowOptions = "[--game 文件夹|--demo|--demo-reset] [
 std::vector<CliCommand> allCommands() {
     std::vector<CliCommand> commands;
     for (auto group : {gameFolderCommands(), mountCommands(), libraryCommands(), lookCommands(), checkCommands(),
-                       netCommands(), logCommands(), completionCommands()})
+                       historyCommands(), netCommands(), logCommands(), completionCommands()})
         commands.insert(commands.end(), group.begin(), group.end());
     return commands;
 }
@@ -102,7 +104,8 @@ std::string loggedOperation(const std::vector<std::string>& words) {
     // download and previews are logged by the download itself, in the window as here.
     static const std::vector<std::string> kCommands = {"mount",        "restore",       "reset",
                                                        "delete-packages", "check-update", "startup-check",
-                                                       "switch",       "download-page", "query"};
+                                                       "switch",       "download-page", "query",
+                                                       "undo"};
     static const std::vector<std::string> kLibrary = {"add",      "mount",   "unmount", "delete", "assign",
                                                       "unassign", "picture", "stamp",   "repair"};
     const std::string& name = words.front();
@@ -132,7 +135,9 @@ int runLoggedCommand(const CliCommand& command, const CommandLine& line, CliCont
         status = command.run(ctx);
     } else {
         const std::size_t named = operation.find(' ') == std::string::npos ? 1 : 2;
-        LoggedOperation logged(operation, {line.words.begin() + static_cast<std::ptrdiff_t>(named), line.words.end()});
+        const std::vector<std::string> arguments(line.words.begin() + static_cast<std::ptrdiff_t>(named), line.words.end());
+        LoggedOperation logged(operation, arguments);
+        ctx.restorePointName = restorePointName(operation, arguments);
         status = command.run(ctx);
         logged.finish(interruptRequested() ? "中断" : commandResult(status, ctx.notice));
     }

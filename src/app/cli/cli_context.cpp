@@ -8,6 +8,7 @@
 #include "game/game_folder.h"
 #include "game/mount_state.h"
 #include "library/library_index.h"
+#include "library/restore_points.h"
 #include "platform/fs/files.h"
 #include "platform/text/text.h"
 
@@ -99,6 +100,7 @@ bool CliContext::knowGameFolder(bool mendLeftovers, LibraryUse library) {
     // one mount does not drop what earlier commands mounted.
     if (!game.hasFolder()) game = GameOperation(folder);
     if (mendLeftovers) mendWhatKilledRunsLeft(game);
+    if (!restorePointName.empty() && !game.fileWorkWatcher()) takeRestorePoints(game, restorePointName);
     loadMountState(state, game, true);
     applyUpdateCheckSetting(state, game);
     if (library == LibraryUse::Assignments) loadLibraryAssignments(state, game);

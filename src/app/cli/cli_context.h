@@ -30,6 +30,8 @@ struct CliContext {
     std::string usageLine;                   // "korvana COMMAND ARGUMENTS" of the command that runs
     // The command is one operation: its game folder, opened once when it is known.
     GameOperation game;
+    // The name of its restore point; empty for a command that takes none.
+    std::string restorePointName;
 
     CliContext(std::optional<bool> answer, SettingsFile settingsFile, InstallPathLookup lookup);
     bool hasFlag(const std::string& flag) const;

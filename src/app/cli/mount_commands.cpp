@@ -11,6 +11,7 @@
 #include "game/restore.h"
 #include "library/library_index.h"
 #include "library/package_names.h"
+#include "library/restore_points.h"
 #include "platform/desktop/environment.h"
 #include "platform/fs/files.h"
 
@@ -188,7 +189,7 @@ int reset(CliContext& ctx) {
 
 int deletePackages(CliContext& ctx) {
     if (!ctx.prepareGameFolder()) return 1;
-    deleteInstalledPackages(ctx.game, ctx.notice);
+    deleteInstalledPackages(ctx.game, ctx.notice, setLibraryFilesAside);
     return statusAfter(ctx);
 }
 

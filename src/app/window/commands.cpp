@@ -12,6 +12,8 @@
 #include "library/menu_commands.h"
 #include "library/mounting.h"
 #include "library/package_names.h"
+#include "library/restore_points.h"
+#include "library/undo.h"
 #include "net/player_query.h"
 #include "net/update_notice.h"
 
@@ -100,6 +102,8 @@ void MainWindow::runMenuCommand(int command) {
         const int tile = command - kOpenTile1 + 1;
         return tile == 9 ? openLibrary() : openCategory(tile);
     }
+    if (command >= kHistoryFirst && command <= kHistoryLast)
+        return undoSteps(static_cast<std::size_t>(command - kHistoryFirst + 1), true);
     if (command >= kAssignFirst && command <= kAssignLast) {
         const AssignTarget& target = assignTargets()[static_cast<size_t>(command - kAssignFirst)];
         return onFiles("assign",
@@ -128,7 +132,7 @@ void MainWindow::runMenuCommand(int command) {
     case kFullPackagePage: return openNoticePage("full", openFullPackagePage);
     case kPatchPage: return openNoticePage("patch", openPatchPage);
     case kDeleteInstalled:
-        return onFiles("delete", [this](const GameOperation& game) { deleteInstalledPackages(game, *notice_); });
+        return onFiles("delete", [this](const GameOperation& game) { deleteInstalledPackages(game, *notice_, setLibraryFilesAside); });
     case kRestoreEnvironment:
         return onFiles("restore",
                        [this](const GameOperation& game) {
@@ -155,6 +159,7 @@ void MainWindow::runMenuCommand(int command) {
     case kDefaultBackground: return restoreDefaultBackground();
     case kExit: return exitProgram();
     case kExportDiagnostics: return exportDiagnostics();
+    case kUndo: return undoSteps(1, false);
 
     case kAddPackage:
         if (!fileDialogAvailable()) return;
@@ -198,6 +203,14 @@ void MainWindow::runMenuCommand(int command) {
         return onFiles("contents", [this](const GameOperation& game) { showPackageContents(game); });
     default: return;
     }
+}
+
+void MainWindow::undoSteps(std::size_t steps, bool askFirst) {
+    onFiles("undo", [this, steps, askFirst](const GameOperation& game) {
+        const std::string question = "回到最近 " + std::to_string(steps) + " 个操作之前的状态？";
+        if (askFirst && !ask(*notice_, question, NoticeIcon::Question, std::string(kUndoTitle))) return;
+        undoOperations(state_, game, *notice_, steps);
+    });
 }
 
 }  // namespace korvana

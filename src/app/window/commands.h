@@ -40,6 +40,9 @@ enum Command : int {
     kDefaultBackground,
     kExit,
     kExportDiagnostics,
+    kUndo,
+    kHistoryFirst = 150,  // one per restore point, the newest first
+    kHistoryLast = kHistoryFirst + 49,
     // The library menu "add".
     kAddPackage = 200,
     kRefreshLibrary,

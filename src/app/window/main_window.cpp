@@ -8,6 +8,7 @@
 #include "app/net_settings.h"
 #include "app/window/window_operations.h"
 #include "game/catalogue.h"
+#include "library/restore_points.h"
 #include "game/category_mount.h"
 #include "game/mount_state.h"
 #include "library/library_index.h"
@@ -313,8 +314,10 @@ void MainWindow::exitProgram() { host_.postMessage(id_, WM_CLOSE, 0, 0); }
 void MainWindow::onFiles(std::string_view key, std::function<void(const GameOperation&)> job) {
     // The folder is read when the job is asked for and opened once when it starts: an edit of the
     // field meanwhile sends none of its steps elsewhere.
-    files_.run(key, logged(std::string(key), [folder = state_.gameFolderEdit.get(), job = std::move(job)] {
-                   const GameOperation game(folder);
+    files_.run(key, logged(std::string(key), [this, key = std::string(key), folder = state_.gameFolderEdit.get(),
+                                              job = std::move(job)] {
+                   GameOperation game(folder);
+                   takeRestorePoints(game, windowRestorePointName(key, state_));
                    job(game);
                }));
 }

@@ -143,6 +143,10 @@ private:
 
     // Menus.
     void buildMenus();
+    void buildTitleMenu();
+    // Back to the state before the last steps operations, off the window thread; a point chosen
+    // from the history is asked about first.
+    void undoSteps(std::size_t steps, bool askFirst);
     void popUpMenu(Ex_PopupMenu& menu, LParam at);
 
     // Caption commands.

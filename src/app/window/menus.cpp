@@ -1,6 +1,9 @@
 // The two popup menus, their shortcut keys, and the window events that lead to them.
+#include <algorithm>
+
 #include "app/window/main_window.h"
 #include "library/library_index.h"
+#include "library/undo.h"
 #include "toolkit/caption_button.h"
 
 namespace korvana {
@@ -14,7 +17,21 @@ std::shared_ptr<Ex_PopupMenu> submenu(std::initializer_list<std::tuple<const cha
 
 }  // namespace
 
-void MainWindow::buildMenus() {
+void MainWindow::buildTitleMenu() {
+    titleMenu_.Clear();
+    const GameOperation game = gameOperation();
+    const std::vector<RestorePoint> points = game.hasFolder() ? historyOf(game).points() : std::vector<RestorePoint>{};
+    titleMenu_.AddItem(points.empty() ? std::string(kUndoTitle) : undoMenuText(points.back()), kUndo, !points.empty(),
+                       "Ctrl+Z");
+    auto history = std::make_shared<Ex_PopupMenu>();
+    const std::size_t shown = std::min<std::size_t>(points.size(), kHistoryLast - kHistoryFirst + 1);
+    for (std::size_t n = 1; n <= shown; ++n) {
+        const RestorePoint& point = points[points.size() - n];
+        history->AddItem(point.time + "  " + point.operation, kHistoryFirst + static_cast<int>(n) - 1);
+    }
+    if (points.empty()) history->AddItem("没有还原点", kNoCommand, false);
+    titleMenu_.AddSubmenu("历史", history);
+    titleMenu_.AddSeparator();
     titleMenu_.AddSubmenu("载入背景", submenu({{"提交背景", kSubmitBackgroundNote, ""}}));
     titleMenu_.AddSeparator();
     titleMenu_.AddSubmenu("关于", submenu({{"更新摘要", kUpdateSummary, "Ctrl+W"},
@@ -24,6 +41,10 @@ void MainWindow::buildMenus() {
     titleMenu_.AddItem("导出诊断信息", kExportDiagnostics);
     titleMenu_.AddSeparator();
     titleMenu_.AddItem("退出", kExit);
+}
+
+void MainWindow::buildMenus() {
+    buildTitleMenu();
 
     libraryMenu_.AddItem("添加", kAddPackage);
     libraryMenu_.AddSeparator();
@@ -61,6 +82,7 @@ bool MainWindow::handleKey(WParam key) {
     if (control && key == 'W') command = kUpdateSummary;
     else if (!control && key == VK_F1) command = kHelp;
     else if (control && key == 'S') command = kDefaultBackground;
+    else if (control && key == 'Z') command = kUndo;
     else if (libraryViewOpen() && control && key == 'E') command = kMountPackage;
     else if (libraryViewOpen() && control && key == 'D') command = kUnmountPackage;
     else if (libraryViewOpen() && !control && key == VK_DELETE) {
@@ -98,7 +120,10 @@ void MainWindow::hookWindowEvents() {
 void MainWindow::onCaptionCommand(int kind, LParam at) {
     switch (kind) {
     case 128: return showContactText();
-    case 32: return popUpMenu(titleMenu_, at);
+    case 32:
+        // The undo and the history name the points as they stand now.
+        buildTitleMenu();
+        return popUpMenu(titleMenu_, at);
     case 64: return chooseBackground();
     default: return;
     }

@@ -1,5 +1,6 @@
 #include "app/window/window_operations.h"
 
+#include "app/restore_point_names.h"
 #include "game/catalogue.h"
 
 namespace korvana {
@@ -45,6 +46,7 @@ std::optional<WindowOperation> windowOperation(std::string_view key, const Windo
     }
     if (key == "add") return WindowOperation{"library add", {}};
     if (key == "repair") return WindowOperation{"library repair", {}};
+    if (key == "undo") return WindowOperation{"undo", {}};
     if (key == "restore") return WindowOperation{"reset", {}};
     if (key == "delete") return WindowOperation{"delete-packages", {}};
     if (key == "background") return WindowOperation{"background", {}};
@@ -52,6 +54,17 @@ std::optional<WindowOperation> windowOperation(std::string_view key, const Windo
     if (key == "query") return WindowOperation{"query", {state.selectedServerCode.get(), state.roleNameEdit.get()}};
     if (key == "full" || key == "manual" || key == "patch") return WindowOperation{"download-page", {std::string(key)}};
     return std::nullopt;
+}
+
+std::string windowRestorePointName(std::string_view key, const WindowState& state) {
+    // The check's job repairs only after its question; a check that repairs nothing keeps no point.
+    if (key == "check") return restorePointName("check", {"--repair"});
+    const auto what = windowOperation(key, state);
+    if (!what) return {};
+    // The looks' jobs name their subcommand first, as "look apply NAME" on the command line.
+    if (what->name == "look" && !what->arguments.empty())
+        return restorePointName("look " + what->arguments.front(), {what->arguments.begin() + 1, what->arguments.end()});
+    return restorePointName(what->name, what->arguments);
 }
 
 }  // namespace korvana

@@ -21,5 +21,7 @@ struct WindowOperation {
 std::string lookOperationKey(const std::vector<std::string>& arguments);
 
 std::optional<WindowOperation> windowOperation(std::string_view key, const WindowState& state);
+// The name of the restore point the job takes; empty for jobs that take none.
+std::string windowRestorePointName(std::string_view key, const WindowState& state);
 
 }  // namespace korvana

@@ -47,4 +47,31 @@ std::optional<std::vector<FolderEntry>> listFolderAt(int folder) {
     return entries;
 }
 
+std::optional<std::vector<RegularFile>> listRegularFiles(const FilePath& folder) {
+    const UniqueFd handle = openFolder(folder);
+    if (!handle.valid()) return std::nullopt;
+    const int fd = ::openat(handle.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
+    if (!dir) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    struct stat folderStat {};
+    if (::fstat(fd, &folderStat) != 0) return std::nullopt;
+    // The folder's entries carry each name's inode: a file renamed into a name's place has
+    // another, so no file needs a look of its own.
+    std::vector<RegularFile> files;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        } else if (entry->d_type != DT_REG) {
+            continue;
+        }
+        files.push_back({entry->d_name, {static_cast<std::uint64_t>(folderStat.st_dev), static_cast<std::uint64_t>(entry->d_ino)}});
+    }
+    return files;
+}
+
 }  // namespace korvana

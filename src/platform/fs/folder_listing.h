@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/fs/file_path.h"
+#include "platform/fs/files.h"
 
 namespace korvana {
 
@@ -20,5 +21,13 @@ struct FolderEntry {
 std::optional<std::vector<FolderEntry>> listFolder(const FilePath& folder);
 // The same for an open handle of a folder (O_PATH will do).
 std::optional<std::vector<FolderEntry>> listFolderAt(int folder);
+
+struct RegularFile {
+    std::string name;
+    FileIdentity identity;
+};
+// The regular files of folder (links not followed) with what stands at each name, from the
+// listing alone: for telling later whether another file took a name's place.
+std::optional<std::vector<RegularFile>> listRegularFiles(const FilePath& folder);
 
 }  // namespace korvana

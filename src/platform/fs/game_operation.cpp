@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
+
 #include "platform/fs/files.h"
 #include "platform/fs/game_path.h"
 
@@ -42,6 +44,38 @@ bool GameOperation::exists(std::string_view relative) const {
 
 FolderLock GameOperation::lock(FolderLock::Mode mode) const {
     return FolderLock(anchor_ ? FilePath::below(anchor_, {}) : FilePath(), mode);
+}
+
+FileWork::FileWork(const GameOperation& game, FolderLock::Mode mode) : game_(game), lock_(game.lock(mode)) {
+    // Only work that may write is watched: a lock that keeps nobody out writes nothing.
+    watched_ = game_.fileWorkWatcher() && held() && status();
+    if (watched_) game_.fileWorkWatcher()->workStarted(*this);
+}
+
+FileWork::~FileWork() {
+    if (watched_) game_.fileWorkWatcher()->workEnded(*this);
+}
+
+IoResult FileWork::setAside(std::string_view relative) const {
+    const auto path = file(relative);
+    if (!path) return IoResult::fail(ENOENT);
+    if (!fileExists(*path)) return {};
+    if (watched_) return game_.fileWorkWatcher()->setAside(*this, relative, *path);
+    return deleteFile(*path);
+}
+
+IoResult FileWork::setAsideAs(std::string_view relative, const FilePath& file) const {
+    if (!fileExists(file)) return {};
+    if (watched_) return game_.fileWorkWatcher()->setAside(*this, relative, file);
+    return deleteFile(file);
+}
+
+IoResult FileWork::setAsideFile(const FilePath& file) const {
+    if (!file.confined()) return deleteFile(file);
+    std::string relative = "\\" + file.relative().string();
+    for (char& c : relative)
+        if (c == '/') c = '\\';
+    return setAside(relative);
 }
 
 }  // namespace korvana

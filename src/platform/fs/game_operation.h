@@ -16,6 +16,21 @@
 
 namespace korvana {
 
+class FileWork;
+
+// Told when an operation's file work starts and ends (under the folder's lock, outermost stretch
+// of a thread only when they nest), and given the user's files the work deletes or replaces: how
+// an operation's restore point is taken without every step knowing of it.
+class FileWorkWatcher {
+public:
+    virtual ~FileWorkWatcher() = default;
+    virtual void workStarted(const FileWork& work) = 0;
+    virtual void workEnded(const FileWork& work) = 0;
+    // Takes file (a game path, relative its spelling below the folder) out of the folder, into
+    // the restore point where it can.
+    virtual IoResult setAside(const FileWork& work, std::string_view relative, const FilePath& file) = 0;
+};
+
 class GameOperation {
 public:
     GameOperation() = default;  // no game folder: no path, nothing read or written
@@ -32,6 +47,9 @@ public:
     bool exists(std::string_view relative) const;
     // The folder's lock; FileWork below is how an operation holds it.
     FolderLock lock(FolderLock::Mode mode = FolderLock::Wait) const;
+    // The watcher of this operation's file work (its copies share it); none by default.
+    void watchFileWork(std::shared_ptr<FileWorkWatcher> watcher) { watcher_ = std::move(watcher); }
+    FileWorkWatcher* fileWorkWatcher() const { return watcher_.get(); }
 
 private:
     struct Resolved {
@@ -41,6 +59,7 @@ private:
     std::string root_;
     std::shared_ptr<const AnchorFolder> anchor_;
     std::shared_ptr<Resolved> resolved_;
+    std::shared_ptr<FileWorkWatcher> watcher_;
 };
 
 // One stretch of an operation's file work, under the folder's lock: the functions that change the
@@ -48,8 +67,8 @@ private:
 // alone: questions come before it, notices after it.
 class FileWork {
 public:
-    explicit FileWork(const GameOperation& game, FolderLock::Mode mode = FolderLock::Wait)
-        : game_(game), lock_(game.lock(mode)) {}
+    explicit FileWork(const GameOperation& game, FolderLock::Mode mode = FolderLock::Wait);
+    ~FileWork();
     FileWork(const FileWork&) = delete;
     FileWork& operator=(const FileWork&) = delete;
 
@@ -58,10 +77,19 @@ public:
     bool held() const { return lock_.held(); }
     // Fails with kFolderNotLockable when other processes are not kept out.
     IoResult status() const { return lock_.status(); }
+    // Deletes a user's file (relative: its game path), kept in the operation's restore point
+    // when the operation takes one. A missing file is success.
+    IoResult setAside(std::string_view relative) const;
+    // The same for a path below the game folder; another path is only deleted.
+    IoResult setAsideFile(const FilePath& file) const;
+    // Takes file (a temporary the work made) out of the folder as the earlier version of the
+    // game path relative.
+    IoResult setAsideAs(std::string_view relative, const FilePath& file) const;
 
 private:
     GameOperation game_;
     FolderLock lock_;
+    bool watched_ = false;
 };
 
 }  // namespace korvana
