@@ -13,8 +13,6 @@ namespace {
 constexpr const char* kPathKey = "游戏路径";
 constexpr const char* kHasSavedPathKey = "是否保存有路径";
 constexpr const char* kLoadSavedPathKey = "是否保存路径";
-constexpr const char* kUpdateSection = "检测更新";
-constexpr const char* kUpdateKey = "是否";
 
 constexpr const char* kDetectedText =
     "系统检测你未保存游戏路径配置，已自行获取。\r\n"
@@ -105,13 +103,13 @@ void saveUpdateCheckSetting(WindowState& state, const GameOperation& game, const
     if (!game.hasFolder()) return tell(services.notice, kNoGameFolderText, NoticeIcon::Warning);
     const IoResult result = [&] {
         const FileWork work(game);
-        return writeMountStateKey(work, kUpdateSection, kUpdateKey, state.autoUpdateCheck.ticked() ? "1" : "0");
+        return writeMountStateKey(work, kUpdateCheckSection, kUpdateCheckKey, state.autoUpdateCheck.ticked() ? "1" : "0");
     }();
     if (!result) tell(services.notice, "保存设置失败：" + ioErrorText(result), NoticeIcon::Error);
 }
 
 void applyUpdateCheckSetting(WindowState& state, const GameOperation& game) {
-    state.是否检测更新标签.set(readMountStateKey(game, kUpdateSection, kUpdateKey));
+    state.是否检测更新标签.set(readMountStateKey(game, kUpdateCheckSection, kUpdateCheckKey));
     const std::string value = state.是否检测更新标签.get();
     state.autoUpdateCheck.setTicked(value == "1" || value.empty());
 }

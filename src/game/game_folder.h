@@ -46,6 +46,9 @@ bool savedPathIsLoaded(const SettingsFile& settings);
 void chooseGameFolder(WindowState& state, const GameFolderServices& services, FolderBrowser& browser);
 // Click handler of "是否游戏保存路径", after the box has changed.
 void saveGameFolderSetting(WindowState& state, const GameFolderServices& services);
+// "是否自动检测更新" as into.ini keeps it: a setting of the player's beside the mount state.
+inline constexpr const char* kUpdateCheckSection = "检测更新";
+inline constexpr const char* kUpdateCheckKey = "是否";
 // Click handler of "是否自动检测更新", after the box has changed.
 void saveUpdateCheckSetting(WindowState& state, const GameOperation& game, const GameFolderServices& services);
 // Start-up: into.ini [检测更新] 是否 into 是否检测更新标签; ticks autoUpdateCheck for "1" or empty.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/catalogue.h"
+#include "game/game_folder.h"
 #include "game/category_mount.h"
 #include "game/failure_text.h"
 #include "game/mount_state.h"
@@ -175,7 +176,11 @@ UndoOutcome undoUnderLock(WindowState& state, const FileWork& work, const Restor
         outcome.notRestored.push_back(failureReason(step, r));
     };
     if (auto r = putStateFile(work, kLibraryIndexPath, stateOf(wanted, kLibraryIndexState)); !r) failed("add.ini", r);
+    // into.ini also holds the player's update-check setting: it stays as it is now.
+    const std::string updateCheck = readMountStateKey(work.game(), kUpdateCheckSection, kUpdateCheckKey);
     if (auto r = putStateFile(work, kMountStatePath, stateOf(wanted, kMountStateState)); !r) failed("into.ini", r);
+    if (!updateCheck.empty() && readMountStateKey(work.game(), kUpdateCheckSection, kUpdateCheckKey) != updateCheck)
+        if (auto r = writeMountStateKey(work, kUpdateCheckSection, kUpdateCheckKey, updateCheck); !r) failed("into.ini", r);
     if (auto r = putStateFile(work, kUnfinishedLookPath, stateOf(wanted, kUnfinishedLookState)); !r) failed("方案", r);
     if (auto r = restoreLooks(work, wanted); !r) failed("方案", r);
     const std::vector<OwnedFile> files = parseOwnedFiles(stateOf(wanted, kLibraryFilesState).value_or(std::string()));

@@ -5,6 +5,8 @@
 
 #include <map>
 
+#include "game/game_folder.h"
+#include "game/mount_state.h"
 #include "game/restore.h"
 #include "library/undo.h"
 #include "support/game_fixture.h"
@@ -93,6 +95,20 @@ TEST_F(RestorePoints, AFileThatCouldNotComeBackIsNamed) {
     EXPECT_EQ(shown.back().icon, NoticeIcon::Warning);
     EXPECT_NE(shown.back().text.find("以下内容未能恢复：\\Date\\add\\蓝色.zip（没有保存）"), std::string::npos)
         << shown.back().text;
+}
+
+TEST_F(RestorePoints, AnUndoLeavesThePlayersUpdateCheckSettingAsItStandsNow) {
+    const auto write = [&](const GameOperation& op, const char* section, const char* key, const char* value) {
+        const FileWork work(op);
+        ASSERT_TRUE(writeMountStateKey(work, section, key, value));
+    };
+    write(gameOf(state), kUpdateCheckSection, kUpdateCheckKey, "1");
+    write(operation("挂载 界面美化"), "挂载项", "界面UI", "安装萌系界面UI");
+    write(gameOf(state), kUpdateCheckSection, kUpdateCheckKey, "0");  // the box unticked since
+
+    undoOperations(state, operation("撤销"), notice, 1);
+    EXPECT_EQ(readMountStateKey(gameOf(state), "挂载项", "界面UI"), "");
+    EXPECT_EQ(readMountStateKey(gameOf(state), kUpdateCheckSection, kUpdateCheckKey), "0");
 }
 
 }  // namespace
