@@ -5,32 +5,7 @@
 # in paired rounds (with, then without), 11 rounds each: the medians and their ratio.
 # Usage: bench/history_bench.sh [build folder]
 set -euo pipefail
-cd "$(dirname "$0")/.."
-build=${1:-build}
-[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-flock /tmp/korvana-build.lock cmake --build "$build" --target korvana >/dev/null
-korvana=$(realpath "$build/src/app/korvana")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-# A game folder whose add.ini lists n packages (GBK, as Korvana writes it) with a file each.
-make_game() {
-  local game=$1 n=$2
-  mkdir -p "$game/TCLS" "$game/Game" "$game/Date/add"
-  printf 'MZ' >"$game/TCLS/Client.exe"
-  printf 'Aatrox.zip\r\n' >"$game/Game/ClientZips.txt"
-  python3 - "$game/Date/add" "$n" <<'PY'
-import os, sys
-folder, n = sys.argv[1], int(sys.argv[2])
-lines = ["[n]", f"n={n}", "[add]"] + [f"{i}=美化包{i}.zip" for i in range(1, n + 1)]
-lines += ["[挂载]"] + [f"美化包{i}.zip=0" for i in range(1, n + 1)]
-with open(os.path.join(folder, "add.ini"), "wb") as f:
-    f.write(("\r\n".join(lines) + "\r\n").encode("gbk"))
-for i in range(1, n + 1):
-    with open(os.path.join(folder, f"美化包{i}.zip"), "wb") as f:
-        f.write(b"PK\5\6" + bytes(18))
-PY
-}
+. "$(dirname "$0")/library_game.sh"
 
 run_ms() {
   local start end
@@ -44,7 +19,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 for n in 1000 10000; do
   game="$work/game-$n"
-  make_game "$game" "$n"
+  make_library_game "$game" "$n" files
   with=() without=()
   for _ in $(seq 11); do
     with+=($(run_ms HOME="$work" XDG_STATE_HOME="$work/state" "$korvana" --config "$work/c.ini" --game "$game" library stamp 美化包1.zip))
