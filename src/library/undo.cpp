@@ -176,10 +176,12 @@ UndoOutcome undoUnderLock(WindowState& state, const FileWork& work, const Restor
         outcome.notRestored.push_back(failureReason(step, r));
     };
     if (auto r = putStateFile(work, kLibraryIndexPath, stateOf(wanted, kLibraryIndexState)); !r) failed("add.ini", r);
-    // into.ini also holds the player's update-check setting: it stays as it is now.
+    // into.ini also holds the player's update-check setting: where both the point and the folder
+    // hold it, it stays as it is now (an operation that removed into.ini whole still comes back).
     const std::string updateCheck = readMountStateKey(work.game(), kUpdateCheckSection, kUpdateCheckKey);
     if (auto r = putStateFile(work, kMountStatePath, stateOf(wanted, kMountStateState)); !r) failed("into.ini", r);
-    if (!updateCheck.empty() && readMountStateKey(work.game(), kUpdateCheckSection, kUpdateCheckKey) != updateCheck)
+    if (const std::string restored = readMountStateKey(work.game(), kUpdateCheckSection, kUpdateCheckKey);
+        !updateCheck.empty() && !restored.empty() && restored != updateCheck)
         if (auto r = writeMountStateKey(work, kUpdateCheckSection, kUpdateCheckKey, updateCheck); !r) failed("into.ini", r);
     if (auto r = putStateFile(work, kUnfinishedLookPath, stateOf(wanted, kUnfinishedLookState)); !r) failed("方案", r);
     if (auto r = restoreLooks(work, wanted); !r) failed("方案", r);
