@@ -22,9 +22,12 @@ fi
 run_target() {
   local name=$1 corpus=build-fuzz/corpus/$1 artifacts=build-fuzz/artifacts/$1 log=build-fuzz/$1.log status=0 runs
   mkdir -p "$corpus" "$artifacts"
-  # The new inputs go to the working corpus; the committed seeds are only read.
+  # The new inputs go to the working corpus; the committed seeds are only read. Memory in use is
+  # held to 2 GiB; a single reservation may be larger: liblzma reserves the dictionary an LZMA
+  # entry's header states (up to 4 GiB) and touches only what the entry's data fills.
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "build-fuzz/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    "build-fuzz/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=4608 \
+    -print_final_stats=1 \
     -artifact_prefix="$artifacts/" "$corpus" "fuzz/corpus/$name" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$log" | tail -1)
   [ -n "$runs" ] || runs=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\)/\1/p' "$log" | tail -1)
