@@ -10,6 +10,7 @@
 #include "game/mount_state.h"
 #include "game/package_problem.h"
 #include "library/adding.h"
+#include "library/folder_survey.h"
 #include "library/library_files.h"
 #include "library/library_index.h"
 #include "library/looks.h"
@@ -32,7 +33,6 @@ constexpr const char* kLineSection = "资源列表";
 // A look's file holds a dozen short lines; anything near this is no look.
 constexpr std::int64_t kManifestLimit = 64 * 1024;
 
-std::string inQuotes(std::string_view text) { return "“" + std::string(text) + "”"; }
 
 bool isCategoryKey(std::string_view entry) {
     return std::any_of(std::begin(kCategoryKeys), std::end(kCategoryKeys), [&](const char* key) { return entry == key; });

@@ -7,6 +7,7 @@
 #include "app/cli/json_output.h"
 #include "game/mount_state.h"
 #include "library/look_archive.h"
+#include "library/folder_survey.h"
 #include "library/looks.h"
 #include "platform/fs/files.h"
 #include "platform/text/text.h"
@@ -24,8 +25,6 @@ const std::map<std::string, std::pair<std::size_t, std::size_t>> kSubcommands = 
     {"save", {1, 1}},   {"list", {0, 0}},   {"show", {1, 1}},   {"apply", {1, 1}},
     {"rename", {2, 2}}, {"delete", {1, 1}}, {"export", {2, 2}}, {"import", {1, 2}}};
 
-std::string inQuotesShown(const std::string& name) { return "“" + shownValue(name) + "”"; }
-
 // The look's lines, each shown escaped, after indent.
 void printLook(const Look& look, const std::string& indent) {
     const std::string text = lookText(look);
@@ -37,7 +36,7 @@ int saveCurrent(CliContext& ctx, const std::string& name) {
     if (!isUsableLookName(name)) return ctx.fail(1, "无效的方案名称：" + shownValue(name));
     const auto names = lookNames(ctx.game);
     if (std::find(names.begin(), names.end(), name) != names.end() &&
-        !ask(ctx.notice, "方案" + inQuotesShown(name) + "已存在，是否用现在挂载的替换它？", NoticeIcon::Question))
+        !ask(ctx.notice, "方案" + inQuotes(shownValue(name)) + "已存在，是否用现在挂载的替换它？", NoticeIcon::Question))
         return ctx.exitStatus();
     const Look look = currentLook(ctx.state, ctx.game);
     const IoResult saved = [&] {
@@ -93,7 +92,7 @@ int listLooks(CliContext& ctx) {
 
 int applyNamed(CliContext& ctx, const std::string& name) {
     const auto look = readLook(ctx.game, name);
-    if (!look) return ctx.fail(1, "没有名为" + inQuotesShown(name) + "的方案");
+    if (!look) return ctx.fail(1, "没有名为" + inQuotes(shownValue(name)) + "的方案");
     if (const auto missing = missingForLook(ctx.state, ctx.game, *look); !missing.empty()) {
         if (!ask(ctx.notice, missingForLookQuestion(shownValue(name), missing), NoticeIcon::Question))
             return ctx.exitStatus();
@@ -109,7 +108,7 @@ int applyNamed(CliContext& ctx, const std::string& name) {
 
 int renameOrDelete(CliContext& ctx, const std::string& sub) {
     const std::string& name = ctx.arguments[1];
-    if (sub == "delete" && !ask(ctx.notice, "确定要删除方案" + inQuotesShown(name) + "吗？", NoticeIcon::Question))
+    if (sub == "delete" && !ask(ctx.notice, "确定要删除方案" + inQuotes(shownValue(name)) + "吗？", NoticeIcon::Question))
         return ctx.exitStatus();
     if (sub == "rename" && !isUsableLookName(ctx.arguments[2]))
         return ctx.fail(1, "无效的方案名称：" + shownValue(ctx.arguments[2]));
@@ -117,8 +116,8 @@ int renameOrDelete(CliContext& ctx, const std::string& sub) {
         const FileWork work(ctx.game);
         return sub == "delete" ? deleteLook(work, name) : renameLook(work, name, ctx.arguments[2]);
     }();
-    if (done.error == ENOENT || done.error == EINVAL) return ctx.fail(1, "没有名为" + inQuotesShown(name) + "的方案");
-    if (done.error == EEXIST) return ctx.fail(1, "已有名为" + inQuotesShown(ctx.arguments[2]) + "的方案");
+    if (done.error == ENOENT || done.error == EINVAL) return ctx.fail(1, "没有名为" + inQuotes(shownValue(name)) + "的方案");
+    if (done.error == EEXIST) return ctx.fail(1, "已有名为" + inQuotes(shownValue(ctx.arguments[2])) + "的方案");
     if (!done) return ctx.fail(1, (sub == "delete" ? "删除方案失败：" : "方案改名失败：") + ioErrorText(done));
     std::cout << (sub == "delete" ? "方案已删除：" + shownValue(name)
                                   : "方案已改名：" + shownValue(name) + " → " + shownValue(ctx.arguments[2]))
@@ -128,7 +127,7 @@ int renameOrDelete(CliContext& ctx, const std::string& sub) {
 
 int showNamed(CliContext& ctx, const std::string& name) {
     const auto found = readLook(ctx.game, name);
-    if (!found) return ctx.fail(1, "没有名为" + inQuotesShown(name) + "的方案");
+    if (!found) return ctx.fail(1, "没有名为" + inQuotes(shownValue(name)) + "的方案");
     if (wantsJson(ctx)) {
         JsonWriter json;
         json.beginObject().field("name", name);

@@ -2,6 +2,7 @@
 // its buttons hands its file work to the files lane, then sends the box its rows again.
 #include "app/window/main_window.h"
 #include "app/window/window_operations.h"
+#include "library/folder_survey.h"
 #include "library/library_index.h"
 #include "library/look_archive.h"
 #include "library/looks.h"
@@ -17,7 +18,6 @@ constexpr const char* kLookNamePrompt = "方案名称：";
 constexpr const char* kNoLookName = "请输入方案名称！";
 constexpr const char* kLookFileFilter = "ZIP|*.zip";
 
-std::string quoted(const std::string& name) { return "“" + name + "”"; }
 
 std::vector<LookRow> lookRows(const WindowState& state, const GameOperation& game) {
     const Look now = currentLook(state, game);
@@ -32,8 +32,8 @@ std::vector<LookRow> lookRows(const WindowState& state, const GameOperation& gam
 // The failure of a rename or delete as the user meets it.
 std::string lookChangeFailure(const IoResult& done, LookAction action, const std::string& name,
                               const std::string& to) {
-    if (done.error == ENOENT || done.error == EINVAL) return "没有名为" + quoted(name) + "的方案";
-    if (done.error == EEXIST) return "已有名为" + quoted(to) + "的方案";
+    if (done.error == ENOENT || done.error == EINVAL) return "没有名为" + inQuotes(name) + "的方案";
+    if (done.error == EEXIST) return "已有名为" + inQuotes(to) + "的方案";
     return (action == LookAction::Delete ? "删除方案失败：" : "方案改名失败：") + ioErrorText(done);
 }
 
@@ -102,7 +102,7 @@ void MainWindow::runLookAction(LookAction action, const std::string& selected) {
     }
     case LookAction::Delete:
         return onFiles(lookJobKey(action, {selected}), [this, selected](const GameOperation& game) {
-            if (!ask(*notice_, "确定要删除方案" + quoted(selected) + "吗？", NoticeIcon::Question)) return;
+            if (!ask(*notice_, "确定要删除方案" + inQuotes(selected) + "吗？", NoticeIcon::Question)) return;
             const IoResult done = [&] {
                 const FileWork work(game);
                 return deleteLook(work, selected);
@@ -124,7 +124,7 @@ void MainWindow::saveCurrentLook(const std::string& name) {
         if (!isUsableLookName(name)) return tell(*notice_, "无效的方案名称：" + name, NoticeIcon::Error);
         const auto names = lookNames(game);
         if (std::find(names.begin(), names.end(), name) != names.end() &&
-            !ask(*notice_, "方案" + quoted(name) + "已存在，是否用现在挂载的替换它？", NoticeIcon::Question))
+            !ask(*notice_, "方案" + inQuotes(name) + "已存在，是否用现在挂载的替换它？", NoticeIcon::Question))
             return;
         const Look look = currentLook(state_, game);
         const IoResult saved = [&] {
@@ -139,7 +139,7 @@ void MainWindow::saveCurrentLook(const std::string& name) {
 void MainWindow::applyNamedLook(const GameOperation& game, const std::string& name) {
     const auto look = readLook(game, name);
     if (!look) {
-        tell(*notice_, "没有名为" + quoted(name) + "的方案", NoticeIcon::Error);
+        tell(*notice_, "没有名为" + inQuotes(name) + "的方案", NoticeIcon::Error);
         return showLookRows(game);
     }
     if (const auto missing = missingForLook(state_, game, *look); !missing.empty()) {
