@@ -82,9 +82,13 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::vect
 ChildProcess::~ChildProcess() {
     if (endsWithin(std::chrono::seconds(10))) return;
     std::fprintf(stderr, "process %d did not end within 10 s of SIGTERM: killed\n", static_cast<int>(pid_));
-    printThreads(pid_);
+    describeThreads();
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
+}
+
+void ChildProcess::describeThreads() const {
+    if (pid_ > 0) printThreads(pid_);
 }
 
 bool ChildProcess::running() {

@@ -26,6 +26,8 @@ public:
     bool running();
     // Sends SIGTERM; whether it ended within the limit (else it is left to the destructor).
     bool endsWithin(std::chrono::milliseconds limit);
+    // Writes where its threads stand to standard error, for a failure's message.
+    void describeThreads() const;
 
 private:
     pid_t pid_ = 0;

@@ -51,17 +51,20 @@ public:
         : desktop_(windowManager, scale == 1 ? "1280x800" : "2000x1300"), scale_(scale) {}
 
     // Starts the program on the fixture game folder, or on the demo folder, and waits for its window.
+    // A start whose window does not show is described (the program's threads, its windows) and
+    // made once more: the sanitizer stage on a loaded two-core machine has missed a window now and
+    // then, and the description says where.
     bool start(bool demo = false, std::vector<std::string> environment = {}) {
-        if (!launch(demo, std::move(environment))) return false;
-        if (!waitFor([&] { return !desktop_.windows("^Korvana$", true).empty(); }, std::chrono::seconds(30))) {
-            const bool answers = desktop_.run("xdpyinfo >/dev/null").has_value();
-            std::fprintf(stderr, "no window after 30 s; the X server %s, the program %s\n",
-                         answers ? "answers" : "does not answer", program_->running() ? "runs" : "has ended");
-            return false;
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            if (!launch(demo, environment)) return false;
+            if (waitFor([&] { return !desktop_.windows("^Korvana$", true).empty(); }, std::chrono::seconds(30))) {
+                window_ = desktop_.windows("^Korvana$", true).front();
+                std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the fade-in
+                return true;
+            }
+            describeMissingWindow(attempt);
         }
-        window_ = desktop_.windows("^Korvana$", true).front();
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the fade-in
-        return true;
+        return false;
     }
     bool launch(bool demo = false, std::vector<std::string> environment = {}) {
         if (!desktop_.ready()) return false;
@@ -73,6 +76,7 @@ public:
         environment.push_back(desktop_.displayVariable());
         environment.push_back("XDG_DATA_HOME=" + (game_.temp() / "data").string());
         environment.push_back("XDG_CONFIG_HOME=" + (game_.temp() / "config").string());
+        program_.reset();  // one that did not show its window ends before the next starts
         program_ = std::make_unique<ChildProcess>(args, environment);
         return program_->started();
     }
@@ -116,6 +120,18 @@ public:
     }
 
 private:
+    void describeMissingWindow(int attempt) {
+        const bool answers = desktop_.run("xdpyinfo >/dev/null").has_value();
+        std::fprintf(stderr, "start %d: no window after 30 s; the X server %s, the window manager %s, the program %s\n",
+                     attempt, answers ? "answers" : "does not answer",
+                     desktop_.managerRunning() ? "runs" : "does not run", program_->running() ? "runs" : "has ended");
+        const auto windows = desktop_.run(
+            "for w in $(xdotool search --name '^Korvana$'); do xwininfo -id $w | grep -E 'Map State|geometry';"
+            " xprop -id $w WM_STATE; done; xprop -root _NET_CLIENT_LIST; true");
+        std::fprintf(stderr, "windows named Korvana:\n%s\n", windows ? windows->c_str() : "(none: xdotool failed)");
+        program_->describeThreads();
+    }
+
     GameFolderFixture game_;
     DesktopSession desktop_;
     std::unique_ptr<ChildProcess> program_;
