@@ -111,6 +111,11 @@ maintainer=$(dpkg-deb -f "$package" Maintainer)
 [[ $maintainer =~ ^[^\<\>@]*[^\<\>@\ ]\ \<[^\<\>@\ ]+@[^\<\>@\ ]+\.[^\<\>@\ ]+\>$ ]] ||
   fail "Maintainer is not \"Name <address>\": $maintainer"
 [ "$(dpkg-parsechangelog -l- -SMaintainer <<<"$changelog")" = "$maintainer" ] || fail "changelog maintainer"
+# The libraries loaded on first use are not among the program's links: the package names them.
+depends=$(dpkg-deb -f "$package" Depends)
+for library in libcurl4 libarchive13; do
+  [[ ", $depends," == *", $library,"* ]] || fail "$package does not depend on $library"
+done
 # Debian's own checks: no errors; warnings are shown.
 lint_status=0
 lint=$(lintian --fail-on error "$package" 2>&1) || lint_status=$?

@@ -23,20 +23,21 @@ std::string loadedObjects(const std::filesystem::path& program) {
 TEST(WindowHandoff, TheCommandLineLoadsNoDrawingLibrary) {
     const std::string commandLine = loadedObjects(kBuiltProgram);
     const std::string window = loadedObjects(kBuiltWindowProgram);
-    ASSERT_NE(commandLine.find("libarchive"), std::string::npos) << commandLine;
+    ASSERT_NE(commandLine.find("libstdc++"), std::string::npos) << commandLine;  // the check can see them
     for (const char* library : {"libSDL2", "libcairo", "libpango", "libX11", "libfontconfig", "libharfbuzz"}) {
         EXPECT_EQ(commandLine.find(library), std::string::npos) << library;
         EXPECT_NE(window.find(library), std::string::npos) << library;  // the check can see them
     }
 }
 
-// libcurl and the thirty libraries behind it come with the first request, in either program.
-TEST(WindowHandoff, NeitherProgramLoadsTheNetworkLibraryAtStart) {
+// libcurl and the thirty libraries behind it come with the first request, libarchive and its
+// XML and character set libraries with the first archive it reads, in either program.
+TEST(WindowHandoff, NeitherProgramLoadsTheNetworkOrArchiveLibrariesAtStart) {
     for (const auto& program : {kBuiltProgram, kBuiltWindowProgram}) {
         const std::string objects = loadedObjects(program);
         ASSERT_NE(objects.find("libstdc++"), std::string::npos) << objects;  // the check can see them
-        EXPECT_EQ(objects.find("libcurl"), std::string::npos) << program;
-        EXPECT_EQ(objects.find("libgnutls"), std::string::npos) << program;
+        for (const char* library : {"libcurl", "libgnutls", "libarchive", "libxml2", "libicu"})
+            EXPECT_EQ(objects.find(library), std::string::npos) << program << ": " << library;
     }
 }
 

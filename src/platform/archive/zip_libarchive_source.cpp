@@ -1,7 +1,5 @@
 #include "platform/archive/zip_libarchive_source.h"
 
-#include <archive_entry.h>
-
 #include <array>
 #include <string_view>
 
@@ -38,41 +36,44 @@ bool isReadable(std::string_view method) {
 }  // namespace
 
 std::unique_ptr<ZipSource> LibarchiveZipSource::open(int fd) {
+    const ArchiveLibrary* library = archiveLibrary();
+    if (!library) return nullptr;
     auto source = std::make_unique<LibarchiveZipSource>();
-    source->archive_.reset(archive_read_new());
+    source->archive_.reset(library->read_new());
     archive* handle = source->archive_.get();
-    if (!handle || archive_read_support_format_zip_seekable(handle) != ARCHIVE_OK) return nullptr;
+    if (!handle || library->read_support_format_zip_seekable(handle) != ARCHIVE_OK) return nullptr;
     // Only the entries stated empty are kept, and only those the directory reader names.
     const bool sound = forEachZipDirectoryRecord(fd, [](std::size_t) {}, [&](const ZipDirectoryRecord& record) {
         if (record.size == 0 && zipEntryName(record.stored, record.flaggedUtf8))
             source->emptyCrcs_.emplace(record.stored, record.crc);
     });
     if (!sound) source->emptyCrcs_.clear();
-    if (archive_read_open_fd(handle, fd, kReadBlock) != ARCHIVE_OK) return nullptr;
+    if (library->read_open_fd(handle, fd, kReadBlock) != ARCHIVE_OK) return nullptr;
     return source;
 }
 
 ZipStep LibarchiveZipSource::next(ZipEntryHeader& header) {
     const ThreadCharacterSet names(ThreadCharacterSet::Utf8);
+    const ArchiveLibrary& library = *archiveLibrary();  // loaded by open()
     archive_entry* entry = nullptr;
-    const int status = archive_read_next_header(archive_.get(), &entry);
+    const int status = library.read_next_header(archive_.get(), &entry);
     if (status == ARCHIVE_EOF) return ZipStep::End;
     // A warning is a name that could not be converted: the entry itself is there.
     if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return ZipStep::Damaged;
-    const char* name = archive_entry_pathname(entry);
+    const char* name = library.entry_pathname(entry);
     header.stored = name ? name : "";
     // libarchive has applied the UTF-8 flag already: a flagged name that is not UTF-8 comes empty.
     header.flaggedUtf8 = false;
-    header.folder = archive_entry_filetype(entry) == AE_IFDIR;
-    header.link = archive_entry_filetype(entry) == AE_IFLNK;
-    header.size = archive_entry_size_is_set(entry) ? std::optional(archive_entry_size(entry)) : std::nullopt;
+    header.folder = library.entry_filetype(entry) == AE_IFDIR;
+    header.link = library.entry_filetype(entry) == AE_IFLNK;
+    header.size = library.entry_size_is_set(entry) ? std::optional(library.entry_size(entry)) : std::nullopt;
     stated_ = header.size;
     unpacked_ = 0;
     known_.reset();
     if (const auto empty = emptyCrcs_.find(header.stored); header.size == 0 && empty != emptyCrcs_.end())
         known_ = empty->second == 0 ? ZipData::End : ZipData::Damaged;
-    header.encrypted = archive_entry_is_data_encrypted(entry) != 0;
-    header.method = methodOf(archive_format_name(archive_.get()));
+    header.encrypted = library.entry_is_data_encrypted(entry) != 0;
+    header.method = methodOf(library.format_name(archive_.get()));
     header.readable = isReadable(header.method);
     return ZipStep::Entry;
 }
@@ -82,7 +83,7 @@ ZipData LibarchiveZipSource::read(std::string_view& block) {
     const void* data = nullptr;
     std::size_t size = 0;
     la_int64_t offset = 0;
-    const int status = archive_read_data_block(archive_.get(), &data, &size, &offset);
+    const int status = archiveLibrary()->read_data_block(archive_.get(), &data, &size, &offset);
     // libarchive compares only the low 32 bits of the size: a size off by 4 GiB passes there.
     if (status == ARCHIVE_EOF) return stated_ && unpacked_ != *stated_ ? ZipData::Damaged : ZipData::End;
     // The end of an entry is checked with its last block: a wrong CRC-32 or size is a warning.

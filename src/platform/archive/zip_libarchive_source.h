@@ -1,21 +1,21 @@
 #pragma once
 // Entries of an archive read through libarchive's seekable ZIP reader: every method Debian's
 // libarchive unpacks, and the detection of encrypted entries.
-#include <archive.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "platform/archive/archive_library.h"
 #include "platform/archive/zip_reader.h"
 
 namespace korvana {
 
 class LibarchiveZipSource : public ZipSource {
 public:
-    // fd: an open regular file, left open. nullptr when libarchive cannot open it.
+    // fd: an open regular file, left open. nullptr when libarchive cannot open it or cannot be
+    // loaded.
     static std::unique_ptr<ZipSource> open(int fd);
 
     ZipStep next(ZipEntryHeader& header) override;
@@ -26,7 +26,7 @@ public:
 
 private:
     struct ArchiveFree {
-        void operator()(archive* handle) const { archive_read_free(handle); }
+        void operator()(archive* handle) const { archiveLibrary()->read_free(handle); }
     };
     std::unordered_map<std::string, std::uint32_t> emptyCrcs_;  // stored name → CRC-32, of entries stated empty
     std::optional<std::int64_t> stated_;                        // the current entry's size

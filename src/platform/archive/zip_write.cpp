@@ -1,8 +1,5 @@
 #include "platform/archive/zip_write.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +7,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/archive/archive_library.h"
 #include "platform/archive/thread_locale.h"
 
 namespace korvana {
@@ -18,12 +16,27 @@ namespace {
 // 2024-01-01 00:00 UTC, so that equal contents give equal archives.
 constexpr time_t kEntryTime = 1704067200;
 
+// Every writer is made after the library loaded (newWriter).
+const ArchiveLibrary& library() { return *archiveLibrary(); }
+
 struct WriterFree {
-    void operator()(archive* handle) const { archive_write_free(handle); }
+    void operator()(archive* handle) const { library().write_free(handle); }
 };
 struct EntryFree {
-    void operator()(archive_entry* entry) const { archive_entry_free(entry); }
+    void operator()(archive_entry* entry) const { library().entry_free(entry); }
 };
+using Writer = std::unique_ptr<archive, WriterFree>;
+
+// A ZIP writer whose bytes go to write(out, ...); null when libarchive is missing or refuses.
+Writer newWriter(void* out, archive_write_callback* write) {
+    if (!archiveLibrary()) return nullptr;
+    Writer writer(library().write_new());
+    if (!writer || library().write_set_format_zip(writer.get()) != ARCHIVE_OK ||
+        library().write_set_bytes_in_last_block(writer.get(), 1) != ARCHIVE_OK ||
+        library().write_open2(writer.get(), out, nullptr, write, nullptr, nullptr) != ARCHIVE_OK)
+        return nullptr;
+    return writer;
+}
 
 la_ssize_t append(archive*, void* out, const void* bytes, size_t size) {
     static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), size);
@@ -31,19 +44,21 @@ la_ssize_t append(archive*, void* out, const void* bytes, size_t size) {
 }
 
 bool setCompression(archive* writer, bool compressed) {
-    return (compressed ? archive_write_zip_set_compression_deflate(writer)
-                       : archive_write_zip_set_compression_store(writer)) == ARCHIVE_OK;
+    return (compressed ? library().write_zip_set_compression_deflate(writer)
+                       : library().write_zip_set_compression_store(writer)) == ARCHIVE_OK;
 }
 
 bool writeHeader(archive* writer, const std::string& name, std::int64_t size) {
-    const std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
+    const ArchiveLibrary& a = library();
+    const std::unique_ptr<archive_entry, EntryFree> entry(a.entry_new());
+    if (!entry) return false;
     const bool folder = !name.empty() && name.back() == '/';
-    archive_entry_set_pathname(entry.get(), name.c_str());
-    archive_entry_set_filetype(entry.get(), folder ? AE_IFDIR : AE_IFREG);
-    archive_entry_set_perm(entry.get(), folder ? 0755 : 0644);
-    archive_entry_set_size(entry.get(), folder ? 0 : static_cast<la_int64_t>(size));
-    archive_entry_set_mtime(entry.get(), kEntryTime, 0);
-    return archive_write_header(writer, entry.get()) == ARCHIVE_OK;
+    a.entry_set_pathname(entry.get(), name.c_str());
+    a.entry_set_filetype(entry.get(), folder ? AE_IFDIR : AE_IFREG);
+    a.entry_set_perm(entry.get(), folder ? 0755 : 0644);
+    a.entry_set_size(entry.get(), folder ? 0 : static_cast<la_int64_t>(size));
+    a.entry_set_mtime(entry.get(), kEntryTime, 0);
+    return a.write_header(writer, entry.get()) == ARCHIVE_OK;
 }
 
 bool addMember(archive* writer, const ZipMember& member) {
@@ -53,7 +68,7 @@ bool addMember(archive* writer, const ZipMember& member) {
         !writeHeader(writer, member.name, static_cast<std::int64_t>(member.bytes.size())))
         return false;
     const bool folder = !member.name.empty() && member.name.back() == '/';
-    return folder || archive_write_data(writer, member.bytes.data(), member.bytes.size()) ==
+    return folder || library().write_data(writer, member.bytes.data(), member.bytes.size()) ==
                          static_cast<la_ssize_t>(member.bytes.size());
 }
 
@@ -92,7 +107,7 @@ IoResult addFileMember(archive* writer, const ZipFileMember& member, FileSink& s
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return IoResult::fail(errno);
         if (n == 0) return IoResult::fail(kSourceShrank);
-        if (archive_write_data(writer, buffer.data(), static_cast<size_t>(n)) != n)
+        if (library().write_data(writer, buffer.data(), static_cast<size_t>(n)) != n)
             return writerFailure(sink);
         left -= n;
     }
@@ -105,27 +120,21 @@ IoResult writeZipFile(const FilePath& target, const std::vector<ZipFileMember>& 
     FileReplacement file(target);
     if (auto r = file.open(); !r) return r;
     FileSink sink{file, {}};
-    const std::unique_ptr<archive, WriterFree> writer(archive_write_new());
-    if (!writer || archive_write_set_format_zip(writer.get()) != ARCHIVE_OK ||
-        archive_write_set_bytes_in_last_block(writer.get(), 1) != ARCHIVE_OK ||
-        archive_write_open2(writer.get(), &sink, nullptr, appendToFile, nullptr, nullptr) != ARCHIVE_OK)
-        return IoResult::fail(EIO);
+    const Writer writer = newWriter(&sink, appendToFile);
+    if (!writer) return IoResult::fail(EIO);
     for (const ZipFileMember& member : members)
         if (auto r = addFileMember(writer.get(), member, sink); !r) return r;
-    if (archive_write_close(writer.get()) != ARCHIVE_OK) return writerFailure(sink);
+    if (library().write_close(writer.get()) != ARCHIVE_OK) return writerFailure(sink);
     return file.commit(true);
 }
 
 std::string zipArchive(const std::vector<ZipMember>& members) {
     std::string bytes;
-    const std::unique_ptr<archive, WriterFree> writer(archive_write_new());
-    if (!writer || archive_write_set_format_zip(writer.get()) != ARCHIVE_OK ||
-        archive_write_set_bytes_in_last_block(writer.get(), 1) != ARCHIVE_OK ||
-        archive_write_open2(writer.get(), &bytes, nullptr, append, nullptr, nullptr) != ARCHIVE_OK)
-        return {};
+    const Writer writer = newWriter(&bytes, append);
+    if (!writer) return {};
     for (const ZipMember& member : members)
         if (!addMember(writer.get(), member)) return {};
-    if (archive_write_close(writer.get()) != ARCHIVE_OK) return {};
+    if (library().write_close(writer.get()) != ARCHIVE_OK) return {};
     return bytes;
 }
 
