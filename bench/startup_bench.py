@@ -9,7 +9,8 @@ shows none of them). Window (on an Xvfb display started with -br): exec to the f
 the display of `korvana` (which hands the window to korvana-window), of korvana-window itself
 and of `korvana --scale 2`, against bench/bare_sdl_window, all timed from outside by
 bench/first_frame_probe; then the resident memory of the idle window after 3 s.
-Every server address points at a closed port. A round runs every program once, in an order
+Every server address points at a closed port. Run as root, the programs run as nobody: libX11
+keeps no Compose cache for root, and players do not start the window as root. A round runs every program once, in an order
 that turns from round to round; figures are medians over the rounds, ratios the medians of the
 ratios within each round.
 """
@@ -59,14 +60,21 @@ config = os.path.join(work, "config.ini")
 with open(config, "wb") as f:
     keys = ["更新公告", "下载开关", "战绩查询", "周免英雄"]
     f.write(("[网络]\r\n" + "".join(f"{k}=http://127.0.0.1:1/\r\n" for k in keys)).encode("gbk"))
-environment = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"),
+as_user = []
+if os.geteuid() == 0:
+    as_user = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+    for folder, _, files in os.walk(work):
+        for name in [folder] + [os.path.join(folder, f) for f in files]:
+            os.chown(name, 65534, 65534)
+environment = dict(os.environ, HOME=os.path.join(work, "home"), XDG_CACHE_HOME=os.path.join(work, "cache"),
+                   XDG_CONFIG_HOME=os.path.join(work, "config"),
                    XDG_DATA_HOME=os.path.join(work, "data"), XDG_STATE_HOME=os.path.join(work, "state"),
                    WINEPREFIX=os.path.join(work, "no-prefix"))
 
 
 def wall_ms(argv):
     start = time.perf_counter()
-    subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=environment, check=True)
+    subprocess.run(as_user + argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=environment, check=True)
     return (time.perf_counter() - start) * 1000
 
 
@@ -114,7 +122,7 @@ time.sleep(0.2)
 environment["DISPLAY"] = display
 try:
     def first_frame(argv):
-        out = subprocess.run([probe] + argv, stdout=subprocess.PIPE, env=environment, check=True, text=True).stdout
+        out = subprocess.run(as_user + [probe] + argv, stdout=subprocess.PIPE, env=environment, check=True, text=True).stdout
         return float(out.split()[0])
 
     window = measure({
@@ -128,7 +136,7 @@ try:
     report(window, "korvana-window, first frame", "bare SDL2 window", goal=2.0)
     report(window, "korvana --scale 2, first frame", "bare SDL2 window", goal=2.5)
 
-    idle = subprocess.Popen([korvana, "--game", game, "--config", config], env=environment,
+    idle = subprocess.Popen(as_user + [korvana, "--game", game, "--config", config], env=environment,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(3)
     with open(f"/proc/{idle.pid}/status") as status:

@@ -4,10 +4,11 @@
 
 namespace korvana::test {
 
-// An environment variable set for the life of a test, then put back as it was.
+// An environment variable set (or, given no value, unset) for the life of a test, then put back
+// as it was.
 class ScopedVariable {
 public:
-    ScopedVariable(const char* name, const std::string& value);
+    ScopedVariable(const char* name, const std::optional<std::string>& value);
     ~ScopedVariable();
     ScopedVariable(const ScopedVariable&) = delete;
     ScopedVariable& operator=(const ScopedVariable&) = delete;

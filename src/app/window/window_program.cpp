@@ -30,7 +30,7 @@ int runWindowProgram(const std::optional<std::string>& gameFolder, const std::op
     std::string error;
     std::unique_ptr<Host> host;
     {
-        const WindowClassInEnvironment windowClass;  // before another thread reads the environment
+        const VideoStartEnvironment videoStart;  // before another thread reads the environment
         background = warmUpDrawing();
         host = createSdlHost(error);
         background.wait();  // no thread reads the environment when it changes back

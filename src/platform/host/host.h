@@ -221,19 +221,24 @@ std::unique_ptr<MemoryHost> createMemoryHost();
 // The SDL2 backend; null with a Chinese explanation in error when no display can be opened.
 std::unique_ptr<Host> createSdlHost(std::string& error);
 
-// The window class (X11 WM_CLASS, the Wayland app id) is the application id, as the desktop
-// entry's StartupWMClass says, so that docks group the windows under their launcher. SDL reads
-// it from the environment once, when its video starts (createSdlHost): it stands there while
-// this object lives, where the user has set none. Threads read the environment and children
-// inherit it, so it is made before any other thread starts and ends before any child does.
-class WindowClassInEnvironment {
+// What SDL and libX11 read from the environment once, when the video starts (createSdlHost),
+// stands there while this object lives, where the user has set none:
+// - the window class (X11 WM_CLASS, the Wayland app id) is the application id, as the desktop
+//   entry's StartupWMClass says, so that docks group the windows under their launcher;
+// - libX11 keeps the input method's Compose table (thousands of lines of text, parsed at every
+//   start otherwise) in a cache folder: ours, $XDG_CACHE_HOME/korvana/compose (0700), unless
+//   the user names one in XCOMPOSECACHE or has libX11's own ~/.compose-cache.
+// Threads read the environment and children inherit it, so it is made before any other thread
+// starts and ends before any child does.
+class VideoStartEnvironment {
 public:
-    WindowClassInEnvironment();
-    ~WindowClassInEnvironment();
-    WindowClassInEnvironment(const WindowClassInEnvironment&) = delete;
-    WindowClassInEnvironment& operator=(const WindowClassInEnvironment&) = delete;
+    VideoStartEnvironment();
+    ~VideoStartEnvironment();
+    VideoStartEnvironment(const VideoStartEnvironment&) = delete;
+    VideoStartEnvironment& operator=(const VideoStartEnvironment&) = delete;
 
 private:
+    void setUnlessSet(const char* variable, const std::string& value);
     std::vector<const char*> set_;
 };
 

@@ -1,17 +1,21 @@
 // The SDL2 backend of the host windows.
 #include <SDL2/SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <map>
 #include <set>
 #include <system_error>
 #include <vector>
 
+#include "platform/desktop/environment.h"
 #include "platform/host/host_base.h"
 #include "platform/host/x11_window.h"
 
@@ -571,12 +575,25 @@ std::unique_ptr<Host> createSdlHost(std::string& error) {
     return std::make_unique<SdlHost>(pixelDensity());
 }
 
-WindowClassInEnvironment::WindowClassInEnvironment() {
-    for (const char* variable : kWindowClassVariables)
-        if (!std::getenv(variable) && setenv(variable, kApplicationId, 0) == 0) set_.push_back(variable);
+VideoStartEnvironment::VideoStartEnvironment() {
+    for (const char* variable : kWindowClassVariables) setUnlessSet(variable, kApplicationId);
+    if (std::getenv("XCOMPOSECACHE")) return;
+    std::error_code error;
+    if (const auto home = homeFolder(); !home.empty() && std::filesystem::is_directory(home / ".compose-cache", error))
+        return;
+    const std::filesystem::path cache = userCacheFolder() / "compose";
+    // libX11 reads "folder=name": a folder with "=" in its path cannot be named.
+    if (cache.native().find('=') != std::string::npos) return;
+    std::filesystem::create_directories(cache.parent_path(), error);
+    if (::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) return;
+    setUnlessSet("XCOMPOSECACHE", cache.native());
 }
 
-WindowClassInEnvironment::~WindowClassInEnvironment() {
+void VideoStartEnvironment::setUnlessSet(const char* variable, const std::string& value) {
+    if (!std::getenv(variable) && setenv(variable, value.c_str(), 0) == 0) set_.push_back(variable);
+}
+
+VideoStartEnvironment::~VideoStartEnvironment() {
     for (const char* variable : set_) unsetenv(variable);
 }
 
