@@ -162,10 +162,12 @@ private:
     void showTooltipWindow(const std::string& text);
     // The tooltip's delay timer: an identifier no control can have (handles are aligned addresses).
     std::uintptr_t tooltipTimer() const { return self() + 1; }
-    // Draws and presents count frames; afterFirstFrame runs once the first frame held on the
-    // screen (one with a pause after it) is presented.
-    void playFrames(int count, const std::function<void(Graphics&, int frame, int& pauseMs)>& frame,
-                    const std::function<void()>& afterFirstFrame = {});
+    // Presents count frames; frame draws each into the buffer it is given, or, given none (a fade
+    // that only the screen's opacity makes, drawn == false), leaves it the composition itself.
+    // afterFirstFrame runs once the first frame held on the screen (one with a pause after it)
+    // is presented.
+    void playFrames(int count, const std::function<void(Graphics*, int frame, int& pauseMs)>& frame,
+                    const std::function<void()>& afterFirstFrame = {}, bool drawn = true);
     void windowFadeTick();
     void destroyTree(Ex_Control* first);
     void forgetControl(Ex_Control* control);

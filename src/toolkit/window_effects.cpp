@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <utility>
 #include <cmath>
+#include <optional>
 
 #include "toolkit/toolkit.h"
 #include "toolkit/window.h"
@@ -12,20 +13,23 @@ namespace {
 constexpr int kTooltipOffsetX = 12, kTooltipOffsetY = 20;  // clear of the arrow cursor
 }  // namespace
 
-void Ex_Window::playFrames(int count, const std::function<void(Graphics&, int frame, int& pauseMs)>& frame,
-                           const std::function<void()>& afterFirstFrame) {
+void Ex_Window::playFrames(int count, const std::function<void(Graphics*, int frame, int& pauseMs)>& frame,
+                           const std::function<void()>& afterFirstFrame, bool drawn) {
     Host& host = currentHost();
-    Bitmap buffer(clientW_, clientH_, scale_);
-    if (buffer.empty()) return;
+    std::optional<Bitmap> buffer;
+    if (drawn) buffer.emplace(clientW_, clientH_, scale_);
+    if (buffer ? buffer->empty() : compose_.empty()) return;
     bool firstFrameHeld = false;
     for (int j = 1; j <= count && attached(); ++j) {
         int pause = 0;
-        {
-            Graphics g(buffer);
+        if (buffer) {
+            Graphics g(*buffer);
             g.clear(0);
-            frame(g, j, pause);
+            frame(&g, j, pause);
+        } else {
+            frame(nullptr, j, pause);
         }
-        presentPixels(buffer, window_);
+        presentPixels(buffer ? *buffer : compose_, window_);
         if (afterFirstFrame && !firstFrameHeld && (pause > 0 || j == count)) {
             firstFrameHeld = true;
             afterFirstFrame();
@@ -49,23 +53,25 @@ void Ex_Window::ShowAnimated(int effect, std::optional<int> durationMs, const st
     const int duration = durationMs.value_or(200);
     busy_ = true;
     host.show(window_, true);
-    playFrames(10, [&](Graphics& g, int j, int& pause) {
+    // The screen shows no per-pixel alpha (presenting straightens it), so a fade's frames are the
+    // composition itself under the window's opacity: none is drawn.
+    const bool fade = effect == 1;
+    playFrames(10, [&](Graphics* g, int j, int& pause) {
         int alpha = (j - 1) * 25;
-        host.setOpacity(window_, alpha / 255.0f);  // the screen has no per-pixel alpha
+        host.setOpacity(window_, alpha / 255.0f);
         if (effect == 7) {
             float dx = (10 - j) * W / 100, dy = (10 - j) * H / 100;
-            g.drawBitmap(compose_, {dx, dy, W - 2 * dx, H - 2 * dy}, alpha);
+            g->drawBitmap(compose_, {dx, dy, W - 2 * dx, H - 2 * dy}, alpha);
             pause = 11 - j;
-        } else if (effect == 1) {
-            g.drawBitmap(compose_, {0, 0, W, H}, alpha);
+        } else if (fade) {
             pause = duration / 10;
         } else {
             // slide in from the left
-            g.drawBitmap(compose_, {-(10 - j) * W / 20, 0, W, H}, alpha);
+            g->drawBitmap(compose_, {-(10 - j) * W / 20, 0, W, H}, alpha);
             pause = duration / 10;
         }
         if (alpha == 0) pause = 0;  // nothing of this frame shows: it is not held on the screen
-    }, afterFirstFrame);
+    }, afterFirstFrame, !fade);
     if (!attached()) return;
     host.setOpacity(window_, 1.0f);
     endBusy();
@@ -79,32 +85,31 @@ void Ex_Window::playCloseEffect() {
     busy_ = true;
     int counter = 0;
     const int frames = closeEffect_ == 2 ? 20 : 15;
-    playFrames(frames, [&](Graphics& g, int j, int& pause) {
+    playFrames(frames, [&](Graphics* g, int j, int& pause) {
         int alpha = 0;
         if (closeEffect_ == 2) {
             alpha = std::max(0, 255 - 12 * j);
             float grow = 1.5f * j;
             if (grow <= 5) {
-                g.drawBitmap(compose_, {-0.75f * j, -0.75f * j, W + grow, H + grow}, alpha);
+                g->drawBitmap(compose_, {-0.75f * j, -0.75f * j, W + grow, H + grow}, alpha);
             } else {
                 counter += 2;
                 float c = static_cast<float>(counter);
-                g.drawBitmap(compose_, {c / 2 - 5, c / 2 - 5, W + 10 - c, H + 10 - c}, alpha);
+                g->drawBitmap(compose_, {c / 2 - 5, c / 2 - 5, W + 10 - c, H + 10 - c}, alpha);
             }
             pause = std::max(16 - j, 10);
         } else if (closeEffect_ == 7) {
             alpha = std::max(0, 255 - 17 * j);
             float dx = (j - 1) * W / 150, dy = (j - 1) * H / 150;
-            g.drawBitmap(compose_, {dx, dy, W - 2 * dx, H - 2 * dy}, alpha);
+            g->drawBitmap(compose_, {dx, dy, W - 2 * dx, H - 2 * dy}, alpha);
             pause = std::max(13 - j, 1);
         } else {
             alpha = std::max(0, 255 - 17 * j);
-            float shift = closeEffect_ == 1 ? 0 : j * W / 30;  // others slide out to the left
-            g.drawBitmap(compose_, {-shift, 0, W, H}, alpha);
+            if (g) g->drawBitmap(compose_, {-j * W / 30, 0, W, H}, alpha);  // slides out to the left
             pause = 10;
         }
         host.setOpacity(window_, alpha / 255.0f);
-    });
+    }, {}, closeEffect_ != 1);  // 1 fades: the composition under the window's opacity
     busy_ = false;
 }
 

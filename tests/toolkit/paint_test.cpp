@@ -131,6 +131,21 @@ TEST_F(PaintTest, TheShowEffectHoldsNoTransparentFrameAndTellsWhenTheFirstVisibl
     }
 }
 
+// A fade is the window's opacity alone: its frames show the window's own colours, not colours
+// drawn at a low alpha and straightened again (136 at alpha 25 came back as 133).
+TEST_F(PaintTest, AFadeShowsTheWindowsOwnColoursUnderTheScreensOpacity) {
+    Ex_Window window;
+    WindowId id = plainWindow(window, {.backgroundColour = makeRgb(0, 136, 255)});
+    std::uint32_t shown = 0;
+    float opacity = 0;
+    window.ShowAnimated(1, 200, [&] {
+        shown = host->pixel(id, 50, 50);
+        opacity = host->opacity(id);
+    });
+    EXPECT_FLOAT_EQ(opacity, 25 / 255.0f);
+    EXPECT_EQ(shown & 0xFFFFFF, 0x0088FFu);
+}
+
 TEST_F(PaintTest, AutoContrastPicksWhiteOnDarkAndBlackOnLight) {
     Ex_Window dark, light;
     plainWindow(dark, {.backgroundColour = makeRgb(20, 20, 40)});
