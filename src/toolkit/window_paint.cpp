@@ -190,10 +190,7 @@ void Ex_Window::drawFrameAndBackground(Graphics& g) {
         if (flags_ & CAPTION_ICON) DrawImageAlpha(g, windowIcon(), {11, 11, 16, 16}, 255);
         g.restore();
         if (layered && backgroundImage_) {
-            // the whole drawn background at the layered alpha
-            Bitmap copy = g.target();
-            g.clear(0);
-            g.drawBitmap(copy, {0, 0, W, H}, layeredAlpha_);
+            g.fadeAll(layeredAlpha_);  // the whole drawn background at the layered alpha
         }
     } else if (backgroundImage_) {
         const Bitmap& image = backgroundImage_->frames[0];

@@ -62,6 +62,26 @@ TEST(GfxDrawing, GradientRunsFromFirstToSecondColour) {
     EXPECT_GT(bitmap.pixel(5, 98) & 0xFF, 240u);
 }
 
+// Fading in place gives what painting a copy at that alpha onto nothing gives, at every scale.
+TEST(GfxDrawing, FadeAllMatchesACopyPaintedAtThatAlpha) {
+    for (double scale : {1.0, 2.0}) {
+        Bitmap faded(4, 1, scale), painted(4, 1, scale);
+        {
+            Graphics g(faded);
+            g.fillRect({0, 0, 1, 1}, argb(255, 200, 100, 50));
+            g.fillRect({1, 0, 1, 1}, argb(128, 255, 0, 10));
+            g.fillRect({2, 0, 1, 1}, argb(254, 3, 250, 128));
+            const Bitmap copy = faded;
+            g.fadeAll(254);
+            Graphics p(painted);
+            p.drawBitmap(copy, {0, 0, 4, 1}, 254);
+        }
+        for (int x = 0; x < faded.width(); ++x) EXPECT_EQ(faded.pixel(x, 0), painted.pixel(x, 0)) << scale << " " << x;
+        EXPECT_EQ(alphaOf(faded.pixel(0, 0)), 254);
+        EXPECT_EQ(faded.pixel(faded.width() - 1, 0), 0u);  // nothing stays nothing
+    }
+}
+
 TEST(GfxText, ProgramTextsRenderWithRealGlyphs) {
     Font song = CreateFont("宋体", 12);
     EXPECT_TRUE(fontFamilyExists(song.family()));

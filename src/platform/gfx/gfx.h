@@ -185,6 +185,8 @@ public:
 
     Bitmap& target() { return *target_; }
     void clear(Argb colour);
+    // What is drawn within the clip at alpha / 255 of its opacity, in place and in one pass.
+    void fadeAll(int alpha);
     // Clipping: intersect with a rectangle or a path; reset removes every clip.
     void clipRect(const RectF& rect);
     void clipPath(const Path& path);

@@ -116,6 +116,14 @@ void Graphics::clear(Argb colour) {
     cairo_restore(cairo_);
 }
 
+void Graphics::fadeAll(int alpha) {
+    cairo_save(cairo_);
+    cairo_set_operator(cairo_, CAIRO_OPERATOR_DEST_IN);
+    cairo_set_source_rgba(cairo_, 0, 0, 0, std::clamp(alpha, 0, 255) / 255.0);
+    cairo_paint(cairo_);
+    cairo_restore(cairo_);
+}
+
 // Paths use the platform's pixel model: integer coordinates are pixel centres.
 void Graphics::appendPath(const Path& path) {
     cairo_new_path(cairo_);
