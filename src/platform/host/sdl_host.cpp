@@ -581,7 +581,9 @@ VideoStartEnvironment::VideoStartEnvironment() {
     std::error_code error;
     if (const auto home = homeFolder(); !home.empty() && std::filesystem::is_directory(home / ".compose-cache", error))
         return;
-    const std::filesystem::path cache = userCacheFolder() / "compose";
+    const std::filesystem::path korvanaCache = userCacheFolder();
+    if (!korvanaCache.is_absolute()) return;  // no home: no folder of the user's to keep it in
+    const std::filesystem::path cache = korvanaCache / "compose";
     // libX11 reads "folder=name": a folder with "=" in its path cannot be named.
     if (cache.native().find('=') != std::string::npos) return;
     std::filesystem::create_directories(cache.parent_path(), error);
