@@ -1,58 +1,14 @@
 #include <cairo.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <utility>
 
 #include "platform/gfx/gfx.h"
 
 namespace korvana {
-
-namespace {
-
-constexpr size_t kHugePage = 2u << 20;
-
-struct Mapping {
-    void* start;
-    size_t length;
-};
-
-void unmapPixels(void* data) {
-    const std::unique_ptr<Mapping> mapping(static_cast<Mapping*>(data));
-    munmap(mapping->start, mapping->length);
-}
-
-const cairo_user_data_key_t kMappingKey{};
-
-// A surface of a window's size is zeroed memory touched page by page as it is drawn; in 2 MiB
-// pages the kernel is asked once where it would be asked 512 times (a scaled window's buffers
-// are several MiB each). Smaller surfaces, and any failure here, take cairo's own memory.
-cairo_surface_t* createSurface(int width, int height) {
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-    const size_t size = static_cast<size_t>(stride) * static_cast<size_t>(height);
-    if (stride <= 0 || size < kHugePage) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    const size_t length = size + kHugePage;
-    void* start = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (start == MAP_FAILED) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    auto* aligned = reinterpret_cast<unsigned char*>((reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1));
-    madvise(aligned, size, MADV_HUGEPAGE);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(aligned, CAIRO_FORMAT_ARGB32, width, height, stride);
-    auto mapping = std::make_unique<Mapping>(Mapping{start, length});
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
-        cairo_surface_set_user_data(surface, &kMappingKey, mapping.get(), unmapPixels) == CAIRO_STATUS_SUCCESS) {
-        mapping.release();  // the surface unmaps its memory when it goes
-        return surface;
-    }
-    cairo_surface_destroy(surface);
-    munmap(start, length);
-    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-}
-
-}  // namespace
 
 Argb MakeArgb(Rgb colour, std::optional<int> alpha) {
     int a = alpha ? std::clamp(*alpha, 0, 255) : 254;
@@ -73,7 +29,7 @@ Bitmap::Bitmap(int width, int height, double scale)
       logicalWidth_(static_cast<float>(std::max(width, 0))),
       logicalHeight_(static_cast<float>(std::max(height, 0))) {
     if (width_ == 0 || height_ == 0) return;
-    surface_ = createSurface(width_, height_);
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
     if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface_);
         surface_ = nullptr;
