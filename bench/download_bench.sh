@@ -29,6 +29,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 flock /tmp/korvana-build.lock cmake --build "$build" --target download_bench >/dev/null
 driver="$build/bench/download_bench"
+# The driver stands in bench/, away from the network helper its requests run in.
+KORVANA_NET_HELPER=$(realpath "$build/src/app/korvana-net")
+export KORVANA_NET_HELPER
 
 work=$(mktemp -d /tmp/korvana-bench.XXXXXX)
 chmod 755 "$work"

@@ -102,6 +102,11 @@ XDG_CONFIG_HOME=$work/config "$program" game-folder "$work/game" --save >/dev/nu
 XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config "$program" --demo status >/dev/null ||
   fail "korvana --demo status (korvana-window in /usr/libexec/korvana)"
 [ -d "$work/data/korvana/demo" ] || fail "the demo folder was not laid out"
+# Requests run in korvana-net, which the installed korvana finds in /usr/libexec/korvana.
+printf '限制：0-' | iconv -f UTF-8 -t GBK > "$work/site/switch.html"  # a page of no declared charset reads as GBK
+printf '[网络]\r\n下载开关=%s/switch.html\r\n' "$site" | iconv -f UTF-8 -t GBK > "$work/net.ini"
+KORVANA_NET_HELPER= XDG_CONFIG_HOME=$work/config "$program" --config "$work/net.ini" switch | grep -q '资源下载：允许' ||
+  fail "korvana switch (korvana-net in /usr/libexec/korvana)"
 
 # The Debian package: its dependencies resolve here, and it installs into an empty root and
 # leaves nothing behind when purged.
@@ -111,10 +116,11 @@ maintainer=$(dpkg-deb -f "$package" Maintainer)
 [[ $maintainer =~ ^[^\<\>@]*[^\<\>@\ ]\ \<[^\<\>@\ ]+@[^\<\>@\ ]+\.[^\<\>@\ ]+\>$ ]] ||
   fail "Maintainer is not \"Name <address>\": $maintainer"
 [ "$(dpkg-parsechangelog -l- -SMaintainer <<<"$changelog")" = "$maintainer" ] || fail "changelog maintainer"
-# The libraries loaded on first use are not among the program's links: the package names them.
+# libarchive, loaded on first use, is not among the programs' links: the package names it; and
+# libcurl, korvana-net's link, is found by the package's scan.
 depends=$(dpkg-deb -f "$package" Depends)
 for library in libcurl4 libarchive13; do
-  [[ ", $depends," == *", $library,"* ]] || fail "$package does not depend on $library"
+  [[ ", $depends," =~ ", $library"[,\ ] ]] || fail "$package does not depend on $library"
 done
 # Debian's own checks: no errors; warnings are shown.
 lint_status=0

@@ -30,13 +30,13 @@ TEST(WindowHandoff, TheCommandLineLoadsNoDrawingLibrary) {
     }
 }
 
-// libcurl and the thirty libraries behind it come with the first request, libarchive and its
-// XML and character set libraries with the first archive it reads, in either program.
+// libcurl, OpenSSL and the thirty libraries behind them stay in the network helper; libarchive
+// and its XML and character set libraries come with the first archive either program reads.
 TEST(WindowHandoff, NeitherProgramLoadsTheNetworkOrArchiveLibrariesAtStart) {
     for (const auto& program : {kBuiltProgram, kBuiltWindowProgram}) {
         const std::string objects = loadedObjects(program);
         ASSERT_NE(objects.find("libstdc++"), std::string::npos) << objects;  // the check can see them
-        for (const char* library : {"libcurl", "libgnutls", "libarchive", "libxml2", "libicu"})
+        for (const char* library : {"libcurl", "libgnutls", "libcrypto", "libssl", "libarchive", "libxml2", "libicu"})
             EXPECT_EQ(objects.find(library), std::string::npos) << program << ": " << library;
     }
 }

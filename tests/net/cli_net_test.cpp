@@ -11,6 +11,7 @@
 #include "net/signing_fixture.h"
 #include "net/test_http_server.h"
 #include "platform/text/ini.h"
+#include "support/build_paths.h"
 #include "support/game_fixture.h"
 #include "support/run_program.h"
 
@@ -342,6 +343,40 @@ TEST_F(CliNetTest, QueryShowsTheRating) {
     EXPECT_NE(result.out.find("该角色的战斗力为：1500\n  该角色的隐藏分为：300"), std::string::npos) << result.out;
     const auto unknown = run({"query", "火星", "Faker"});
     EXPECT_EQ(unknown.exitStatus, 2);
+}
+
+// The requests run in korvana-net, beside the program as built and in ../libexec/korvana as
+// installed; without it they fail with its name.
+TEST_F(CliNetTest, RequestsRunInTheNetworkHelperWhereverItIsLaidOut) {
+    struct Layout {
+        const char* name;
+        std::filesystem::path program, helper;  // relative to the folder; no helper when empty
+        std::vector<std::string> command;
+        const char* told;
+    };
+    const Layout layouts[] = {
+        {"as built", "korvana", "korvana-net", {"switch"}, "资源下载：允许"},
+        {"as installed", "usr/bin/korvana", "usr/libexec/korvana/korvana-net", {"switch"}, "资源下载：允许"},
+        {"alone", "usr/bin/korvana", "", {"download", "载入边框"}, "无法读取更新公告：找不到网络组件 korvana-net"},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const auto folder = game.temp() / "layout";
+        std::filesystem::remove_all(folder);
+        const auto copy = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
+            std::filesystem::create_directories((folder / to).parent_path());
+            std::filesystem::copy_file(from, folder / to);
+        };
+        copy(test::builtProgram(), layout.program);
+        if (!layout.helper.empty()) copy(test::builtNetHelper(), layout.helper);
+        std::vector<std::string> variables = environment();
+        variables.push_back("KORVANA_NET_HELPER=");  // the tests' own pointer to the built helper
+        std::vector<std::string> args{"--game", game.root().string(), "--config", config.string()};
+        args.insert(args.end(), layout.command.begin(), layout.command.end());
+        const auto result = test::runProgram(folder / layout.program, args, variables);
+        EXPECT_NE((result.out + result.err).find(layout.told), std::string::npos) << result.out << result.err;
+        EXPECT_EQ(result.exitStatus == 0, !layout.helper.empty());
+    }
 }
 
 }  // namespace

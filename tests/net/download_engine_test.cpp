@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <random>
 #include <set>
 
 #include "net/test_http_server.h"
@@ -17,13 +16,6 @@ namespace {
 using test::ReceivedRequest;
 using test::Reply;
 using test::TestHttpServer;
-
-std::string randomBytes(size_t size) {
-    std::mt19937 generator(static_cast<unsigned>(size));
-    std::string bytes(size, '\0');
-    for (auto& byte : bytes) byte = static_cast<char>(generator());
-    return bytes;
-}
 
 struct Recorded {
     std::mutex mutex;
@@ -78,7 +70,7 @@ TEST(DownloadEngine, FetchesEveryPartIntoTheTarget) {
           "bytes=4194304-5242879", "bytes=5242880-6291455", "bytes=6291456-6291461"}},
     };
     for (const auto& c : cases) {
-        const std::string content = randomBytes(c.size);
+        const std::string content = test::randomBytes(c.size);
         std::atomic<int> inFlight{0}, mostInFlight{0};
         TestHttpServer server([&](const ReceivedRequest& request) {
             const int now = ++inFlight;
@@ -118,7 +110,7 @@ TEST(DownloadEngine, FetchesEveryPartIntoTheTarget) {
 }
 
 TEST(DownloadEngine, SendsTheFixedHeadersWithEachRange) {
-    const std::string content = randomBytes(10);
+    const std::string content = test::randomBytes(10);
     TestHttpServer server([&](const ReceivedRequest& request) { return test::serveContent(content, request); });
     test::TempDir dir;
     Recorded recorded;
@@ -137,7 +129,7 @@ TEST(DownloadEngine, SendsTheFixedHeadersWithEachRange) {
 }
 
 TEST(DownloadEngine, ProgressIsMonotonicAndReachesTheTotalOnlyAtTheEnd) {
-    const std::string content = randomBytes(3 * 1048576 + 77);
+    const std::string content = test::randomBytes(3 * 1048576 + 77);
     TestHttpServer server([&](const ReceivedRequest& request) { return test::serveContent(content, request); });
     test::TempDir dir;
     Recorded recorded;
@@ -159,7 +151,7 @@ TEST(DownloadEngine, ProgressIsMonotonicAndReachesTheTotalOnlyAtTheEnd) {
 
 // Each failure ends in one Failed event that says why, never in Finished.
 TEST(DownloadEngine, EveryFailureIsReportedWithItsReason) {
-    const std::string content = randomBytes(2 * 1048576 + 3);
+    const std::string content = test::randomBytes(2 * 1048576 + 3);
     struct Case {
         const char* name;
         std::function<Reply(const ReceivedRequest&)> handler;
@@ -261,7 +253,7 @@ TEST(DownloadEngine, ALengthThatDoesNotFitOnTheDiskIsRefusedBeforeAnyWrite) {
 }
 
 TEST(DownloadEngine, ATargetThatIsALinkIsReplacedNotWrittenThrough) {
-    const std::string content = randomBytes(3000);
+    const std::string content = test::randomBytes(3000);
     TestHttpServer server([&](const ReceivedRequest& r) { return test::serveContent(content, r); });
     test::TempDir dir;
     test::writeBytes(dir / "elsewhere" / "victim", "victim");

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <random>
 
 #include "platform/text/text.h"
 
@@ -227,6 +228,13 @@ Reply serveContent(const std::string& content, const ReceivedRequest& request) {
                             std::to_string(size));
     reply.body = content.substr(static_cast<size_t>(first), static_cast<size_t>(last - first + 1));
     return reply;
+}
+
+std::string randomBytes(size_t size) {
+    std::mt19937 generator(static_cast<unsigned>(size));
+    std::string bytes(size, '\0');
+    for (auto& byte : bytes) byte = static_cast<char>(generator());
+    return bytes;
 }
 
 }  // namespace korvana::test

@@ -68,6 +68,8 @@ private:
 // Serves content as a file server does: a "Range: bytes=a-b" request gets 206 with
 // Content-Range (b clamped to the last byte), anything else 200 with the whole content.
 Reply serveContent(const std::string& content, const ReceivedRequest& request);
+// Bytes of no pattern that a shifted or dropped piece would keep, the same for the same size.
+std::string randomBytes(size_t size);
 
 // The range "a-b" of a request's Range header, as numbers; nullopt without one.
 std::optional<std::pair<long long, long long>> requestedRange(const ReceivedRequest& request);

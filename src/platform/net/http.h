@@ -1,12 +1,14 @@
 #pragma once
 // platform/net owns HTTP(S) requests (libcurl) and judging signed Windows programs (OpenSSL).
 // It never accepts an unverified certificate or a non-http(s) address, and never runs its fetches.
+// Both run in the network helper program (korvana-net), a child of the process that asks.
 //
 // HTTP and HTTPS requests on libcurl. Only http:// and https:// addresses are accepted (also
 // after a redirect), certificates are verified, and every request has bounded time-outs.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +42,8 @@ struct HttpCall {
     long minimumSpeed = 1;                         // bytes per second, averaged over stallTimeoutMs
     long deadlineMs = 0;  // the whole request; 0: kPageRequestDeadlineMs when buffered, else none
     long receiveBufferSize = 0;       // 0: libcurl's default
-    // Called between reads; lets a window thread handle its pending messages.
+    // Called between reads, and at least every 50 ms while the request waits; lets a window
+    // thread handle its pending messages.
     std::function<void()> betweenReads;
 };
 
@@ -67,8 +70,8 @@ struct HttpBodySink {
     std::function<bool(std::string_view)> onData;
 };
 
-// One connection cache; use one per thread. Requests through the same client may reuse
-// their connection.
+// One connection cache (one helper process, started by the first request); use one per
+// thread. Requests through the same client may reuse their connection.
 class HttpClient {
 public:
     HttpClient();
@@ -88,6 +91,9 @@ private:
 
 // Buffered request on a fresh client.
 HttpResult httpPerform(const HttpCall& call);
+
+// The trimmed value of a "Name: value" line whose name is name (case ignored).
+std::optional<std::string_view> headerLineValue(std::string_view line, std::string_view name);
 
 // The process-wide cookie store, by host (lower case).
 void storeCookie(std::string_view host, std::string_view name, std::string_view value);

@@ -18,7 +18,7 @@ struct TrustAnchors {
     std::filesystem::path extraPemFile;   // publisher or CA certificates trusted as well; may be empty
 };
 
-// Verifies the file open at fd, read by position: the bytes judged are the bytes of that file,
+// Verifies the file open at fd (in the network helper, which reads it as its input), by position: the bytes judged are the bytes of that file,
 // whatever its path names meanwhile. Its headers are checked before its bytes are hashed, in a
 // stream: memory stays small whatever the file's size.
 TrustVerdict verifyAuthenticode(int fd, const TrustAnchors& anchors);
