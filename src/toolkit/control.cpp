@@ -71,8 +71,15 @@ ControlHandle Ex_Control::InitControl(ParentRef parent, RectF rect, int kind, st
     return self_;
 }
 
+// A hidden control gets its picture when it is first painted shown: the controls of pages never
+// opened cost no memory.
 void Ex_Control::recreateBitmap() {
     graphics_.reset();
+    bitmap_ = Bitmap();
+    if (visible_) makeBitmap();
+}
+
+void Ex_Control::makeBitmap() {
     bitmap_ = Bitmap(static_cast<int>(std::lround(rect_.w)), static_cast<int>(std::lround(rect_.h)), owner_->scale());
     if (!bitmap_.empty()) graphics_ = std::make_unique<Graphics>(bitmap_);
 }
@@ -323,6 +330,8 @@ void Ex_Control::SetZOrder(int position, bool redraw) {
 }
 
 Graphics* Ex_Control::BeginPaint() {
+    if (!visible_) return nullptr;  // painted whole again when shown
+    if (!graphics_) makeBitmap();
     if (!graphics_) return nullptr;
     fadeSnapshot_.reset();
     if (!owner_->busy() && fadeInterval_ > 0) {

@@ -98,6 +98,7 @@ protected:
     Graphics& graphics() { return *graphics_; }
     void setKind(int kind) { kind_ = kind; }
     void recreateBitmap();
+    void makeBitmap();
     void fadeTick();  // one step of a running fade
 
 private:

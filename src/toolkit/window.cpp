@@ -143,8 +143,12 @@ bool Ex_Window::Attach(WindowId window, const AttachOptions& o) {
         }
     }
     busy_ = false;
-    if (o.decodedBackground) SetBackgroundImage(o.decodedBackground, o.backgroundColour, 2);
-    else SetBackground(o.backgroundImage, o.backgroundColour, 2);
+    if (o.decodedBackground) {
+        if (!skinOwner_) backgroundBytes_ = o.backgroundImage.value_or(std::string());
+        SetBackgroundImage(o.decodedBackground, o.backgroundColour, 2);
+    } else {
+        SetBackground(o.backgroundImage, o.backgroundColour, 2);
+    }
     if (layeredAlpha_ != -1 && (flags_ == 0 || !animate)) presentAll();
     animate_ = animate;
     return true;
@@ -196,7 +200,8 @@ void Ex_Window::Detach() {
         control->Unlink();
     }
     windowRegion_.reset();
-    if (!skinOwner_) backgroundImage_.reset();
+    backgroundImage_.reset();
+    backgroundBytes_.clear();
     pressed_ = tracking_ = false;
     pressedControl_ = focused_ = hot_ = keyboardFocus_ = focusByMouse_ = tooltipControl_ = nullptr;
     flags_ = 0;

@@ -118,7 +118,8 @@ public:
     const Bitmap& background() const { return background_; }
     const std::vector<Ex_CaptionButton*>& captionButtons() const;
     Ex_Label* titleLabel() const;
-    const ImagePtr& backgroundImage() const { return backgroundImage_; }
+    // The background's picture: decoded again from its bytes when it was let go after drawing.
+    ImagePtr backgroundPicture() const;
     const std::string& tooltip() const { return tooltip_; }
     WindowId tooltipWindow() const { return tooltipWindow_; }
     Ex_RedrawQueue& redrawQueue() { return redrawQueue_; }
@@ -189,7 +190,8 @@ private:
     Bitmap compose_;
     Bitmap background_;
     WindowId skinOwner_ = 0;
-    ImagePtr backgroundImage_;
+    ImagePtr backgroundImage_;     // while the background is drawn, or when it has no bytes
+    std::string backgroundBytes_;  // the file backgroundImage_ is decoded from; empty: none
     Rgb themeColour_ = makeRgb(0, 136, 255);
     Ex_Control* firstControl_ = nullptr;
     Ex_Control* lastControl_ = nullptr;

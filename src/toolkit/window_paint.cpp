@@ -236,10 +236,18 @@ void Ex_Window::drawFrameAndBackground(Graphics& g) {
     }
 }
 
+ImagePtr Ex_Window::backgroundPicture() const {
+    if (backgroundImage_ || backgroundBytes_.empty()) return backgroundImage_;
+    return LoadImageBytes(backgroundBytes_);
+}
+
 void Ex_Window::SetBackground(std::optional<std::string> imageBytes, std::optional<Rgb> colour, int redrawMode) {
     if (!attached() || compose_.empty()) return;
     std::optional<ImagePtr> image;
-    if (imageBytes && !skinOwner_) image = LoadImageBytes(*imageBytes);
+    if (imageBytes && !skinOwner_) {
+        image = LoadImageBytes(*imageBytes);
+        backgroundBytes_ = *image ? std::move(*imageBytes) : std::string();
+    }
     SetBackgroundImage(std::move(image), colour, redrawMode);
 }
 
@@ -248,11 +256,13 @@ void Ex_Window::SetBackgroundImage(std::optional<ImagePtr> image, std::optional<
     busy_ = true;
     Ex_Window* owner = skinOwner_ ? fromWindow(skinOwner_) : nullptr;
     if (owner) {
-        backgroundImage_ = owner->backgroundImage_;
+        backgroundImage_ = owner->backgroundPicture();
         themeColour_ = owner->themeColour_;
     } else if (image) {
         backgroundImage_ = std::move(*image);
         if (backgroundImage_) themeColour_ = meanColour(*backgroundImage_);
+    } else {
+        backgroundImage_ = backgroundPicture();
     }
     if (colour && *colour != kNoColour) themeColour_ = *colour;
     bool layered = layeredAlpha_ != -1;
@@ -262,6 +272,9 @@ void Ex_Window::SetBackgroundImage(std::optional<ImagePtr> image, std::optional<
         drawFrameAndBackground(g);
     }
     background_ = compose_;
+    // Drawn into background_: the decoded picture (1.6 MB for the main window's) goes until a
+    // new size or a window of this skin needs it again, decoded from its bytes or the owner's.
+    if (owner || !backgroundBytes_.empty()) backgroundImage_.reset();
     const float W = static_cast<float>(clientW_), H = static_cast<float>(clientH_);
     if (frameStyle_ != 1) windowRegion_ = roundRegion(7, 7, W - 7, H - 7, frameStyle_ == 0 ? 0 : 3);
     else windowRegion_.reset();

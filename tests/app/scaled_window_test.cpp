@@ -47,7 +47,10 @@ TEST_F(ScaledWindowTest, AtEachScaleTheScreenGrowsAndTheLayoutStays) {
         EXPECT_EQ(host->screenHeight(window->id()), static_cast<int>(500 * s));
         if (layout.empty()) layout = rects();
         EXPECT_EQ(rects(), layout);
-        // The preview is fitted at the screen's resolution, from the large picture itself.
+        // The preview, once shown, is fitted at the screen's resolution, from the large picture
+        // itself (hidden, it has no picture yet).
+        EXPECT_TRUE(window->controls().动画框.bitmap().empty());
+        window->controls().动画框.Visible(true);
         const Bitmap& preview = window->controls().动画框.bitmap();
         EXPECT_EQ(preview.width(), std::lround(552 * s));
         EXPECT_EQ(preview.height(), std::lround(336 * s));

@@ -37,11 +37,62 @@ TEST_F(PaintTest, ThemeColourIsTheImagesMeanUnlessAColourIsGiven) {
 
 TEST_F(PaintTest, ABackgroundDecodedBeforehandIsUsedAndItsBytesAreNotDecodedAgain) {
     Ex_Window window;
-    const ImagePtr decoded = LoadImageBytes(solidPicture(20, 10, argb(255, 10, 200, 30)));
+    ImagePtr decoded = LoadImageBytes(solidPicture(20, 10, argb(255, 10, 200, 30)));
     ASSERT_TRUE(decoded);
-    plainWindow(window, {.backgroundImage = solidPicture(20, 10, argb(255, 200, 100, 50)), .decodedBackground = decoded});
-    EXPECT_EQ(window.backgroundImage(), decoded);
+    const std::weak_ptr<const Image> handedOver = decoded;
+    plainWindow(window, {.backgroundImage = solidPicture(20, 10, argb(255, 200, 100, 50)),
+                         .decodedBackground = std::move(decoded)});
     EXPECT_EQ(window.themeColour(), makeRgb(10, 200, 30));
+    EXPECT_TRUE(handedOver.expired());  // drawn, and let go
+}
+
+// The decoded picture goes once drawn: a new size, and a window of its skin, decode its bytes.
+TEST_F(PaintTest, ABackgroundLetGoAfterDrawingIsDrawnAgainForANewSizeAndForItsSkin) {
+    Bitmap halves(20, 10);
+    {
+        Graphics g(halves);
+        g.fillRect({0, 0, 10, 10}, argb(255, 220, 0, 0));
+        g.fillRect({10, 0, 10, 10}, argb(255, 0, 0, 220));
+    }
+    const auto redLeftBlueRight = [&](WindowId id, int w, int h, const char* which) {
+        SCOPED_TRACE(which);
+        const Argb left = host->pixel(id, w / 4, h / 2), right = host->pixel(id, w * 3 / 4, h / 2);
+        EXPECT_GT((left >> 16) & 255, 150u);
+        EXPECT_LT(left & 255, 60u);
+        EXPECT_LT((right >> 16) & 255, 60u);
+        EXPECT_GT(right & 255, 150u);
+    };
+    Ex_Window window;
+    const WindowId id = plainWindow(window, {.backgroundImage = encodePng(halves), .imageMode = 1});
+    EXPECT_FALSE(window.backgroundPicture() == nullptr);
+    redLeftBlueRight(id, 300, 200, "attached");
+    host->setWindowRect(id, {0, 0, 400, 240});
+    redLeftBlueRight(id, 400, 240, "a new size");
+    Ex_Window skinned;
+    const WindowId skinnedId = plainWindow(skinned, {.imageMode = 1, .skinOwner = id}, 200, 120);
+    redLeftBlueRight(skinnedId, 200, 120, "its skin");
+}
+
+// The controls of a page never opened cost no memory; shown, they show what changed meanwhile.
+TEST_F(PaintTest, AHiddenControlHasNoPictureUntilShownAndThenShowsWhatChangedMeanwhile) {
+    Ex_Window window;
+    const WindowId id = plainWindow(window, {.backgroundColour = makeRgb(0, 0, 0), .frameStyle = 1});
+    Ex_Label label;
+    label.Create(window, 20, 20, 60, 30, {.gradientDirection = 0, .background1 = argb(255, 0, 200, 0), .background2 = argb(255, 0, 200, 0), .visible = false});
+    pump();
+    EXPECT_TRUE(label.bitmap().empty());
+    label.Caption("已改");
+    label.Move(20, 20, 100, 40);
+    pump();
+    EXPECT_TRUE(label.bitmap().empty());
+    EXPECT_EQ(host->pixel(id, 30, 30) & 0xFFFFFF, 0u);
+    label.Visible(true);
+    pump();
+    EXPECT_EQ(label.bitmap().width(), 100);
+    EXPECT_EQ(host->pixel(id, 110, 55) & 0xFFFFFF, 0x00C800u);  // painted whole at its new size
+    label.Visible(false);
+    pump();
+    EXPECT_EQ(host->pixel(id, 110, 55) & 0xFFFFFF, 0u);
 }
 
 TEST_F(PaintTest, FramedWindowHasRoundedBorderAndClearCorners) {

@@ -136,9 +136,11 @@ bool MainWindow::open() {
     // Task place B.
     state_.selectedServerCode.set(kNoServerChosen);
     backgroundBytes_ = builtInBackground();
-    const ImagePtr decoded = options_.decodedBackground.valid() ? options_.decodedBackground.get() : nullptr;
+    // Handed over, not kept: the window lets the decoded picture go once it is drawn.
+    ImagePtr decoded = options_.decodedBackground.valid() ? options_.decodedBackground.get() : nullptr;
+    options_.decodedBackground = {};
     if (!controls_.mainWindow.Attach(id_, {.backgroundImage = backgroundBytes_,
-                                           .decodedBackground = decoded,
+                                           .decodedBackground = std::move(decoded),
                                            .backgroundColour = kNoColour,
                                            .flags = kWindowFlags,
                                            .imageMode = 1,
