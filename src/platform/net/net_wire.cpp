@@ -5,23 +5,29 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <concepts>
 #include <cstring>
+#include <type_traits>
 
 namespace korvana {
 namespace {
 
+// Each message's fields are listed once, in fieldsOf, for both directions: WireWriter writes
+// what it is given, WireReader fills what it is given, so the two cannot drift apart.
 class WireWriter {
 public:
     void number(std::int64_t value) {
         for (int i = 0; i < 8; ++i) bytes_ += static_cast<char>((static_cast<std::uint64_t>(value) >> (8 * i)) & 0xff);
     }
+    void flag(bool value) { number(std::int64_t{value}); }
     void text(std::string_view value) {
         number(static_cast<std::int64_t>(value.size()));
         bytes_ += value;
     }
-    void texts(const std::vector<std::string>& values) {
+    template <typename T, typename Each>
+    void list(const std::vector<T>& values, Each each) {
         number(static_cast<std::int64_t>(values.size()));
-        for (const auto& value : values) text(value);
+        for (const T& value : values) each(*this, value);
     }
     std::string take() { return std::move(bytes_); }
 
@@ -33,154 +39,125 @@ private:
 class WireReader {
 public:
     explicit WireReader(std::string_view bytes) : rest_(bytes) {}
-    std::int64_t number() {
+    void number(std::int64_t& value) {
         if (rest_.size() < 8) return fail();
-        std::uint64_t value = 0;
-        for (int i = 0; i < 8; ++i) value |= std::uint64_t{static_cast<unsigned char>(rest_[i])} << (8 * i);
+        std::uint64_t bits = 0;
+        for (int i = 0; i < 8; ++i) bits |= std::uint64_t{static_cast<unsigned char>(rest_[i])} << (8 * i);
         rest_.remove_prefix(8);
-        return static_cast<std::int64_t>(value);
+        value = static_cast<std::int64_t>(bits);
     }
-    std::string text() {
-        const std::int64_t size = number();
-        if (size < 0 || static_cast<std::uint64_t>(size) > rest_.size()) return fail(), std::string();
-        std::string value(rest_.substr(0, static_cast<size_t>(size)));
+    void flag(bool& value) {
+        std::int64_t wide = 0;
+        number(wide);
+        value = wide != 0;
+    }
+    void text(std::string& value) {
+        std::int64_t size = 0;
+        number(size);
+        if (size < 0 || static_cast<std::uint64_t>(size) > rest_.size()) return fail();
+        value.assign(rest_.substr(0, static_cast<size_t>(size)));
         rest_.remove_prefix(static_cast<size_t>(size));
-        return value;
     }
-    std::vector<std::string> texts() {
-        std::vector<std::string> values;
-        const std::int64_t count = number();
-        // Each text takes at least its eight-byte length.
-        if (count < 0 || static_cast<std::uint64_t>(count) > rest_.size() / 8) return fail(), values;
-        for (std::int64_t i = 0; i < count && !failed_; ++i) values.push_back(text());
-        return values;
+    template <typename T, typename Each>
+    void list(std::vector<T>& values, Each each) {
+        std::int64_t count = 0;
+        number(count);
+        // Each element takes at least one eight-byte number.
+        if (count < 0 || static_cast<std::uint64_t>(count) > rest_.size() / 8) return fail();
+        values.assign(static_cast<size_t>(count), T{});
+        for (T& value : values) each(*this, value);
     }
-    bool flag() { return number() != 0; }
     bool whole() const { return !failed_ && rest_.empty(); }
 
 private:
-    std::int64_t fail() {
+    void fail() {
         failed_ = true;
         rest_ = {};
-        return 0;
     }
     std::string_view rest_;
     bool failed_ = false;
 };
 
-void writeHead(WireWriter& out, const HttpHead& head) {
-    out.number(head.status);
-    out.texts(head.lines);
+// A message of that type, to be read (T) or written (const T).
+template <typename T, typename Message>
+concept Side = std::same_as<std::remove_const_t<T>, Message>;
+
+constexpr auto textOf = [](auto& wire, auto& text) { wire.text(text); };
+
+template <typename Wire, Side<HttpHead> Head>
+void fieldsOf(Wire& wire, Head& head) {
+    wire.number(head.status);
+    wire.list(head.lines, textOf);
 }
 
-void readHead(WireReader& in, HttpHead& head) {
-    head.status = static_cast<long>(in.number());
-    head.lines = in.texts();
+template <typename Wire, Side<WireRequest> Request>
+void fieldsOf(Wire& wire, Request& request) {
+    auto& call = request.call;
+    bool oldStyle = call.version == HttpVersion::Http10;
+    wire.text(call.url);
+    wire.flag(call.post);
+    wire.text(call.body);
+    wire.flag(oldStyle);
+    wire.text(call.agent);
+    wire.list(call.headers, textOf);
+    wire.text(call.proxy);
+    wire.flag(call.useSystemProxy);
+    wire.flag(call.followRedirects);
+    wire.flag(call.sendStoredCookies);
+    wire.number(call.connectTimeoutMs);
+    wire.number(call.stallTimeoutMs);
+    wire.number(call.minimumSpeed);
+    wire.number(call.deadlineMs);
+    wire.number(call.receiveBufferSize);
+    wire.flag(request.buffered);
+    wire.list(request.cookies, [](auto& w, auto& cookie) {
+        w.text(std::get<0>(cookie));
+        w.text(std::get<1>(cookie));
+        w.text(std::get<2>(cookie));
+    });
+    if constexpr (!std::is_const_v<Request>) call.version = oldStyle ? HttpVersion::Http10 : HttpVersion::Http11;
+}
+
+template <typename Wire, Side<HttpResult> Result>
+void fieldsOf(Wire& wire, Result& result) {
+    wire.flag(result.ok);
+    wire.text(result.error);
+    fieldsOf(wire, result.head);
+    wire.text(result.body);
+}
+
+template <typename Wire, Side<TrustVerdict> Verdict>
+void fieldsOf(Wire& wire, Verdict& verdict) {
+    wire.flag(verdict.valid);
+    wire.text(verdict.reason);
+}
+
+template <typename Message>
+std::string encode(const Message& message) {
+    WireWriter out;
+    fieldsOf(out, message);
+    return out.take();
+}
+
+template <typename Message>
+bool decode(std::string_view payload, Message& message) {
+    WireReader in(payload);
+    fieldsOf(in, message);
+    return in.whole();
 }
 
 constexpr size_t kFrameHeader = 5;
 
 }  // namespace
 
-std::string encodeRequest(const WireRequest& request) {
-    const HttpCall& call = request.call;
-    WireWriter out;
-    out.text(call.url);
-    out.number(call.post);
-    out.text(call.body);
-    out.number(call.version == HttpVersion::Http10 ? 10 : 11);
-    out.text(call.agent);
-    out.texts(call.headers);
-    out.text(call.proxy);
-    out.number(call.useSystemProxy);
-    out.number(call.followRedirects);
-    out.number(call.sendStoredCookies);
-    out.number(call.connectTimeoutMs);
-    out.number(call.stallTimeoutMs);
-    out.number(call.minimumSpeed);
-    out.number(call.deadlineMs);
-    out.number(call.receiveBufferSize);
-    out.number(request.buffered);
-    out.number(static_cast<std::int64_t>(request.cookies.size()));
-    for (const auto& [host, name, value] : request.cookies) {
-        out.text(host);
-        out.text(name);
-        out.text(value);
-    }
-    return out.take();
-}
-
-bool decodeRequest(std::string_view payload, WireRequest& request) {
-    WireReader in(payload);
-    HttpCall& call = request.call;
-    call.url = in.text();
-    call.post = in.flag();
-    call.body = in.text();
-    call.version = in.number() == 10 ? HttpVersion::Http10 : HttpVersion::Http11;
-    call.agent = in.text();
-    call.headers = in.texts();
-    call.proxy = in.text();
-    call.useSystemProxy = in.flag();
-    call.followRedirects = in.flag();
-    call.sendStoredCookies = in.flag();
-    call.connectTimeoutMs = static_cast<long>(in.number());
-    call.stallTimeoutMs = static_cast<long>(in.number());
-    call.minimumSpeed = static_cast<long>(in.number());
-    call.deadlineMs = static_cast<long>(in.number());
-    call.receiveBufferSize = static_cast<long>(in.number());
-    request.buffered = in.flag();
-    request.cookies.clear();
-    const std::int64_t cookies = in.number();
-    for (std::int64_t i = 0; i < cookies && !in.whole(); ++i) {
-        std::string host = in.text(), name = in.text(), value = in.text();
-        request.cookies.emplace_back(std::move(host), std::move(name), std::move(value));
-    }
-    return in.whole() && static_cast<std::int64_t>(request.cookies.size()) == cookies;
-}
-
-std::string encodeHead(const HttpHead& head) {
-    WireWriter out;
-    writeHead(out, head);
-    return out.take();
-}
-
-bool decodeHead(std::string_view payload, HttpHead& head) {
-    WireReader in(payload);
-    readHead(in, head);
-    return in.whole();
-}
-
-std::string encodeResult(const HttpResult& result) {
-    WireWriter out;
-    out.number(result.ok);
-    out.text(result.error);
-    writeHead(out, result.head);
-    out.text(result.body);
-    return out.take();
-}
-
-bool decodeResult(std::string_view payload, HttpResult& result) {
-    WireReader in(payload);
-    result.ok = in.flag();
-    result.error = in.text();
-    readHead(in, result.head);
-    result.body = in.text();
-    return in.whole();
-}
-
-std::string encodeVerdict(const TrustVerdict& verdict) {
-    WireWriter out;
-    out.number(verdict.valid);
-    out.text(verdict.reason);
-    return out.take();
-}
-
-bool decodeVerdict(std::string_view payload, TrustVerdict& verdict) {
-    WireReader in(payload);
-    verdict.valid = in.flag();
-    verdict.reason = in.text();
-    return in.whole();
-}
+std::string encodeRequest(const WireRequest& request) { return encode(request); }
+bool decodeRequest(std::string_view payload, WireRequest& request) { return decode(payload, request); }
+std::string encodeHead(const HttpHead& head) { return encode(head); }
+bool decodeHead(std::string_view payload, HttpHead& head) { return decode(payload, head); }
+std::string encodeResult(const HttpResult& result) { return encode(result); }
+bool decodeResult(std::string_view payload, HttpResult& result) { return decode(payload, result); }
+std::string encodeVerdict(const TrustVerdict& verdict) { return encode(verdict); }
+bool decodeVerdict(std::string_view payload, TrustVerdict& verdict) { return decode(payload, verdict); }
 
 bool FrameChannel::send(FrameKind kind, std::string_view payload) {
     std::string bytes(kFrameHeader, '\0');
