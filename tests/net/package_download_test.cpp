@@ -62,6 +62,17 @@ protected:
         reply.delayMs = packageDelayMs;
         return reply;
     }
+    // What the server answers, set under its lock: the server's thread reads it, and the
+    // requests that order the two pass through the network helper, where the race detector
+    // cannot follow them.
+    void setPage(std::string text) {
+        std::lock_guard lock(mutex);
+        page = std::move(text);
+    }
+    void setPackageDelay(int ms) {
+        std::lock_guard lock(mutex);
+        packageDelayMs = ms;
+    }
     int packageRequests() const {
         int count = 0;
         for (const auto& request : server.requests()) count += request.target == "/pkg.exe";
@@ -101,7 +112,7 @@ protected:
 
 TEST_F(PackageDownloadTest, DownloadsVerifiesAndStartsTheInstaller) {
     ASSERT_EQ(fixture.error, "");
-    page = "技能边框" + server.url("/pkg.exe") + "技能边框";
+    setPage("技能边框" + server.url("/pkg.exe") + "技能边框");
     state.下载1.set("技能边框");
     state.下载2.set("技能边框");
     PackageDownloads downloads(state, services);
@@ -135,7 +146,7 @@ TEST_F(PackageDownloadTest, DownloadsVerifiesAndStartsTheInstaller) {
 
 TEST_F(PackageDownloadTest, TheInstallerThatRunsIsTheOneWhoseSignatureWasChecked) {
     ASSERT_EQ(fixture.error, "");
-    page = "界面美化：" + server.url("/pkg.exe") + "：界面美化";
+    setPage("界面美化：" + server.url("/pkg.exe") + "：界面美化");
     // Any program of the Wine prefix may write the game folder: between the check and the start
     // it puts its own program in place of the download and of the installer's old name.
     const std::string unsignedProgram = test::readBytes(fixture.unsignedExe);
@@ -167,7 +178,7 @@ TEST_F(PackageDownloadTest, ANoticePageThatCannotBeReadIsSaidSoNotThatItNamesNoA
 
 TEST_F(PackageDownloadTest, ACopyThatDidNotStartIsRemoved) {
     installerStart = {false, "wine 无法运行这个程序"};
-    page = "界面美化：" + server.url("/pkg.exe") + "：界面美化";
+    setPage("界面美化：" + server.url("/pkg.exe") + "：界面美化");
     PackageDownloads downloads(state, services);
     downloads.downloadUiPreviews(gameOf(state));
     downloads.waitUntilIdle();
@@ -177,8 +188,11 @@ TEST_F(PackageDownloadTest, ACopyThatDidNotStartIsRemoved) {
 }
 
 TEST_F(PackageDownloadTest, AnInstallerThatFailsVerificationIsNotStartedAndNotKept) {
-    installer = test::readBytes(fixture.strangerSignedExe);
-    page = "界面美化：" + server.url("/pkg.exe") + "：界面美化";
+    {
+        std::lock_guard lock(mutex);
+        installer = test::readBytes(fixture.strangerSignedExe);
+    }
+    setPage("界面美化：" + server.url("/pkg.exe") + "：界面美化");
     test::writeBytes(game / "资源下载.exe", "what an older version left");
     PackageDownloads downloads(state, services);
     downloads.downloadUiPreviews(gameOf(state));
@@ -196,7 +210,7 @@ TEST_F(PackageDownloadTest, AnInstallerThatFailsVerificationIsNotStartedAndNotKe
 
 TEST_F(PackageDownloadTest, AnInstallerThatDidNotStartIsNoSuccess) {
     installerStart = {false, "没有找到 wine：PATH 中没有 wine 程序。"};
-    page = "界面美化1：" + server.url("/pkg.exe") + "：界面美化1";
+    setPage("界面美化1：" + server.url("/pkg.exe") + "：界面美化1");
     PackageDownloads downloads(state, services);
     downloads.downloadOtherPreviews(gameOf(state));
     downloads.waitUntilIdle();
@@ -213,7 +227,7 @@ TEST_F(PackageDownloadTest, WineThatCannotRunTheInstallerIsNoSuccess) {
                                        {"XDG_DATA_HOME", std::nullopt},
                                        {"PATH", (home / "bin").string() + ":/usr/bin:/bin"}}};
     services.startInstaller = startInstallerInGamePrefix;
-    page = "界面美化1：" + server.url("/pkg.exe") + "：界面美化1";
+    setPage("界面美化1：" + server.url("/pkg.exe") + "：界面美化1");
     PackageDownloads downloads(state, services);
     downloads.downloadOtherPreviews(gameOf(state));
     downloads.waitUntilIdle();
@@ -229,7 +243,7 @@ TEST_F(PackageDownloadTest, WineThatCannotRunTheInstallerIsNoSuccess) {
 
 TEST_F(PackageDownloadTest, SwitchedOffItReadsTheNoticePageButNotThePackage) {
     state.downloadsAllowed.setTicked(false);
-    page = "界面美化：" + server.url("/pkg.exe") + "：界面美化";
+    setPage("界面美化：" + server.url("/pkg.exe") + "：界面美化");
     PackageDownloads downloads(state, services);
     downloads.downloadUiPreviews(gameOf(state));
     downloads.waitUntilIdle();
@@ -245,13 +259,13 @@ TEST_F(PackageDownloadTest, SwitchedOffItReadsTheNoticePageButNotThePackage) {
 }
 
 TEST_F(PackageDownloadTest, AMissingAddressOrGameFolderEndsInAnError) {
-    page = "nothing for this item";
+    setPage("nothing for this item");
     state.下载1.set("大龙皮肤-未知");
     state.下载2.set("大龙皮肤-未知");
     PackageDownloads downloads(state, services);
     downloads.downloadItemPackage(gameOf(state));
     downloads.waitUntilIdle();
-    page = "界面美化：" + server.url("/pkg.exe") + "：界面美化";
+    setPage("界面美化：" + server.url("/pkg.exe") + "：界面美化");
     state.gameFolderEdit.set("");
     downloads.downloadUiPreviews(gameOf(state));
     downloads.waitUntilIdle();
@@ -260,8 +274,8 @@ TEST_F(PackageDownloadTest, AMissingAddressOrGameFolderEndsInAnError) {
 }
 
 TEST_F(PackageDownloadTest, OneDownloadAtATime) {
-    packageDelayMs = 300;
-    page = "界面美化：" + server.url("/pkg.exe") + "：界面美化";
+    setPackageDelay(300);
+    setPage("界面美化：" + server.url("/pkg.exe") + "：界面美化");
     PackageDownloads downloads(state, services);
     downloads.downloadUiPreviews(gameOf(state));
     EXPECT_TRUE(downloads.busy());
@@ -277,16 +291,16 @@ TEST_F(PackageDownloadTest, OneDownloadAtATime) {
 }
 
 TEST_F(PackageDownloadTest, DownloadPagesOpenOnlyWebAddresses) {
-    page = "无法下载获取完整美化包https://full.example/无法下载获取完整美化包"
+    setPage("无法下载获取完整美化包https://full.example/无法下载获取完整美化包"
            "无法下载获取手动下载HTTP://manual.example/无法下载获取手动下载"
-           "无法下载获取手动下载补丁ftp://patch.example/无法下载获取手动下载补丁";
+           "无法下载获取手动下载补丁ftp://patch.example/无法下载获取手动下载补丁");
     EXPECT_EQ(openFullPackagePage(services).outcome, PageOutcome::Opened);
     EXPECT_EQ(openManualDownloadPage(services).outcome, PageOutcome::Opened);
     const PageOpening refused = openPatchPage(services);
     EXPECT_EQ(refused.outcome, PageOutcome::NotWebAddress);
     EXPECT_EQ(refused.address, "ftp://patch.example/");
     EXPECT_EQ(opened, (std::vector<std::string>{"https://full.example/", "HTTP://manual.example/"}));
-    page = "无法下载获取手动下载补丁http://patch.example/无法下载获取手动下载补丁";
+    setPage("无法下载获取手动下载补丁http://patch.example/无法下载获取手动下载补丁");
     services.openInBrowser = [](const std::string&) { return false; };
     EXPECT_EQ(openPatchPage(services).outcome, PageOutcome::BrowserFailed);
     EXPECT_EQ(openFullPackagePage(services).outcome, PageOutcome::NoAddress);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "net/test_http_server.h"
 #include "support/scripted_notice.h"
 
@@ -49,6 +51,7 @@ protected:
     PlayerQueryTest()
         : server([this](const ReceivedRequest&) {
               Reply reply;
+              std::lock_guard lock(mutex);
               reply.body = answerPage;
               return reply;
           }),
@@ -56,6 +59,13 @@ protected:
         services.settings.playerDetail = server.url("/playerDetail.php?serverName=");
         services.settings.playerHelpLink = "http://help.example/article/42";
     }
+    // Set under the lock: the server's thread reads it, and the requests that order the two pass
+    // through the network helper, where the race detector cannot follow them.
+    void answerWith(std::string page) {
+        std::lock_guard lock(mutex);
+        answerPage = std::move(page);
+    }
+    std::mutex mutex;
     std::string answerPage;
     TestHttpServer server;
     test::ScriptedNotice notice;
@@ -64,9 +74,8 @@ protected:
 };
 
 TEST_F(PlayerQueryTest, ShowsTheRatingAndHiddenScoreFromTheAnswerPage) {
-    answerPage =
-        "<a href=\"http://help.example/article/42\">?</a> <div>战斗力</div></a>\r\n"
-        "                12345 = 基础 + 678(隐藏分)</span> <div class=\"combat-assess-content \">x</div>";
+    answerWith("<a href=\"http://help.example/article/42\">?</a> <div>战斗力</div></a>\r\n"
+        "                12345 = 基础 + 678(隐藏分)</span> <div class=\"combat-assess-content \">x</div>");
     onRegionChosen(state, 9);
     state.roleNameEdit.set("风 暴");
     queryPlayer(state, services);
@@ -85,7 +94,7 @@ TEST_F(PlayerQueryTest, APageWithoutARatingIsNoResult) {
     for (const std::string& page :
          {std::string("<html><body>维护中</body></html>"),
           std::string("<a href=\"http://help.example/article/42\">?</a>\r\n") + std::string(17, ' ') + "= 基础 + (x) combat-assess-content "}) {
-        answerPage = page;
+        answerWith(page);
         queryPlayer(state, services);
     }
     ASSERT_EQ(notice.shown().size(), 2u);
@@ -100,7 +109,7 @@ TEST_F(PlayerQueryTest, TellsWhatIsMissingOrWrong) {
     onRegionChosen(state, 1);
     queryPlayer(state, services);  // no role name
     state.roleNameEdit.set("nobody");
-    answerPage = "<img src=\"/img/call2login.gif\">";
+    answerWith("<img src=\"/img/call2login.gif\">");
     queryPlayer(state, services);
     quickReset(state);
     EXPECT_EQ(state.roleNameEdit.get(), "");

@@ -117,7 +117,12 @@ TEST(WeeklyHeroes, APageWithoutHeroesSaysSoAndAPageWithThemDoesNot) {
         {newsPage({server.url("/a.png")}), ""},
     };
     for (const Case& c : cases) {
-        server.setHandler([&c](const ReceivedRequest& r) { return r.target == "/news" ? answer(c.page) : answer(picture(90)); });
+        // The page by value: the server's thread reads it, and the request that orders the read
+        // before the case goes passes through the network helper, where the race detector
+        // cannot follow it.
+        server.setHandler([page = c.page](const ReceivedRequest& r) {
+            return r.target == "/news" ? answer(page) : answer(picture(90));
+        });
         int calls = 0;
         EXPECT_EQ(loadWeeklyHeroes(newsAt(server.url("/news")), [&](int, std::string) { ++calls; }), c.problem) << c.page;
         EXPECT_EQ(calls, c.problem.empty() ? 1 : 0) << c.page;
