@@ -11,11 +11,7 @@ namespace korvana {
 
 constexpr const char* kWindowProgramName = "korvana-window";
 
-std::vector<std::filesystem::path> windowProgramPlaces() {
-    const std::filesystem::path folder = programFolder();
-    if (folder.empty()) return {};
-    return {folder / kWindowProgramName, (folder / ".." / "libexec" / "korvana" / kWindowProgramName).lexically_normal()};
-}
+std::vector<std::filesystem::path> windowProgramPlaces() { return companionProgramPlaces(kWindowProgramName); }
 
 int handToWindowProgram(char** argv) {
     const std::vector<std::filesystem::path> places = windowProgramPlaces();

@@ -28,6 +28,12 @@ std::filesystem::path programFile() {
 
 std::filesystem::path programFolder() { return programFile().parent_path(); }
 
+std::vector<std::filesystem::path> companionProgramPlaces(const std::string& name) {
+    const std::filesystem::path folder = programFolder();
+    if (folder.empty()) return {};
+    return {folder / name, (folder / ".." / "libexec" / "korvana" / name).lexically_normal()};
+}
+
 std::filesystem::path homeFolder() {
     const char* home = nonEmptyVariable("HOME");
     return home ? std::filesystem::path(home) : std::filesystem::path();

@@ -2,11 +2,16 @@
 // Facts about the running program and its user's session.
 #include <ctime>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace korvana {
 
 std::filesystem::path programFolder();     // the folder of the running executable; empty if unknown
 std::filesystem::path programFile();       // the running executable; empty if unknown
+// Where one of Korvana's other programs stands: beside the running one (the build), then in
+// ../libexec/korvana from its folder (installed). Empty if the running program is unknown.
+std::vector<std::filesystem::path> companionProgramPlaces(const std::string& name);
 std::filesystem::path homeFolder();        // $HOME; empty when it is not set
 std::filesystem::path userConfigFolder();  // $XDG_CONFIG_HOME/korvana, else ~/.config/korvana
 std::filesystem::path userDataFolder();    // $XDG_DATA_HOME/korvana, else ~/.local/share/korvana

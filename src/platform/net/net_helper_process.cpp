@@ -18,10 +18,7 @@ namespace korvana {
 std::vector<std::filesystem::path> netHelperPlaces() {
     std::vector<std::filesystem::path> places;
     if (const char* named = std::getenv("KORVANA_NET_HELPER"); named && *named) places.emplace_back(named);
-    if (const std::filesystem::path folder = programFolder(); !folder.empty()) {
-        places.push_back(folder / kNetHelperName);
-        places.push_back((folder / ".." / "libexec" / "korvana" / kNetHelperName).lexically_normal());
-    }
+    for (auto& place : companionProgramPlaces(kNetHelperName)) places.push_back(std::move(place));
     return places;
 }
 
